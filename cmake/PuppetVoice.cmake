@@ -1,0 +1,47 @@
+# Helpers shared by the module folders.
+
+# pv_module_library(<name> [DEPS <targets>...])
+# A static library of every .cpp directly in the calling folder. The folder is
+# its public include directory. A module without sources yet is an INTERFACE
+# library, so dependants can name it from the start.
+function(pv_module_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Environment every test runs in: no display, no sound card.
+set(PV_TEST_ENV
+    QT_QPA_PLATFORM=offscreen
+    SDL_AUDIODRIVER=dummy
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+
+# pv_module_tests(<label> LIBS <targets>...)
+# One GoogleTest program per tests/*_test.cpp of the calling module, each test
+# case registered with CTest under <label>. The test's working directory is the
+# tests/ folder so fixtures can be named relative to it.
+function(pv_module_tests label)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    set(exe ${label}_${base})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE
+        PV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
+        PV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${exe}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+        PROPERTIES LABELS ${label} ENVIRONMENT "${PV_TEST_ENV}"
+        DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
