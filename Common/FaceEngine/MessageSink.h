@@ -1,0 +1,35 @@
+// Where the engine's readers and writers report failures to the user. The
+// engine names a message by its string id in the resource library and hands
+// over the arguments the text is formatted with; the program's sink shows the
+// message box, a test's sink records what it was given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Show file messages (texts in the resource library).
+inline constexpr int32_t IDS_PROJECT_BAD_MAGIC = 59424;   // (path)
+inline constexpr int32_t IDS_FILE_VERSION_NEWER = 59425;  // (version found, version known)
+inline constexpr int32_t IDS_PACK_BAD_CHUNK = 59426;      // ()
+inline constexpr int32_t IDS_PACK_BAD_MAGIC = 59427;      // (path)
+
+// The kinds of file failure the platform's standard file error report tells apart.
+enum class FileErrorCause {
+    Open,       // the file cannot be opened or created
+    Read,       // a read failed
+    EndOfFile,  // the file ends inside a record or chunk
+    Write,      // a write, flush or rename failed
+    BadPath,    // the path does not fit its field
+};
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+
+    // An error message box: string id and the arguments of its text, in order.
+    virtual void ShowMessage(int32_t stringId, const std::vector<std::string>& args) = 0;
+
+    // The standard report of a file exception.
+    virtual void ShowFileError(FileErrorCause cause, const std::string& path) = 0;
+};
