@@ -1,0 +1,27 @@
+// Baseline JPEG decoding into packed blue, green, red rows.
+//
+// Only 8-bit, three-component YCbCr, non-progressive pictures are accepted,
+// and a picture on which libjpeg warned (a cut-off or corrupt file) is
+// refused. Every call keeps its state on the stack, so threads may decode at
+// the same time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Largest width or height accepted. Every picture of a show is 256 x 256 or
+// smaller; the cap keeps a forged header from asking for gigabytes.
+constexpr int32_t kMaxJpegSide = 4096;
+
+// Decodes the JPEG file at `path`. Returns width x height pixels of 3 bytes
+// (blue, green, red), rows top to bottom; with padRows non-zero each row is
+// rounded up to a multiple of 4 bytes (padding zeroed). Returns null, with
+// width and height 0, when the file cannot be read or is refused.
+std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32_t& width,
+                                        int32_t& height);
+
+// The same for a JPEG held in memory. Running out of data reads as an EOI
+// marker, so a cut-off picture ends early (and is refused by its warning).
+std::unique_ptr<uint8_t[]> LoadJpegFromMemory(const uint8_t* data, size_t length, int32_t padRows,
+                                              int32_t& width, int32_t& height);
