@@ -124,6 +124,18 @@ TEST(JpegLoader, EveryCutOfAPictureInMemoryIsRefusedUntilOnlyTheEndMarkerIsMissi
     }
 }
 
+TEST(JpegLoader, ErrorAfterTheRowsAreAllocatedGivesNull) {
+    // A second frame header in place of the end marker is fatal once the
+    // rows exist; the leak checker of sanitized builds sees them freed.
+    std::vector<uint8_t> bytes = ReadBytes(Fixture("red_blue_2x1.jpg"));
+    ASSERT_GT(bytes.size(), 2u);
+    bytes[bytes.size() - 1] = 0xC0;
+    int32_t width = -1;
+    int32_t height = -1;
+    EXPECT_EQ(LoadJpegFromMemory(bytes.data(), bytes.size(), 0, width, height), nullptr);
+    EXPECT_EQ(width, 0);
+}
+
 TEST(JpegLoader, FileWithoutItsEndMarkerIsRefused) {
     std::vector<uint8_t> whole = ReadBytes(Fixture("red_blue_2x1.jpg"));
     std::string path = std::string(PV_BINARY_DIR) + "/jpeg_without_eoi.jpg";
