@@ -1,0 +1,91 @@
+#include "SafeFileWriter.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The process umask without changing it (umask(2) cannot be read alone).
+mode_t CurrentUmask() {
+    mode_t mask = 022;
+    FILE* status = fopen("/proc/self/status", "re");
+    if (status == nullptr) {
+        return mask;
+    }
+    char line[128];
+    while (fgets(line, sizeof line, status) != nullptr) {
+        unsigned value = 0;
+        if (sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value & 0777);
+            break;
+        }
+    }
+    fclose(status);
+    return mask;
+}
+
+}  // namespace
+
+SafeFileWriter::~SafeFileWriter() {
+    Abandon();
+}
+
+int32_t SafeFileWriter::Begin(const char* target) {
+    Abandon();
+    if (target == nullptr || target[0] == '\0') {
+        return 0;
+    }
+    target_ = target;
+    size_t slash = target_.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    if (name.empty()) {
+        return 0;
+    }
+    // Hidden, and named after the target, so a left-over file explains itself.
+    std::string pattern = folder + "." + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    fd_ = fd;
+    tempPath_ = buffer.data();
+    return 1;
+}
+
+int32_t SafeFileWriter::Commit() {
+    if (fd_ < 0) {
+        return 0;
+    }
+    struct stat old;
+    mode_t mode = stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                    : (0666 & ~CurrentUmask());
+    bool ok = fchmod(fd_, mode) == 0 && fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    ok = ok && rename(tempPath_.c_str(), target_.c_str()) == 0;
+    if (!ok) {
+        unlink(tempPath_.c_str());
+    }
+    tempPath_.clear();
+    return ok ? 1 : 0;
+}
+
+void SafeFileWriter::Abandon() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.empty()) {
+        unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}
