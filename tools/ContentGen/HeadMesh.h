@@ -1,0 +1,55 @@
+// The default head as plain data, in the order the face model files store it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// Fixed once: every head definition pack made for the default model must
+// have exactly these counts.
+constexpr int32_t kHeadVertexCount = 521;
+constexpr int32_t kHeadTriangleCount = 924;
+
+constexpr int32_t kHeadFeaturePointCount = 84;
+// Points per MPEG-4 group 1 to 11, as the face model's group table has them.
+constexpr int32_t kFeatureGroupSizes[11] = {0, 14, 14, 6, 4, 4, 1, 10, 15, 10, 6};
+constexpr int32_t kHeadRegionCount = 18;
+
+// Texture slots the head uses.
+constexpr int32_t kSlotFace = 0;
+constexpr int32_t kSlotTopTeeth = 1;
+constexpr int32_t kSlotBottomTeeth = 2;
+
+struct HeadVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+struct HeadTriangle {
+    int32_t corner[3] = {0, 0, 0};
+    int32_t slot = kSlotFace;
+    float u[3] = {0.0f, 0.0f, 0.0f};
+    float v[3] = {0.0f, 0.0f, 0.0f};
+};
+
+using VertexPair = std::pair<int32_t, int32_t>;
+
+struct HeadMesh {
+    std::vector<HeadVertex> vertices;
+    std::vector<HeadTriangle> triangles;
+    // One vertex (or -1) per feature point, group 1 to 11 in order.
+    std::array<int32_t, kHeadFeaturePointCount> featurePoints{};
+    std::array<std::vector<int32_t>, kHeadRegionCount> regions;
+    std::vector<VertexPair> leftEyelids;   // (upper lid, lower lid)
+    std::vector<VertexPair> rightEyelids;
+    std::vector<VertexPair> edges;
+};
+
+// Position of MPEG-4 feature point group.point in HeadMesh::featurePoints,
+// or -1 when there is no such point.
+int32_t FeaturePointSlot(int32_t group, int32_t point);
+
+// Builds the default head. The result is the same on every call.
+HeadMesh BuildHeadMesh();

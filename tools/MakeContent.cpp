@@ -1,0 +1,52 @@
+// Writes the default program-folder content: run by the build as
+//   pv_make_content <program folder> <work folder>
+// The program folder gets what the system reads at run time; the work folder
+// keeps the loose elements that went into the packs, for people to look at.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "FaceModelWriter.h"
+#include "HeadMesh.h"
+
+namespace {
+
+bool MakeFolder(const std::string& path) {
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    return WriteFileBytes(path, text.data(), text.size());
+}
+
+bool WriteHead(const std::string& stage, const std::string& work) {
+    HeadMesh mesh = BuildHeadMesh();
+    std::vector<uint8_t> binary = EncodeBinaryFaceModel(mesh);
+    return WriteText(stage + "/Models/MaleHead.pvm", EncodeTextFaceModel(mesh)) &&
+           WriteFileBytes(work + "/MaleHead.mesh", binary.data(), binary.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <program folder> <work folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string stage = argv[1];
+    const std::string work = argv[2];
+    for (const std::string& folder : {stage, stage + "/Default", stage + "/Models",
+                                      stage + "/Teeth", stage + "/Expressions", work}) {
+        if (!MakeFolder(folder)) {
+            std::fprintf(stderr, "cannot make folder %s\n", folder.c_str());
+            return 1;
+        }
+    }
+    if (!WriteHead(stage, work)) {
+        std::fprintf(stderr, "cannot write the head model\n");
+        return 1;
+    }
+    return 0;
+}
