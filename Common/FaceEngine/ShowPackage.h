@@ -20,7 +20,7 @@
 
 class ShowElements;
 struct ShowInfoRecords;
-class BinaryFile;
+class PackFile;
 
 // Flags of ShowPackage::ReadProject.
 inline constexpr int32_t READ_PROJECT_INFO = 1;
@@ -118,10 +118,12 @@ public:
 
 private:
     int32_t ReadPackInto(const char* path, int32_t headDefinition, ShowElements& elements,
-                         ShowInfoRecords& info) const;
-    int32_t WritePackTo(const char* target, int32_t headDefinition) const;
-    int32_t WritePackBody(BinaryFile& out, int32_t headDefinition, uint8_t* copyBuffer) const;
-    int32_t WriteProjectTo(const char* target) const;
+                         ShowInfoRecords& info, uint8_t* copyBuffer) const;
+    int32_t ReadInfoFileInto(const char* path, ShowInfoRecords& info) const;
+    int32_t WritePackBody(PackFile& out, int32_t headDefinition, uint8_t* copyBuffer,
+                          const char* outPath) const;
+    int32_t WriteElementChunk(PackFile& out, uint32_t tag, const char* path, int heldFd,
+                              uint8_t* copyBuffer, const char* outPath) const;
     void ReportFileError(FileErrorCause cause, const char* path) const;
     void ReportMessage(int32_t stringId, const char* arg0 = nullptr,
                        const char* arg1 = nullptr) const;

@@ -1,0 +1,242 @@
+#include "PackFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "ShowFileFormat.h"
+
+namespace {
+
+// read(2) until `bytes` are in or the file ends; -1 on error.
+ssize_t ReadFully(int fd, uint8_t* data, size_t bytes) {
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = read(fd, data + done, bytes - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t PreadFully(int fd, uint8_t* data, size_t bytes, uint64_t offset) {
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = pread(fd, data + done, bytes - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+int64_t FileLength(int fd) {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        return -1;
+    }
+    return st.st_size;
+}
+
+PackFile::~PackFile() {
+    Close();
+}
+
+bool PackFile::OpenRead(const char* path) {
+    Close();
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    owned_ = true;
+    position_ = 0;
+    size_ = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool PackFile::CreateWrite(const char* path) {
+    Close();
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    fd_ = fd;
+    owned_ = true;
+    position_ = 0;
+    size_ = 0;
+    return true;
+}
+
+void PackFile::AttachWrite(int fd) {
+    Close();
+    fd_ = fd;
+    owned_ = false;
+    position_ = 0;
+    size_ = 0;
+}
+
+bool PackFile::Close() {
+    bool ok = true;
+    if (fd_ >= 0 && owned_) {
+        ok = close(fd_) == 0;
+    }
+    fd_ = -1;
+    owned_ = false;
+    return ok;
+}
+
+PackRead PackFile::Read(void* data, size_t bytes) {
+    if (fd_ < 0) {
+        return PackRead::Error;
+    }
+    ssize_t n = ReadFully(fd_, static_cast<uint8_t*>(data), bytes);
+    if (n < 0) {
+        return PackRead::Error;
+    }
+    position_ += static_cast<uint64_t>(n);
+    if (static_cast<size_t>(n) == bytes) {
+        return PackRead::Ok;
+    }
+    return n == 0 ? PackRead::AtEnd : PackRead::Short;
+}
+
+PackRead PackFile::ReadU16(uint16_t& value) {
+    uint8_t bytes[2];
+    PackRead result = Read(bytes, sizeof bytes);
+    if (result == PackRead::Ok) {
+        value = LoadU16(bytes);
+    }
+    return result;
+}
+
+PackRead PackFile::ReadU32(uint32_t& value) {
+    uint8_t bytes[4];
+    PackRead result = Read(bytes, sizeof bytes);
+    if (result == PackRead::Ok) {
+        value = LoadU32(bytes);
+    }
+    return result;
+}
+
+uint64_t PackFile::Remaining() const {
+    return position_ < size_ ? size_ - position_ : 0;
+}
+
+bool PackFile::Skip(uint64_t bytes) {
+    if (fd_ < 0 || bytes > Remaining()) {
+        return false;
+    }
+    if (lseek(fd_, static_cast<off_t>(position_ + bytes), SEEK_SET) < 0) {
+        return false;
+    }
+    position_ += bytes;
+    return true;
+}
+
+bool PackFile::Unread(uint64_t bytes) {
+    if (fd_ < 0 || bytes > position_) {
+        return false;
+    }
+    if (lseek(fd_, static_cast<off_t>(position_ - bytes), SEEK_SET) < 0) {
+        return false;
+    }
+    position_ -= bytes;
+    return true;
+}
+
+bool PackFile::Write(const void* data, size_t bytes) {
+    if (fd_ < 0) {
+        return false;
+    }
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = write(fd_, p + done, bytes - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    position_ += bytes;
+    return true;
+}
+
+bool PackFile::WriteU16(uint16_t value) {
+    uint8_t bytes[2];
+    StoreU16(bytes, value);
+    return Write(bytes, sizeof bytes);
+}
+
+bool PackFile::WriteU32(uint32_t value) {
+    uint8_t bytes[4];
+    StoreU32(bytes, value);
+    return Write(bytes, sizeof bytes);
+}
+
+bool PackFile::CopyFrom(PackFile& from, uint64_t bytes, uint8_t* buffer, FileErrorCause& cause) {
+    if (bytes > from.Remaining()) {
+        cause = FileErrorCause::EndOfFile;
+        return false;
+    }
+    while (bytes > 0) {
+        size_t piece = static_cast<size_t>(std::min<uint64_t>(bytes, kPackCopyBufferSize));
+        PackRead read = from.Read(buffer, piece);
+        if (read != PackRead::Ok) {
+            cause = read == PackRead::Error ? FileErrorCause::Read : FileErrorCause::EndOfFile;
+            return false;
+        }
+        if (!Write(buffer, piece)) {
+            cause = FileErrorCause::Write;
+            return false;
+        }
+        bytes -= piece;
+    }
+    return true;
+}
+
+bool PackFile::CopyWholeFile(int fd, uint64_t length, uint8_t* buffer, FileErrorCause& cause) {
+    uint64_t offset = 0;
+    while (offset < length) {
+        size_t piece = static_cast<size_t>(std::min<uint64_t>(length - offset, kPackCopyBufferSize));
+        ssize_t n = PreadFully(fd, buffer, piece, offset);
+        if (n != static_cast<ssize_t>(piece)) {
+            cause = n < 0 ? FileErrorCause::Read : FileErrorCause::EndOfFile;
+            return false;
+        }
+        if (!Write(buffer, piece)) {
+            cause = FileErrorCause::Write;
+            return false;
+        }
+        offset += piece;
+    }
+    return true;
+}

@@ -1,0 +1,65 @@
+// Unbuffered binary file access for the show file readers and writers: reads
+// of exact sizes that tell a clean end of file from a record cut short, skips
+// checked against the bytes present, and chunk copies through one buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "MessageSink.h"
+
+enum class PackRead {
+    Ok,     // every byte was read
+    AtEnd,  // the file ended before the first byte
+    Short,  // the file ended part way
+    Error,  // the read failed
+};
+
+// Every copy between files goes through a buffer of this size.
+inline constexpr size_t kPackCopyBufferSize = 65536;
+
+class PackFile {
+public:
+    PackFile() = default;
+    ~PackFile();  // closes a file it opened
+
+    PackFile(const PackFile&) = delete;
+    PackFile& operator=(const PackFile&) = delete;
+
+    bool OpenRead(const char* path);
+    // Creates or truncates the file for writing.
+    bool CreateWrite(const char* path);
+    // Writes to a descriptor that stays open and belongs to the caller.
+    void AttachWrite(int fd);
+    // Closes; false when closing reported an error (data may be lost).
+    bool Close();
+
+    PackRead Read(void* data, size_t bytes);
+    PackRead ReadU16(uint16_t& value);
+    PackRead ReadU32(uint32_t& value);
+    // Steps forward over bytes that must be present; false otherwise.
+    bool Skip(uint64_t bytes);
+    // Steps back over bytes just read.
+    bool Unread(uint64_t bytes);
+    uint64_t Remaining() const;
+
+    bool Write(const void* data, size_t bytes);
+    bool WriteU16(uint16_t value);
+    bool WriteU32(uint32_t value);
+
+    // Copies `bytes` from the current position of `from` (which must hold
+    // them) to this file. On failure `cause` says which side failed.
+    bool CopyFrom(PackFile& from, uint64_t bytes, uint8_t* buffer, FileErrorCause& cause);
+    // Copies all of the open descriptor `fd` from its start; `length` is what
+    // was measured beforehand and a source that reads short fails.
+    bool CopyWholeFile(int fd, uint64_t length, uint8_t* buffer, FileErrorCause& cause);
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+    uint64_t position_ = 0;
+    uint64_t size_ = 0;  // size at open, for reading
+};
+
+// The length of an open file, or -1.
+int64_t FileLength(int fd);
