@@ -217,7 +217,7 @@ int32_t FaceModel::SaveVertices(int32_t pose) {
     if (!IsPose(pose) || m_saved[pose].size() != m_current.size()) {
         return 0;
     }
-    m_saved[pose] = m_current;
+    std::copy(m_current.begin(), m_current.end(), m_saved[pose].begin());
     m_poseSaved[pose] = 1;
     m_atSavedPose[pose] = 1;
     return 1;
@@ -231,7 +231,8 @@ int32_t FaceModel::RestoreVertices(int32_t pose) {
     if (!IsPose(pose) || !m_poseSaved[pose]) {
         return 0;
     }
-    m_current = m_saved[pose];
+    // Copied in place: triangle corners point into the current pose.
+    std::copy(m_saved[pose].begin(), m_saved[pose].end(), m_current.begin());
     PoseChanged();
     m_atSavedPose[pose] = 1;
     return 1;

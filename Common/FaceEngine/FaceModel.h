@@ -152,7 +152,8 @@ public:
     void ClearRegions();
 
     // list 3 is the left eye, 4 the right; vertex on the upper lid, partner on
-    // the lower. partner -1 clears the pair that starts with vertex.
+    // the lower. partner -1 clears the pair that starts with vertex (success
+    // also when there is none).
     int32_t SetEyelidPair(int32_t list, int32_t vertex, int32_t partner);
     // The k-th entry (0-15) of a list; a free entry holds -1, -1.
     int32_t GetEyelidPair(int32_t list, int32_t k, int32_t& vertex, int32_t& partner) const;

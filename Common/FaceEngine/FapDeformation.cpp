@@ -50,7 +50,7 @@ int32_t FaceModel::ApplyFaps() {
     if (!m_poseSaved[1]) {
         return 0;
     }
-    m_current = m_saved[1];
+    std::copy(m_saved[1].begin(), m_saved[1].end(), m_current.begin());
     ApplyFeaturePointMoves();
     ApplyJaw();
     ApplyInfluenceRegions();
