@@ -10,12 +10,10 @@ constexpr Vec3f kOverlayCorners[4] = {
 
 constexpr Vec3f kFacingZ = {0.0f, 0.0f, 1.0f};
 
-constexpr FaceTriangle QuadTriangle(const Vec3f* corners, int a, int b, int c,
-                                    FaceTexCoord ta, FaceTexCoord tb, FaceTexCoord tc) {
-    return FaceTriangle{{&corners[a], &corners[b], &corners[c]},
-                        {kFacingZ, kFacingZ, kFacingZ},
-                        {ta, tb, tc},
-                        0};
+constexpr FaceTriangle QuadTriangle(const Vec3f* corners, int a, int b, int c, FaceTexCoord ta,
+                                    FaceTexCoord tb, FaceTexCoord tc) {
+    return FaceTriangle{
+        {&corners[a], &corners[b], &corners[c]}, {kFacingZ, kFacingZ, kFacingZ}, {ta, tb, tc}, 0};
 }
 
 constexpr FaceTexCoord kTopLeft = {0.0f, 0.0f};

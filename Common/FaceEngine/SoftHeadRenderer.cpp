@@ -89,7 +89,8 @@ void SoftHeadRenderer::SetViewport(int32_t width, int32_t height, void* pixels) 
     // The square set-up wants the largest centred square, but the device
     // takes no offset: it would refuse the square of an output that is not
     // square and keep its previous frame, which may be larger than the
-    // caller's buffer. Such an output gets the full viewport instead.
+    // caller's buffer. Such an output gets the full viewport instead; the
+    // device scales both axes alike, so the square volume is not stretched.
     if (!m_perspective && m_squareOrtho && width == height) {
         m_device->Viewport(0, 0, width, width);
     } else {
@@ -217,8 +218,8 @@ void SoftHeadRenderer::ApplyCamera() {
     }
     m_device->MatrixMode(SD_MODELVIEW);
     m_device->LoadIdentity();
-    m_device->LookAt(m_eye[0], m_eye[1], m_eye[2], m_centre[0], m_centre[1], m_centre[2], 0.0,
-                     1.0, 0.0);
+    m_device->LookAt(m_eye[0], m_eye[1], m_eye[2], m_centre[0], m_centre[1], m_centre[2], 0.0, 1.0,
+                     0.0);
 }
 
 void SoftHeadRenderer::ApplyHeadTransform() {

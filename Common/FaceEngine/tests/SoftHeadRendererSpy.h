@@ -89,8 +89,7 @@ public:
         m_inner->End();
     }
     void Finish() override { m_inner->Finish(); }
-    void ReadPixels(int x, int y, int width, int height, int format, int type,
-                    void* out) override {
+    void ReadPixels(int x, int y, int width, int height, int format, int type, void* out) override {
         m_inner->ReadPixels(x, y, width, height, format, type, out);
     }
     void Frustum(double left, double right, double bottom, double top, double zNear,

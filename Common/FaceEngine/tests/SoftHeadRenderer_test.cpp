@@ -115,8 +115,7 @@ TEST_F(SoftHeadRendererTest, SetUpsChangeOnlyBetweenFrames) {
     renderer->BeginFrame();
     renderer->EndFrame();
     EXPECT_TRUE(CallsNamed(log, "Ortho").empty());
-    EXPECT_EQ(CallsNamed(log, "Frustum")[0].args,
-              (std::vector<double>{-18, 18, -18, 18, 36, 500}));
+    EXPECT_EQ(CallsNamed(log, "Frustum")[0].args, (std::vector<double>{-18, 18, -18, 18, 36, 500}));
 }
 
 TEST_F(SoftHeadRendererTest, DrawingOutsideAFrameIsRefusedWithoutDeviceCalls) {
