@@ -1,0 +1,38 @@
+// A 4 x 4 single-precision matrix, row-major with the translation in
+// elements 3, 7 and 11 (points are column vectors: p' = M p), and a flag that
+// is true only while the matrix is known to be the identity.
+#pragma once
+
+#include "Vec3f.h"
+
+struct Matrix4f {
+    float m[16];
+    bool identity;
+
+    // The identity, flagged.
+    Matrix4f();
+
+    void SetIdentity();
+    // Sets one element; the matrix is no longer known to be the identity.
+    void Set(int index, float value);
+
+    Matrix4f Transposed() const;
+    Vec3f TransformPoint(const Vec3f& p) const;
+
+    static Matrix4f Translation(float x, float y, float z);
+    // Counter-clockwise rotation by `radians` about `axis`, which is
+    // normalised first. A zero axis gives the identity.
+    static Matrix4f Rotation(float radians, const Vec3f& axis);
+};
+
+// out := a x b, honouring the identity flags: both identity gives the
+// identity, one identity a copy of the other, else the full product
+// (flag false). out may be a or b.
+void Multiply(const Matrix4f& a, const Matrix4f& b, Matrix4f& out);
+
+// The same product with SSE kernels; every element is summed in the same
+// order as Multiply, so the results are bit-identical.
+void MultiplySse(const Matrix4f& a, const Matrix4f& b, Matrix4f& out);
+
+// The product kernel a device build uses.
+using MatrixProductFn = void (*)(const Matrix4f& a, const Matrix4f& b, Matrix4f& out);

@@ -1,0 +1,280 @@
+// Perspective-correct textured spans of a rasterizer build: the mapping
+// set-up, the runs of 32 pixels and the six fillers (opaque, alpha test and
+// blend, each with and without the z-buffer). Included by the three build
+// units.
+#include <emmintrin.h>
+
+#include <cmath>
+
+#include "FixedPoint.h"
+#include "RasterizerBuild.h"
+#include "TextureStore.h"
+#include "Vec3f.h"
+
+namespace {
+
+constexpr int32_t kTextureModeOpaque = 0;
+constexpr int32_t kTextureModeAlphaTest = 1;
+constexpr int32_t kTextureModeBlend = 2;
+
+int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(uint32_t(a) + uint32_t(b));
+}
+
+// The inverse of the map from texture space to the triangle's plane, rows
+// C, D, E in 16.16, and the texel addressing of the triangle's texture.
+struct TextureMapping {
+    int32_t c[3], d[3], e[3];
+    int32_t sOffset, tOffset;
+    int32_t lw, lh;
+    uint32_t columnMask, rowMask;
+    const uint32_t* texels;
+};
+
+Vec3f Divide(const Vec3f& a, float s) {
+    return {a.x / s, a.y / s, a.z / s};
+}
+
+// p a - q b
+Vec3f Combine(float p, const Vec3f& a, float q, const Vec3f& b) {
+    return a * p - b * q;
+}
+
+void ToFixed(const Vec3f& v, float k, int32_t* out) {
+    out[0] = TruncToInt32(v.x / k * 65536.0f);
+    out[1] = TruncToInt32(v.y / k * 65536.0f);
+    out[2] = TruncToInt32(v.z / k * 65536.0f);
+}
+
+// False when the set-up has no inverse (texture coordinates without area, or
+// the plane through the eye): such a triangle is skipped.
+bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMapping& m) {
+    const BatchVertex* v0 = triangle.vertex[0];
+    const BatchVertex* v1 = triangle.vertex[1];
+    const BatchVertex* v2 = triangle.vertex[2];
+    const TextureRecord* texture = triangle.texture;
+    if (v0 == nullptr || v1 == nullptr || v2 == nullptr || texture == nullptr) {
+        return false;
+    }
+    Vec3f o{v1->eyeX, v1->eyeY, v1->eyeZ};
+    Vec3f e0 = Vec3f(v0->eyeX, v0->eyeY, v0->eyeZ) - o;
+    Vec3f e2 = Vec3f(v2->eyeX, v2->eyeY, v2->eyeZ) - o;
+    float ds0 = v0->s - v1->s, dt0 = v0->t - v1->t;
+    float ds2 = v2->s - v1->s, dt2 = v2->t - v1->t;
+    float det = ds0 * dt2 - ds2 * dt0;
+    if (!perspective) {
+        o.z = 1.0f;
+        e0.z = 0.0f;
+        e2.z = 0.0f;
+    }
+    if (det == 0.0f || std::isnan(det)) {
+        return false;
+    }
+    Vec3f a = Divide(Combine(dt2, e0, dt0, e2), det);
+    Vec3f b = Divide(Combine(ds0, e2, ds2, e0), det);
+    Vec3f ab = Cross(a, b);
+    float k = Dot(o, ab);
+    if (k == 0.0f || std::isnan(k)) {
+        return false;
+    }
+    ToFixed(Cross(b, o), k, m.c);
+    ToFixed(Cross(o, a), k, m.d);
+    ToFixed(ab, k, m.e);
+    m.lw = texture->log2Width;
+    m.lh = texture->log2Height;
+    m.sOffset = static_cast<int32_t>(uint32_t(TruncToInt32(float(texture->width) * v1->s)) << 16);
+    m.tOffset =
+        static_cast<int32_t>(uint32_t(TruncToInt32(float(texture->height) * v1->t)) << m.lw);
+    m.columnMask = uint32_t(texture->width) - 1;
+    m.rowMask = (uint32_t(texture->height) - 1) << m.lw;
+    m.texels = texture->pixels;
+    return true;
+}
+
+int32_t Dot3Fixed(int64_t x, int64_t y, const int32_t* row) {
+    return static_cast<int32_t>(((x * row[0]) >> 16) + ((y * row[1]) >> 16) + row[2]);
+}
+
+// (U, V) in 16.16 texels where the ray (X, Y, 1) meets the plane; left as
+// they were when the divisor is within -2..2 (a depth of 32768 or more).
+void EvaluateTexel(const TextureMapping& m, int32_t x, int32_t y, int32_t& u, int32_t& v) {
+    int32_t a = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m.c)) << m.lw);
+    int32_t b = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m.d)) << m.lh);
+    int32_t q = Dot3Fixed(x, y, m.e);
+    if (q > 2 || q < -2) {
+        int64_t f = (int64_t(1) << 32) / q;
+        u = static_cast<int32_t>((a * f) >> 16);
+        v = static_cast<int32_t>((b * f) >> 16);
+    }
+}
+
+uint32_t FetchTexel(const TextureMapping& m, int32_t u, int32_t v) {
+    uint32_t row = ((uint32_t(v >> 16) << m.lw) + uint32_t(m.tOffset)) & m.rowMask;
+    uint32_t column = uint32_t(WrapAdd(u, m.sOffset) >> 16) & m.columnMask;
+    return m.texels[row + column];
+}
+
+// texel over pixel with weight (alpha >> 1) / 128 per byte; alpha 0 or 1
+// leaves the pixel.
+uint32_t BlendPixel(uint32_t src, uint32_t dst) {
+    int32_t a = int32_t(src >> 25);
+    if (a == 0) {
+        return dst;
+    }
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        int32_t s = int32_t((src >> shift) & 0xFF);
+        int32_t d = int32_t((dst >> shift) & 0xFF);
+        int32_t o = d + (((s - d) * a) >> 7);
+        o = o < 0 ? 0 : (o > 255 ? 255 : o);
+        out |= uint32_t(o) << shift;
+    }
+    return out;
+}
+
+// The same formula on two pixels at once in packed 16-bit lanes; a weight
+// of 0 leaves its pixel exactly as it was.
+void BlendPairSse2(uint32_t src0, uint32_t src1, int16_t a0, int16_t a1, uint32_t* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(src1), int(src0)), zero);
+    __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), zero);
+    __m128i a = _mm_set_epi16(a1, a1, a1, a1, a0, a0, a0, a0);
+    __m128i step = _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, d), a), 7);
+    __m128i out = _mm_packus_epi16(_mm_add_epi16(d, step), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), out);
+}
+
+}  // namespace
+
+template <int Path>
+void RasterizerBuild<Path>::DrawTexturedTriangle(const ScreenPolygon& polygon,
+                                                 const BatchTriangle& triangle, int mode) {
+    SpanList spans;
+    if (triangle.texture == nullptr || !CanDraw() || !TraversePolygon(polygon, false, spans)) {
+        return;
+    }
+    if (mode == kTextureModeBlend) {
+        depthTest_ ? TextureSpansBlendZ(spans, triangle) : TextureSpansBlend(spans, triangle);
+    } else if (mode == kTextureModeAlphaTest) {
+        depthTest_ ? TextureSpansAlphaTestZ(spans, triangle)
+                   : TextureSpansAlphaTest(spans, triangle);
+    } else {
+        depthTest_ ? TextureSpansOpaqueZ(spans, triangle) : TextureSpansOpaque(spans, triangle);
+    }
+}
+
+template <int Path>
+template <int Mode, bool WithZ>
+void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTriangle& triangle) {
+    TextureMapping m;
+    if (!CanDraw() || !SetUpMapping(triangle, perspective_ != 0, m)) {
+        return;
+    }
+    int32_t u = 0;
+    int32_t v = 0;
+    for (int32_t k = 0; k < spans.rowCount; ++k) {
+        const int32_t r = spans.firstRow + k;
+        const SpanRow& row = spans.rows[k];
+        const int32_t x0 = row.leftColumn;
+        const int32_t x1 = row.rightColumn;
+        if (x0 >= x1 || r < 0 || r >= height_ || x0 < 0 || x1 > width_) {
+            continue;
+        }
+        const int32_t dz =
+            DivideToInt32(int64_t(row.rightDepth) - row.leftDepth, int64_t(x1) - x0 + 1);
+        int32_t z = row.leftDepth;
+        const int32_t slopeY = rowSlopes_[r];
+        uint32_t* pixels = PixelRow(r);
+        int32_t* depths = DepthRow(r);
+        EvaluateTexel(m, columnSlopes_[x0], slopeY, u, v);
+        for (int32_t x = x0; x < x1;) {
+            int32_t next = perspective_ && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
+            int32_t uNext = u;
+            int32_t vNext = v;
+            EvaluateTexel(m, columnSlopes_[next], slopeY, uNext, vNext);
+            const int64_t perPixel = (int64_t(1) << 32) / (int64_t(next - x) << 16);
+            const int32_t du = static_cast<int32_t>(((int64_t(uNext) - u) * perPixel) >> 16);
+            const int32_t dv = static_cast<int32_t>(((int64_t(vNext) - v) * perPixel) >> 16);
+            int32_t i = x;
+            if constexpr (Mode == kTextureModeBlend && Path == CPU_PATH_P4) {
+                for (; i + 1 < next; i += 2) {
+                    uint32_t t0 = FetchTexel(m, u, v);
+                    u = WrapAdd(u, du), v = WrapAdd(v, dv);
+                    uint32_t t1 = FetchTexel(m, u, v);
+                    u = WrapAdd(u, du), v = WrapAdd(v, dv);
+                    int16_t a0 = int16_t(t0 >> 25);
+                    int16_t a1 = int16_t(t1 >> 25);
+                    if constexpr (WithZ) {
+                        const int32_t z1 = WrapAdd(z, dz);
+                        if (depths[i] < z) {
+                            depths[i] = z;
+                        } else {
+                            a0 = 0;
+                        }
+                        if (depths[i + 1] < z1) {
+                            depths[i + 1] = z1;
+                        } else {
+                            a1 = 0;
+                        }
+                    }
+                    BlendPairSse2(t0, t1, a0, a1, pixels + i);
+                    z = WrapAdd(z, 2 * dz);
+                }
+            }
+            for (; i < next; ++i) {
+                const uint32_t texel = FetchTexel(m, u, v);
+                const bool pass = !WithZ || depths[i] < z;
+                if (pass) {
+                    if constexpr (Mode == kTextureModeOpaque) {
+                        pixels[i] = texel;
+                    } else if constexpr (Mode == kTextureModeAlphaTest) {
+                        if ((texel >> 24) > 0x7F) {
+                            pixels[i] = texel;
+                        }
+                    } else {
+                        pixels[i] = BlendPixel(texel, pixels[i]);
+                    }
+                    if constexpr (WithZ) {
+                        depths[i] = z;
+                    }
+                }
+                u = WrapAdd(u, du);
+                v = WrapAdd(v, dv);
+                z = WrapAdd(z, dz);
+            }
+            u = uNext;
+            v = vNext;
+            x = next;
+        }
+    }
+}
+
+template <int Path>
+void RasterizerBuild<Path>::TextureSpansOpaqueZ(const SpanList& s, const BatchTriangle& t) {
+    TextureSpans<kTextureModeOpaque, true>(s, t);
+}
+
+template <int Path>
+void RasterizerBuild<Path>::TextureSpansOpaque(const SpanList& s, const BatchTriangle& t) {
+    TextureSpans<kTextureModeOpaque, false>(s, t);
+}
+
+template <int Path>
+void RasterizerBuild<Path>::TextureSpansAlphaTestZ(const SpanList& s, const BatchTriangle& t) {
+    TextureSpans<kTextureModeAlphaTest, true>(s, t);
+}
+
+template <int Path>
+void RasterizerBuild<Path>::TextureSpansAlphaTest(const SpanList& s, const BatchTriangle& t) {
+    TextureSpans<kTextureModeAlphaTest, false>(s, t);
+}
+
+template <int Path>
+void RasterizerBuild<Path>::TextureSpansBlendZ(const SpanList& s, const BatchTriangle& t) {
+    TextureSpans<kTextureModeBlend, true>(s, t);
+}
+
+template <int Path>
+void RasterizerBuild<Path>::TextureSpansBlend(const SpanList& s, const BatchTriangle& t) {
+    TextureSpans<kTextureModeBlend, false>(s, t);
+}

@@ -1,0 +1,5 @@
+#include "SoftDeviceGeneric.h"
+
+template class SoftDeviceBuild<Rasterizer>;
+
+SoftDeviceGeneric::SoftDeviceGeneric() : SoftDeviceBuild<Rasterizer>(Multiply) {}
