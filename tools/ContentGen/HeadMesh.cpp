@@ -15,13 +15,19 @@ using namespace headshape;
 // The face surface is a grid of rows (constant y) and columns. A column is a
 // nominal x at the cheeks; at height y it lies at s * WidthFactor(y), so the
 // outline follows the jaw and the forehead while features keep their columns.
-constexpr float kColumns[] = {-7.5f, -6.5f, -5.6f, -4.9f, -4.4f, -3.8f, -3.2f, -2.6f, -2.0f,
-                              -1.6f, -1.2f, -0.55f, 0.0f, 0.55f, 1.2f,  1.6f,  2.0f,  2.6f,
-                              3.2f,  3.8f,  4.4f,   4.9f, 5.6f,  6.5f,  7.5f};
-constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
-constexpr float kRows[] = {kChinY, 11.5f, 12.8f, kLowerLipY, kMouthY, kUpperLipY, 16.9f,
-                           kNoseBottomY, kNoseTipY, 20.5f, kLowerLidY, kEyeY, kUpperLidY,
-                           24.6f, kBrowY, 27.2f, 29.0f, kHairlineY, kTopY};
+// The lower face spaces its columns differently: the lip corners and cheeks
+// move nearly rigidly, so their still neighbours must lie further away.
+constexpr int kColumnCount = 25;
+constexpr float kUpperColumns[kColumnCount] = {
+    -7.5f, -6.5f, -5.6f, -4.9f, -4.4f, -3.8f, -3.2f, -2.6f, -2.0f, -1.6f, -1.2f, -0.55f, 0.0f,
+    0.55f, 1.2f,  1.6f,  2.0f,  2.6f,  3.2f,  3.8f,  4.4f,  4.9f,  5.6f,  6.5f,  7.5f};
+constexpr float kLowerColumns[kColumnCount] = {
+    -7.5f, -6.8f, -6.2f, -5.6f, -4.9f, -4.0f, -3.4f, -2.6f, -2.0f, -1.6f, -1.2f, -0.55f, 0.0f,
+    0.55f, 1.2f,  1.6f,  2.0f,  2.6f,  3.4f,  4.0f,  4.9f,  5.6f,  6.2f,  6.8f,  7.5f};
+constexpr int kFirstUpperRow = 9;
+constexpr float kRows[] = {kChinY,     11.5f,      12.8f,  kLowerLipY, kMouthY, kUpperLipY,
+                           17.0f,      kNoseBottomY, kNoseTipY, 20.6f, kLowerLidY, kEyeY,
+                           kUpperLidY, kCreaseY,   kBrowY, kForeheadY, kHairlineY, kTopY};
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 constexpr int kMouthRow = 4;
 // Columns strictly between the inner lip corners carry two vertices on the
@@ -51,9 +57,12 @@ float QuantizeTexCoord(float v) { return std::round(v * 4096.0f) / 4096.0f; }
     std::abort();
 }
 
-int ColumnOf(float s) {
+const float* ColumnsOf(int row) { return row < kFirstUpperRow ? kLowerColumns : kUpperColumns; }
+
+int ColumnOf(float s, int row) {
+    const float* columns = ColumnsOf(row);
     for (int c = 0; c < kColumnCount; ++c) {
-        if (std::fabs(kColumns[c] - s) < 1e-4f) {
+        if (std::fabs(columns[c] - s) < 1e-4f) {
             return c;
         }
     }
@@ -102,7 +111,10 @@ public:
 
 private:
     int32_t AddVertex(float x, float y, float z);
-    int32_t Grid(float s, float y) const { return RowOf(y) * kColumnCount + ColumnOf(s); }
+    int32_t Grid(float s, float y) const {
+        int r = RowOf(y);
+        return r * kColumnCount + ColumnOf(s, r);
+    }
     int32_t Lower(float s) const;
     int32_t CellCorner(int c, int r, bool cellAbove) const;
     void AddTriangle(int32_t a, int32_t b, int32_t c, int32_t slot);
@@ -143,7 +155,7 @@ int32_t HeadBuilder::AddVertex(float x, float y, float z) {
 }
 
 int32_t HeadBuilder::Lower(float s) const {
-    int c = ColumnOf(s);
+    int c = ColumnOf(s, kMouthRow);
     if (!IsMouthInterior(c)) {
         return Grid(s, kMouthY);
     }
@@ -163,7 +175,7 @@ void HeadBuilder::BuildVertices() {
     for (int r = 0; r < kRowCount; ++r) {
         float y = kRows[r];
         for (int c = 0; c < kColumnCount; ++c) {
-            float x = kColumns[c] * WidthFactor(y);
+            float x = ColumnsOf(r)[c] * WidthFactor(y);
             AddVertex(x, y, SurfaceDepth(x, y));
         }
     }
@@ -174,12 +186,12 @@ void HeadBuilder::BuildVertices() {
     float mouthWidth = WidthFactor(kMouthY);
     m_cavityTopBase = static_cast<int32_t>(m_mesh.vertices.size());
     for (int k = 0; k < kMouthColumnCount; ++k) {
-        float x = kColumns[kFirstMouthColumn + k] * mouthWidth;
+        float x = kLowerColumns[kFirstMouthColumn + k] * mouthWidth;
         AddVertex(x, kCavityTopY, SurfaceDepth(x, kMouthY) - kCavityDepth);
     }
     m_cavityBottomBase = static_cast<int32_t>(m_mesh.vertices.size());
     for (int k = 0; k < kMouthColumnCount; ++k) {
-        float x = kColumns[kFirstMouthColumn + k] * mouthWidth;
+        float x = kLowerColumns[kFirstMouthColumn + k] * mouthWidth;
         AddVertex(x, kCavityBottomY, SurfaceDepth(x, kMouthY) - kCavityDepth);
     }
     // Teeth rows: top edge first, then bottom edge; the arch recedes at the sides.
@@ -261,32 +273,32 @@ void HeadBuilder::BuildCavityTriangles() {
     float v = SwatchV();
     int32_t left = Grid(-kMouthInnerHalf, kMouthY);
     int32_t right = Grid(kMouthInnerHalf, kMouthY);
-    auto upper = [&](int k) { return Grid(kColumns[kFirstMouthColumn + k], kMouthY); };
+    auto upper = [&](int k) { return Grid(kLowerColumns[kFirstMouthColumn + k], kMouthY); };
     auto lower = [&](int k) { return m_lowerBase + k; };
     auto top = [&](int k) { return m_cavityTopBase + k; };
     auto bottom = [&](int k) { return m_cavityBottomBase + k; };
     int last = kMouthColumnCount - 1;
 
-    AddFlatTriangle(left, upper(0), top(0), u, v);
+    AddFlatTriangle(upper(0), left, top(0), u, v);
     for (int k = 0; k < last; ++k) {
-        AddFlatTriangle(upper(k), upper(k + 1), top(k + 1), u, v);
-        AddFlatTriangle(upper(k), top(k + 1), top(k), u, v);
+        AddFlatTriangle(upper(k + 1), upper(k), top(k + 1), u, v);
+        AddFlatTriangle(top(k + 1), upper(k), top(k), u, v);
     }
-    AddFlatTriangle(upper(last), right, top(last), u, v);
+    AddFlatTriangle(right, upper(last), top(last), u, v);
 
-    AddFlatTriangle(left, bottom(0), lower(0), u, v);
+    AddFlatTriangle(left, lower(0), bottom(0), u, v);
     for (int k = 0; k < last; ++k) {
-        AddFlatTriangle(lower(k), bottom(k), bottom(k + 1), u, v);
-        AddFlatTriangle(lower(k), bottom(k + 1), lower(k + 1), u, v);
+        AddFlatTriangle(lower(k), bottom(k + 1), bottom(k), u, v);
+        AddFlatTriangle(lower(k), lower(k + 1), bottom(k + 1), u, v);
     }
-    AddFlatTriangle(lower(last), bottom(last), right, u, v);
+    AddFlatTriangle(lower(last), right, bottom(last), u, v);
 
-    AddFlatTriangle(left, top(0), bottom(0), u, v);
+    AddFlatTriangle(left, bottom(0), top(0), u, v);
     for (int k = 0; k < last; ++k) {
-        AddFlatTriangle(top(k), top(k + 1), bottom(k + 1), u, v);
-        AddFlatTriangle(top(k), bottom(k + 1), bottom(k), u, v);
+        AddFlatTriangle(top(k), bottom(k + 1), top(k + 1), u, v);
+        AddFlatTriangle(top(k), bottom(k), bottom(k + 1), u, v);
     }
-    AddFlatTriangle(right, bottom(last), top(last), u, v);
+    AddFlatTriangle(right, top(last), bottom(last), u, v);
 
     float tu = SwatchU(kTongueSwatchPx);
     int32_t tip = m_tongueBase;
@@ -364,8 +376,8 @@ void HeadBuilder::BindFeaturePoints() {
     Bind(3, 8, Grid(-(kEyeX - kEyeHalfWidth), kEyeY));
     Bind(3, 11, Grid(kEyeX - kEyeHalfWidth, kEyeY));
     Bind(3, 12, Grid(-(kEyeX + kEyeHalfWidth), kEyeY));
-    Bind(3, 13, Grid(kEyeX, 24.6f));
-    Bind(3, 14, Grid(-kEyeX, 24.6f));
+    Bind(3, 13, Grid(kEyeX, kCreaseY));
+    Bind(3, 14, Grid(-kEyeX, kCreaseY));
 
     Bind(4, 1, Grid(1.6f, kBrowY));
     Bind(4, 2, Grid(-1.6f, kBrowY));
@@ -374,10 +386,10 @@ void HeadBuilder::BindFeaturePoints() {
     Bind(4, 5, Grid(4.9f, kBrowY));
     Bind(4, 6, Grid(-4.9f, kBrowY));
 
-    Bind(5, 1, Grid(4.9f, 16.9f));
-    Bind(5, 2, Grid(-4.9f, 16.9f));
-    Bind(5, 3, Grid(5.6f, 20.5f));
-    Bind(5, 4, Grid(-5.6f, 20.5f));
+    Bind(5, 1, Grid(4.9f, 17.0f));
+    Bind(5, 2, Grid(-4.9f, 17.0f));
+    Bind(5, 3, Grid(5.6f, 20.6f));
+    Bind(5, 4, Grid(-5.6f, 20.6f));
 
     Bind(6, 1, m_tongueBase);
     Bind(6, 2, m_tongueBase + 1);
@@ -404,9 +416,9 @@ void HeadBuilder::BindFeaturePoints() {
     Bind(9, 5, Grid(0.55f, kNoseBottomY));
     Bind(9, 6, Grid(-0.55f, kLowerLidY));
     Bind(9, 7, Grid(0.55f, kLowerLidY));
-    Bind(9, 12, Grid(0.0f, 20.5f));
-    Bind(9, 13, Grid(0.55f, 20.5f));
-    Bind(9, 14, Grid(-0.55f, 20.5f));
+    Bind(9, 12, Grid(0.0f, 20.6f));
+    Bind(9, 13, Grid(0.55f, 20.6f));
+    Bind(9, 14, Grid(-0.55f, 20.6f));
     Bind(9, 15, Grid(0.0f, kNoseBottomY));
 
     Bind(11, 1, Grid(0.0f, kHairlineY));
@@ -443,7 +455,7 @@ void HeadBuilder::AddRowMirrored(int region, float y, std::initializer_list<floa
 void HeadBuilder::BuildRegions() {
     // 0: the jaw, moved rigidly with the chin.
     for (int c = 0; c < kColumnCount; ++c) {
-        float s = kColumns[c];
+        float s = kLowerColumns[c];
         AddMember(0, Grid(s, kChinY));
         AddMember(0, Grid(s, 12.8f));
         if (std::fabs(s) >= 1.6f) {
@@ -475,47 +487,40 @@ void HeadBuilder::BuildRegions() {
     // 3, 4: eyelids, ringed by the brow row.
     for (float side : {1.0f, -1.0f}) {
         int eyelid = side > 0 ? 3 : 4;
-        AddRowMirrored(eyelid, 24.6f, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
-        AddRowMirrored(eyelid, 20.5f, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
+        AddRowMirrored(eyelid, kCreaseY, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
+        AddRowMirrored(eyelid, 20.6f, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
         AddRowMirrored(eyelid, kBrowY, {2.6f, 3.8f}, side);
     }
     // 5, 6: brows with the forehead above them, ringed by the hairline.
+    // The middle of the brow row and forehead belongs to both sides, so that
+    // the inner brows can draw together without crossing it.
     for (float side : {1.0f, -1.0f}) {
         int brow = side > 0 ? 5 : 6;
-        AddRow(brow, kBrowY, {-1.2f, -0.55f, 0.0f, 0.55f, 1.2f});
-        AddRowMirrored(brow, kBrowY, {2.0f, 2.6f, 3.8f, 4.4f}, side);
-        AddRowMirrored(brow, 24.6f, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
-        for (float y : {27.2f, 29.0f, kHairlineY}) {
-            AddRowMirrored(brow, y,
-                           {-0.55f, 0.0f, 0.55f, 1.2f, 1.6f, 2.0f, 2.6f, 3.2f, 3.8f, 4.4f, 4.9f,
-                            5.6f},
-                           side);
+        AddRow(brow, kBrowY, {-0.55f, 0.0f, 0.55f});
+        AddRowMirrored(brow, kBrowY, {1.2f, 2.0f, 2.6f, 3.8f, 4.4f}, side);
+        for (float y : {kForeheadY, kHairlineY}) {
+            AddRow(brow, y, {-0.55f, 0.0f, 0.55f});
+            AddRowMirrored(brow, y, {1.2f, 1.6f, 2.0f, 2.6f, 3.2f, 3.8f, 4.4f, 4.9f, 5.6f}, side);
         }
     }
     // 7, 8: cheeks; 9, 10: cheek bones.
     for (float side : {1.0f, -1.0f}) {
         int cheek = side > 0 ? 7 : 8;
-        for (float y : {kMouthY, kUpperLipY, 16.9f, kNoseBottomY, kNoseTipY}) {
-            AddRowMirrored(cheek, y, {3.8f, 4.4f, 4.9f, 5.6f, 6.5f}, side);
+        for (float y : {kMouthY, kUpperLipY, 17.0f, kNoseBottomY, kNoseTipY}) {
+            AddRowMirrored(cheek, y, {5.6f, 6.2f, 6.8f, 7.5f}, side);
         }
-    }
-    for (float side : {1.0f, -1.0f}) {
         int cheekBone = side > 0 ? 9 : 10;
-        for (float y : {kNoseTipY, 20.5f, kLowerLidY}) {
-            AddRowMirrored(cheekBone, y, {4.4f, 4.9f, 5.6f, 6.5f}, side);
-        }
+        AddRowMirrored(cheekBone, kNoseTipY, {4.9f, 5.6f, 6.2f, 6.8f}, side);
+        AddRowMirrored(cheekBone, 20.6f, {4.4f, 4.9f, 6.5f}, side);
     }
 
     // 11, 12: outer lip contours; 13, 14: lip corners.
     AddRow(11, kUpperLipY, {-2.0f, -1.6f, 1.6f, 2.0f});
-    AddRow(11, 16.9f, {-2.6f, -2.0f, -1.6f, -1.2f, -0.55f, 0.0f, 0.55f, 1.2f, 1.6f, 2.0f, 2.6f});
+    AddRow(11, 17.0f, {-2.6f, -2.0f, -1.6f, -1.2f, -0.55f, 0.0f, 0.55f, 1.2f, 1.6f, 2.0f, 2.6f});
     AddRow(12, kLowerLipY, {-2.0f, -1.6f, -0.55f, 0.55f, 1.6f, 2.0f});
     for (float side : {1.0f, -1.0f}) {
         int corner = side > 0 ? 13 : 14;
-        AddRowMirrored(corner, kMouthY, {3.2f, 3.8f}, side);
-        AddRowMirrored(corner, kUpperLipY, {2.0f, 2.6f, 3.2f}, side);
-        AddRowMirrored(corner, kLowerLipY, {2.0f, 2.6f, 3.2f}, side);
-        AddRowMirrored(corner, 16.9f, {2.6f, 3.2f}, side);
+        AddRowMirrored(corner, kLowerLipY, {2.6f}, side);
     }
 
     // 15, 16: nostrils; 17: nose tip.
@@ -526,7 +531,7 @@ void HeadBuilder::BuildRegions() {
     }
     AddRow(17, kNoseTipY, {-0.55f, 0.55f});
     AddRow(17, kNoseBottomY, {-0.55f, 0.0f, 0.55f});
-    AddRow(17, 20.5f, {-0.55f, 0.0f, 0.55f});
+    AddRow(17, 20.6f, {-0.55f, 0.0f, 0.55f});
 }
 
 // Each lid column pairs its middle and upper vertex with the lower lid; the

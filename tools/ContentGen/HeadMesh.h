@@ -8,8 +8,8 @@
 
 // Fixed once: every head definition pack made for the default model must
 // have exactly these counts.
-constexpr int32_t kHeadVertexCount = 521;
-constexpr int32_t kHeadTriangleCount = 924;
+constexpr int32_t kHeadVertexCount = 496;
+constexpr int32_t kHeadTriangleCount = 876;
 
 constexpr int32_t kHeadFeaturePointCount = 84;
 // Points per MPEG-4 group 1 to 11, as the face model's group table has them.

@@ -18,14 +18,16 @@ constexpr float kUpperLipY = 16.1f;      // outer upper lip contour
 constexpr float kLowerLipY = 13.9f;      // outer lower lip contour
 constexpr float kMouthInnerHalf = 2.0f;  // inner lip corners, before jaw narrowing
 constexpr float kMouthOuterHalf = 2.6f;  // outer lip corners
-constexpr float kNoseBottomY = 17.8f;
-constexpr float kNoseTipY = 18.8f;
+constexpr float kNoseBottomY = 18.3f;
+constexpr float kNoseTipY = 19.2f;
 constexpr float kEyeX = 3.2f;  // eye centres at +-kEyeX
 constexpr float kEyeY = 23.0f;
 constexpr float kEyeHalfWidth = 1.2f;
 constexpr float kUpperLidY = 23.7f;
 constexpr float kLowerLidY = 22.3f;
-constexpr float kBrowY = 25.8f;
+constexpr float kCreaseY = 24.7f;  // fold of the upper lid
+constexpr float kBrowY = 26.3f;
+constexpr float kForeheadY = 27.7f;
 constexpr float kHairlineY = 30.6f;
 
 // The pivot of head rotation (top of the spine), behind the face.
