@@ -119,5 +119,5 @@ private:
     size_t next_ = 0;        // current position within the buffer
     size_t valid_ = 0;       // buffer_[0, valid_) is the file's content there
     bool dirty_ = false;
-    int64_t fileSize_ = 0;   // size on disk as of the last flush
+    int64_t fileSize_ = 0;  // size on disk as of the last flush
 };

@@ -66,8 +66,8 @@ int32_t SafeFileWriter::Commit() {
         return 0;
     }
     struct stat old;
-    mode_t mode = stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777)
-                                                    : (0666 & ~CurrentUmask());
+    mode_t mode =
+        stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = fchmod(fd_, mode) == 0 && fsync(fd_) == 0;
     ok = close(fd_) == 0 && ok;
     fd_ = -1;

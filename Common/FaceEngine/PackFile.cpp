@@ -226,7 +226,8 @@ bool PackFile::CopyFrom(PackFile& from, uint64_t bytes, uint8_t* buffer, FileErr
 bool PackFile::CopyWholeFile(int fd, uint64_t length, uint8_t* buffer, FileErrorCause& cause) {
     uint64_t offset = 0;
     while (offset < length) {
-        size_t piece = static_cast<size_t>(std::min<uint64_t>(length - offset, kPackCopyBufferSize));
+        size_t piece =
+            static_cast<size_t>(std::min<uint64_t>(length - offset, kPackCopyBufferSize));
         ssize_t n = PreadFully(fd, buffer, piece, offset);
         if (n != static_cast<ssize_t>(piece)) {
             cause = n < 0 ? FileErrorCause::Read : FileErrorCause::EndOfFile;

@@ -27,24 +27,30 @@ void CopyBounded(char* dst, size_t size, const char* src) {
 
 }  // namespace
 
+bool HoldsProgramSubfolders(const char* folder) {
+    static const char* const kSubfolders[] = {"Default", "Models", "Teeth", "Expressions"};
+    if (folder[0] == '\0') {
+        return false;
+    }
+    for (const char* sub : kSubfolders) {
+        char probe[kMaxPath * 2];
+        snprintf(probe, sizeof probe, "%s%s", folder, sub);
+        if (!IsDirectory(probe)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void FindProgramFolder(char (&out)[kMaxPath]) {
-    char exe[kMaxPath];
+    // A longer buffer than a path may use, so a cut link is seen and refused.
+    char exe[kMaxPath * 2];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
+    if (n > 0 && n < kMaxPath) {
         exe[n] = '\0';
         char folder[kMaxPath];
         GetFolderPart(exe, folder);
-        static const char* const kSubfolders[] = {"Default", "Models", "Teeth", "Expressions"};
-        bool complete = folder[0] != '\0';
-        for (const char* sub : kSubfolders) {
-            if (!complete) {
-                break;
-            }
-            char probe[kMaxPath * 2];
-            snprintf(probe, sizeof probe, "%s%s", folder, sub);
-            complete = IsDirectory(probe);
-        }
-        if (complete) {
+        if (HoldsProgramSubfolders(folder)) {
             CopyBounded(out, kMaxPath, folder);
             return;
         }

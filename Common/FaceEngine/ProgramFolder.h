@@ -14,6 +14,10 @@ constexpr int kMaxPath = 260;  // every path buffer of the engine, NUL included
 // otherwise the current directory, without a trailing '/'. Never fails.
 void FindProgramFolder(char (&out)[kMaxPath]);
 
+// True when `folder` (ending in '/') holds the directories "Default",
+// "Models", "Teeth" and "Expressions".
+bool HoldsProgramSubfolders(const char* folder);
+
 // Stores `path` as the program folder and appends '/' when it does not end in
 // one. Returns 0 (and changes nothing) when the result would not fit.
 int32_t SetProgramFolder(const char* path);

@@ -9,9 +9,8 @@ namespace {
 
 const int32_t kHeadDefinitionSlots[] = {ELEM_MESH, ELEM_FACE_TEXTURE, ELEM_FACE_MASK,
                                         ELEM_TOP_TEETH, ELEM_BOTTOM_TEETH};
-const int32_t kHeadAnimationSlots[] = {ELEM_SPEECH,       ELEM_VISEME_TRACK,
-                                       ELEM_EXPRESSION_TRACK, ELEM_MOTION_TRACK,
-                                       ELEM_ACTION_TRACK, ELEM_SOUND_CLIP_TRACK};
+const int32_t kHeadAnimationSlots[] = {ELEM_SPEECH,       ELEM_VISEME_TRACK, ELEM_EXPRESSION_TRACK,
+                                       ELEM_MOTION_TRACK, ELEM_ACTION_TRACK, ELEM_SOUND_CLIP_TRACK};
 
 void ClearFile(ElementFile& file) {
     file.path[0] = '\0';

@@ -90,9 +90,8 @@ bool IsSingleElementSlot(int32_t slot);
 // Writer order of the single-file elements of each pack kind.
 inline constexpr int32_t kHeadDefinitionWriteOrder[] = {
     ELEM_MESH, ELEM_FACE_TEXTURE, ELEM_FACE_MASK, ELEM_TOP_TEETH, ELEM_BOTTOM_TEETH};
-inline constexpr int32_t kHeadAnimationWriteOrder[] = {ELEM_SPEECH, ELEM_VISEME_TRACK,
-                                                       ELEM_EXPRESSION_TRACK, ELEM_MOTION_TRACK,
-                                                       ELEM_ACTION_TRACK};
+inline constexpr int32_t kHeadAnimationWriteOrder[] = {
+    ELEM_SPEECH, ELEM_VISEME_TRACK, ELEM_EXPRESSION_TRACK, ELEM_MOTION_TRACK, ELEM_ACTION_TRACK};
 
 // Info records: uint32 tag, uint32 length, data.
 struct InfoRecord {

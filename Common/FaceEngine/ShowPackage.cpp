@@ -135,7 +135,8 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
         return 0;
     }
     char magic[sizeof kProjectMagic];
-    if (file.Read(magic, sizeof magic) != PackRead::Ok || memcmp(magic, kProjectMagic, sizeof magic)) {
+    if (file.Read(magic, sizeof magic) != PackRead::Ok ||
+        memcmp(magic, kProjectMagic, sizeof magic)) {
         ReportMessage(IDS_PROJECT_BAD_MAGIC, path);
         return 0;
     }
@@ -169,7 +170,7 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
         if (tag == PROJECT_CHUNK_END) {
             break;
         }
-        const char* target = tag == PROJECT_CHUNK_INFO ? infoFile.path
+        const char* target = tag == PROJECT_CHUNK_INFO  ? infoFile.path
                              : tag == PROJECT_CHUNK_HDP ? headDefinitionFile.path
                              : tag == PROJECT_CHUNK_HAP ? headAnimationFile.path
                                                         : nullptr;
@@ -264,9 +265,8 @@ int32_t ShowPackage::ReadPack(const char* path, int32_t headDefinition) {
     return 1;
 }
 
-int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition,
-                                  ShowElements& elements, ShowInfoRecords& info,
-                                  uint8_t* copyBuffer) const {
+int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, ShowElements& elements,
+                                  ShowInfoRecords& info, uint8_t* copyBuffer) const {
     PackFile file;
     if (!file.OpenRead(path)) {
         ReportFileError(FileErrorCause::Open, path);
@@ -369,9 +369,10 @@ int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition,
             ReportFileError(FileErrorCause::Write, extracted.path);
             return 0;
         }
-        int32_t registered = tag == TAG_BGRJ   ? elements.AddBackground(extracted.path, true)
-                             : tag == TAG_ADWA ? elements.AddAudioClip(extracted.path, true)
-                                               : elements.SetSlot(entry->slot, extracted.path, true);
+        int32_t registered = tag == TAG_BGRJ ? elements.AddBackground(extracted.path, true)
+                             : tag == TAG_ADWA
+                                 ? elements.AddAudioClip(extracted.path, true)
+                                 : elements.SetSlot(entry->slot, extracted.path, true);
         if (!registered) {
             ReportFileError(FileErrorCause::Open, extracted.path);
             return 0;
