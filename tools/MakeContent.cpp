@@ -10,6 +10,7 @@
 
 #include "FaceModelWriter.h"
 #include "HeadMesh.h"
+#include "HeadPictures.h"
 
 namespace {
 
@@ -26,6 +27,16 @@ bool WriteHead(const std::string& stage, const std::string& work) {
     std::vector<uint8_t> binary = EncodeBinaryFaceModel(mesh);
     return WriteText(stage + "/Models/MaleHead.pvm", EncodeTextFaceModel(mesh)) &&
            WriteFileBytes(work + "/MaleHead.mesh", binary.data(), binary.size());
+}
+
+// The teeth live in the Teeth folder; face, mask and background go into the
+// packs and are kept in the work folder.
+bool WritePictures(const std::string& stage, const std::string& work) {
+    return WriteJpeg(stage + "/Teeth/TopTeeth.jpg", PaintTeeth(true)) &&
+           WriteJpeg(stage + "/Teeth/BottomTeeth.jpg", PaintTeeth(false)) &&
+           WriteJpeg(work + "/Face.jpg", PaintFace()) &&
+           WriteJpeg(work + "/FaceMask.jpg", PaintFaceMask()) &&
+           WriteJpeg(work + "/Background.jpg", PaintBackground());
 }
 
 }  // namespace
@@ -46,6 +57,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteHead(stage, work)) {
         std::fprintf(stderr, "cannot write the head model\n");
+        return 1;
+    }
+    if (!WritePictures(stage, work)) {
+        std::fprintf(stderr, "cannot write the pictures\n");
         return 1;
     }
     return 0;
