@@ -51,13 +51,13 @@ ShowElements::ShowElements() {
 
 ShowElements::~ShowElements() {
     for (ElementFile& file : slots_) {
-        Close(file);
+        CloseElementFile(file);
     }
     CloseList(backgrounds_);
     CloseList(audioClips_);
 }
 
-void ShowElements::Close(ElementFile& file) {
+void ShowElements::CloseElementFile(ElementFile& file) {
     if (file.fd >= 0) {
         close(file.fd);
     }
@@ -68,13 +68,13 @@ void ShowElements::Close(ElementFile& file) {
 }
 
 void ShowElements::Move(ElementFile& to, ElementFile& from) {
-    Close(to);
+    CloseElementFile(to);
     to = from;
     ClearFile(from);
 }
 
 int32_t ShowElements::Open(ElementFile& file, const char* path, bool owned, bool keepOpen) {
-    Close(file);
+    CloseElementFile(file);
     if (path == nullptr || path[0] == '\0' || strlen(path) >= kMaxPath) {
         return 0;
     }
@@ -143,21 +143,21 @@ int32_t ShowElements::SetAudioClipName(const char* name, int32_t n) {
 
 void ShowElements::CloseList(ElementList& list) {
     for (int32_t i = 0; i < kMaxListEntries; ++i) {
-        Close(list.files[i]);
+        CloseElementFile(list.files[i]);
         list.names[i][0] = '\0';
     }
     list.count = 0;
 }
 
-void ShowElements::CloseHeadDefinition() {
+void ShowElements::CloseHeadDefinitionElements() {
     for (int32_t slot : kHeadDefinitionSlots) {
-        Close(slots_[slot]);
+        CloseElementFile(slots_[slot]);
     }
 }
 
-void ShowElements::CloseHeadAnimation() {
+void ShowElements::CloseHeadAnimationElements() {
     for (int32_t slot : kHeadAnimationSlots) {
-        Close(slots_[slot]);
+        CloseElementFile(slots_[slot]);
     }
     CloseList(backgrounds_);
     CloseList(audioClips_);
@@ -179,7 +179,7 @@ void ShowElements::TakeHeadDefinition(ShowElements& from) {
 }
 
 void ShowElements::TakeHeadAnimation(ShowElements& from) {
-    CloseHeadAnimation();
+    CloseHeadAnimationElements();
     for (int32_t slot : kHeadAnimationSlots) {
         Move(slots_[slot], from.slots_[slot]);
     }

@@ -44,8 +44,8 @@ public:
     int32_t SetBackgroundName(const char* name, int32_t n);
     int32_t SetAudioClipName(const char* name, int32_t n);
 
-    void CloseHeadDefinition();  // the five head definition slots
-    void CloseHeadAnimation();   // the six head animation slots and both lists
+    void CloseHeadDefinitionElements();  // the five head definition slots
+    void CloseHeadAnimationElements();   // the six head animation slots and both lists
 
     // Closes our head definition slots and moves those of `from` in; its
     // backgrounds are appended to ours while there is room, the rest closed.
@@ -54,7 +54,7 @@ public:
     void TakeHeadAnimation(ShowElements& from);
 
 private:
-    static void Close(ElementFile& file);
+    static void CloseElementFile(ElementFile& file);
     static void Move(ElementFile& to, ElementFile& from);
     static int32_t Open(ElementFile& file, const char* path, bool owned, bool keepOpen);
     static int32_t Append(ElementList& list, const char* path, bool owned);

@@ -100,7 +100,7 @@ FileErrorCause CauseOf(PackRead result) {
 
 }  // namespace
 
-bool ReadInfoRecordsFrom(PackFile& file, ShowInfoRecords& info, FileErrorCause& cause) {
+bool ReadInfoRecords(PackFile& file, ShowInfoRecords& info, FileErrorCause& cause) {
     for (;;) {
         uint32_t tag = 0;
         uint32_t length = 0;
@@ -138,7 +138,7 @@ bool ReadInfoRecordsFrom(PackFile& file, ShowInfoRecords& info, FileErrorCause& 
     }
 }
 
-bool WriteInfoRecordsTo(PackFile& file, const ShowInfoRecords& info, int32_t kind) {
+bool WriteInfoRecords(PackFile& file, const ShowInfoRecords& info, int32_t kind) {
     static const uint32_t kProjectTags[] = {INFO_PROJECT_NAMES, INFO_PROJECT_FILE};
     static const uint32_t kHeadDefinitionTags[] = {INFO_HDP_NAMES, INFO_HDP_VALUE, INFO_HDP_FILE};
     static const uint32_t kHeadAnimationTags[] = {INFO_HAP_SPEECH_NAME, INFO_HAP_FLAGS,

@@ -30,7 +30,7 @@ struct ShowInfoRecords {
 // size; the rest of a longer record is skipped, a shorter one leaves the rest
 // of the field as it was. Every text comes out NUL-terminated. On a record cut
 // short or a failed read: false, with the cause.
-bool ReadInfoRecordsFrom(PackFile& file, ShowInfoRecords& info, FileErrorCause& cause);
+bool ReadInfoRecords(PackFile& file, ShowInfoRecords& info, FileErrorCause& cause);
 
 // Writes all records of `kind` (InfoKind), in their order.
-bool WriteInfoRecordsTo(PackFile& file, const ShowInfoRecords& info, int32_t kind);
+bool WriteInfoRecords(PackFile& file, const ShowInfoRecords& info, int32_t kind);

@@ -111,11 +111,11 @@ void ShowPackage::Reset() {
 }
 
 void ShowPackage::ResetHeadDefinition() {
-    elements_->CloseHeadDefinition();
+    elements_->CloseHeadDefinitionElements();
 }
 
 void ShowPackage::ResetHeadAnimation() {
-    elements_->CloseHeadAnimation();
+    elements_->CloseHeadAnimationElements();
 }
 
 // Reading --------------------------------------------------------------------
@@ -291,7 +291,7 @@ int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, Show
         return 0;
     }
     FileErrorCause cause = FileErrorCause::Read;
-    if (!ReadInfoRecordsFrom(file, info, cause)) {
+    if (!ReadInfoRecords(file, info, cause)) {
         ReportFileError(cause, path);
         return 0;
     }
@@ -397,7 +397,7 @@ int32_t ShowPackage::ReadInfoFileInto(const char* path, ShowInfoRecords& info) c
         return 0;
     }
     FileErrorCause cause = FileErrorCause::Read;
-    if (!ReadInfoRecordsFrom(file, info, cause)) {
+    if (!ReadInfoRecords(file, info, cause)) {
         ReportFileError(cause, path);
         return 0;
     }
@@ -412,7 +412,7 @@ int32_t ShowPackage::WriteInfoFile(const char* path, int32_t kind) const {
         ReportFileError(FileErrorCause::Open, path);
         return 0;
     }
-    if (!WriteInfoRecordsTo(file, *info_, kind) || !file.Close()) {
+    if (!WriteInfoRecords(file, *info_, kind) || !file.Close()) {
         ReportFileError(FileErrorCause::Write, path);
         return 0;
     }
@@ -540,7 +540,7 @@ int32_t ShowPackage::WritePackBody(PackFile& out, int32_t headDefinition, uint8_
     bool ok = headDefinition ? out.Write(kHeadDefinitionMagic, sizeof kHeadDefinitionMagic)
                              : out.Write(kHeadAnimationMagic, sizeof kHeadAnimationMagic);
     ok = ok && out.WriteU16(kShowFileVersion) &&
-         WriteInfoRecordsTo(out, *info_,
+         WriteInfoRecords(out, *info_,
                             headDefinition ? INFO_KIND_HEAD_DEFINITION : INFO_KIND_HEAD_ANIMATION);
     if (!ok) {
         ReportFileError(FileErrorCause::Write, outPath);

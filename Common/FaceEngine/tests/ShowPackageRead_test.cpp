@@ -266,6 +266,39 @@ TEST_F(ShowPackageRead, ProjectWithoutHeadAnimationReadsOnlyWhatItHas) {
     EXPECT_STREQ(package.GetHeadDefinitionName(), "Sample head");
 }
 
+TEST_F(ShowPackageRead, RepeatedProjectChunkReplacesTheEarlierOne) {
+    Bytes pvp = ReadBytes(GoldenPath("sample.pvp"));
+    const size_t hdpChunk = 37 + 8 + 1076;
+    Bytes twice(pvp.begin(), pvp.begin() + hdpChunk);
+    Put32(twice, PROJECT_CHUNK_HDP);
+    Put32(twice, 5);
+    twice.insert(twice.end(), {'j', 'u', 'n', 'k', '!'});  // no pack: read alone it fails
+    twice.insert(twice.end(), pvp.begin() + hdpChunk, pvp.end());
+    ShowPackage package;
+    ASSERT_EQ(package.ReadProject(Put("twice.pvp", twice).c_str(), READ_PROJECT_ALL), 1);
+    EXPECT_EQ(ReadBytes(ElementPath(package, ELEM_MESH)).size(), 41u);
+}
+
+TEST_F(ShowPackageRead, BackgroundsOfAHeadDefinitionPackJoinTheList) {
+    Bytes hdp = ReadBytes(GoldenPath("sample.hdp"));
+    PutChunk(hdp, "BGDN", {'H', 'i', 'l', 'l', 0});
+    PutChunk(hdp, "BGRJ", {1, 2, 3});
+    ShowPackage package;
+    ASSERT_EQ(package.ReadPack(GoldenPath("sample.hap").c_str(), 0), 1);
+    ASSERT_EQ(package.ReadPack(Put("hill.hdp", hdp).c_str(), 1), 1);
+    char path[kMaxPath];
+    ASSERT_EQ(package.FindBackgroundPath(path, sizeof path, "hill"), 1);
+    EXPECT_EQ(path, ElementPath(package, ELEM_BACKGROUND, 2));
+    EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3}));
+    EXPECT_EQ(package.FindBackgroundPath(path, sizeof path, "Sky"), 1);
+    EXPECT_NE(ElementPath(package, ELEM_SPEECH), "");
+
+    // The head definition pack written back carries no backgrounds.
+    std::string out = Work("out.hdp");
+    ASSERT_EQ(package.WritePackAs(out.c_str(), 1), 1);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(GoldenPath("sample.hdp")));
+}
+
 TEST_F(ShowPackageRead, ProjectInfoThatCannotBeReadFailsTheRead) {
     Bytes pvp = ReadBytes(GoldenPath("sample.pvp"));
     // Drop chunk 32 (the info records block): "~nf" stays empty.
