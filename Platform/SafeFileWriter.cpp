@@ -42,6 +42,16 @@ int32_t SafeFileWriter::Begin(const char* target) {
         return 0;
     }
     target_ = target;
+    // Through a symbolic link the file it names is replaced, not the link.
+    struct stat st;
+    if (lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = realpath(target, nullptr);
+        if (real == nullptr) {
+            return 0;
+        }
+        target_ = real;
+        free(real);
+    }
     size_t slash = target_.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);

@@ -541,7 +541,7 @@ int32_t ShowPackage::WritePackBody(PackFile& out, int32_t headDefinition, uint8_
                              : out.Write(kHeadAnimationMagic, sizeof kHeadAnimationMagic);
     ok = ok && out.WriteU16(kShowFileVersion) &&
          WriteInfoRecords(out, *info_,
-                            headDefinition ? INFO_KIND_HEAD_DEFINITION : INFO_KIND_HEAD_ANIMATION);
+                          headDefinition ? INFO_KIND_HEAD_DEFINITION : INFO_KIND_HEAD_ANIMATION);
     if (!ok) {
         ReportFileError(FileErrorCause::Write, outPath);
         return 0;

@@ -128,4 +128,15 @@ TEST_F(TempDirTest, SafeWriterReplacesOnlyOnCommit) {
     EXPECT_EQ(Entries().size(), 1u);
 
     EXPECT_EQ(writer.Begin((dir_ + "/missing/x.hdp").c_str()), 0);
+
+    // A link keeps pointing at the replaced file.
+    std::string link = dir_ + "/link.hdp";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(writer.Begin(link.c_str()), 1);
+    ASSERT_EQ(write(writer.fd(), "newer", 5), 5);
+    ASSERT_EQ(writer.Commit(), 1);
+    struct stat linkStat;
+    ASSERT_EQ(lstat(link.c_str(), &linkStat), 0);
+    EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
+    EXPECT_EQ(Read(target), "newer");
 }
