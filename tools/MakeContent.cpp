@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "DemoShow.h"
+#include "ExpressionFiles.h"
 #include "FaceModelWriter.h"
 #include "HeadMesh.h"
 #include "HeadPictures.h"
@@ -39,6 +41,16 @@ bool WritePictures(const std::string& stage, const std::string& work) {
            WriteJpeg(work + "/Background.jpg", PaintBackground());
 }
 
+bool WriteExpressions(const std::string& stage) {
+    for (int32_t e = 1; e < kExpressionCount; ++e) {
+        std::string path = stage + "/Expressions/" + ExpressionFileName(e);
+        if (!WriteText(path, EncodeExpressionFile(BuiltInExpressionRow(e)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +73,19 @@ int main(int argc, char** argv) {
     }
     if (!WritePictures(stage, work)) {
         std::fprintf(stderr, "cannot write the pictures\n");
+        return 1;
+    }
+    if (!WriteExpressions(stage)) {
+        std::fprintf(stderr, "cannot write the expression files\n");
+        return 1;
+    }
+    DemoShow show;
+    if (!BuildDemoShow(show)) {
+        std::fprintf(stderr, "cannot synthesise the demo speech\n");
+        return 1;
+    }
+    if (!WriteDefaultProject(stage, work, show)) {
+        std::fprintf(stderr, "cannot write the default project\n");
         return 1;
     }
     return 0;
