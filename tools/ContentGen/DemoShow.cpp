@@ -70,9 +70,14 @@ std::vector<VisemeCueSpec> VisemeCuesFromPhonemes(const std::vector<PhonemeMark>
         }
         cues.push_back({viseme, start, end, 100});
     }
-    if (cues.empty() || cues.back().viseme != 0) {
-        int32_t start = cues.empty() ? 0 : cues.back().end;
-        cues.push_back({0, start, sampleCount, 100});
+    if (cues.empty()) {
+        cues.push_back({0, 0, sampleCount, 100});
+    } else if (cues.back().viseme != 0) {
+        // Speech that ends on a sound gives its last 50 ms to the rest pose.
+        VisemeCueSpec& last = cues.back();
+        int32_t tail = std::min(50 * kShowSamplesPerMs, (last.end - last.start) / 2);
+        last.end -= tail;
+        cues.push_back({0, last.end, sampleCount, 100});
     }
     return cues;
 }

@@ -25,7 +25,8 @@ struct DemoShow {
 
 // Viseme cues from the phoneme marks: each phoneme lasts until the next one,
 // neighbours of the same viseme are joined, and the track ends with the
-// neutral viseme at the end of the speech.
+// neutral viseme (taking up to 50 ms from the last sound when the speech
+// ends without a pause).
 std::vector<VisemeCueSpec> VisemeCuesFromPhonemes(const std::vector<PhonemeMark>& phonemes,
                                                   int32_t sampleCount);
 
