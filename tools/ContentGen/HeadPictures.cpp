@@ -38,8 +38,14 @@ float Smooth(float edge0, float edge1, float v) {
     return t * t * (3.0f - 2.0f * t);
 }
 
+// The painted face reaches a little past the mesh's outline, so that the
+// outline's texels are skin and opaque however they are rounded.
+constexpr float kOutlineMargin = 0.4f;
+
 bool InFace(float x, float y) {
-    return y >= kChinY && y <= kTopY && std::fabs(x) <= kHalfWidth * WidthFactor(y);
+    float yc = std::clamp(y, kChinY, kTopY);
+    return y >= kChinY - kOutlineMargin && y <= kTopY + kOutlineMargin &&
+           std::fabs(x) <= kHalfWidth * WidthFactor(yc) + kOutlineMargin;
 }
 
 bool InHair(float x, float y) {
@@ -84,11 +90,11 @@ Colour HairAt(float x, float y) {
 
 float UpperLipY(float ax) {
     float body = std::pow(std::max(0.0f, 1.0f - (ax / 2.5f) * (ax / 2.5f)), 0.6f);
-    return kMouthY + (1.1f - 0.12f * std::exp(-ax * ax / 0.05f)) * body;
+    return kMouthY + (1.3f - 0.12f * std::exp(-ax * ax / 0.05f)) * body;
 }
 
 float LowerLipY(float ax) {
-    return kMouthY - 1.05f * std::pow(std::max(0.0f, 1.0f - (ax / 2.5f) * (ax / 2.5f)), 0.7f);
+    return kMouthY - 1.4f * std::pow(std::max(0.0f, 1.0f - (ax / 2.5f) * (ax / 2.5f)), 0.7f);
 }
 
 // Eye of the side x lies on; returns the colour or leaves c as it is.
@@ -133,7 +139,7 @@ Colour Brow(float x, float y, Colour c) {
         return c;
     }
     float t = (ax - 1.5f) / 3.5f;
-    float centre = kBrowY - 0.1f + 0.45f * std::sin(3.14159265f * std::pow(t, 0.8f));
+    float centre = kBrowY - 0.15f + 0.3f * std::sin(3.14159265f * std::pow(t, 0.8f));
     float half = 0.34f * (1.0f - 0.45f * t);
     float d = std::fabs(y - centre);
     return Mix(c, kBrow, 1.0f - Smooth(half * 0.7f, half, d));
@@ -143,7 +149,7 @@ Colour Mouth(float x, float y, Colour c, float light) {
     float ax = std::fabs(x);
     if (ax <= 2.5f && y <= UpperLipY(ax) && y >= LowerLipY(ax)) {
         float edge = std::min(UpperLipY(ax) - y, y - LowerLipY(ax));
-        c = Mix(c, Scale(kLip, light), Smooth(0.0f, 0.12f, edge));
+        c = Mix(c, Scale(kLip, light), Smooth(0.0f, 0.06f, edge));
     }
     if (ax < kMouthInnerHalf * WidthFactor(kMouthY) + 0.2f && std::fabs(y - kMouthY) < 0.1f) {
         c = Mix(c, kMouthLine, 1.0f - Smooth(1.6f, 2.2f, ax));

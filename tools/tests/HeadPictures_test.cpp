@@ -1,0 +1,134 @@
+// The default head's pictures agree with its mesh: the mask is opaque under
+// every surface triangle, and the painted features lie under the feature
+// points that move them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "FaceModelFiles.h"
+#include "HeadMesh.h"
+#include "TextureImage.h"
+
+namespace {
+
+const std::string kStage = std::string(PV_BINARY_DIR) + "/PuppetVoice";
+const std::string kWork = std::string(PV_BINARY_DIR) + "/tools/content";
+
+struct Texel {
+    int b, g, r, a;
+};
+
+Texel Sample(const TextureImage& image, float u, float v) {
+    int32_t w = 0, h = 0;
+    image.GetSize(w, h);
+    int x = std::clamp(static_cast<int>(u * w), 0, w - 1);
+    int y = std::clamp(static_cast<int>(v * h), 0, h - 1);
+    const uint8_t* p = image.GetPixels() + (static_cast<size_t>(y) * w + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+class HeadPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model_.reset(LoadTextFaceModel((kStage + "/Models/MaleHead.pvm").c_str()));
+        ASSERT_NE(model_, nullptr);
+        ASSERT_EQ(face_.IsLoaded(), 1);
+        ASSERT_EQ(mask_.IsLoaded(), 1);
+    }
+
+    // Where the face picture lies under feature point group.point.
+    Texel FaceAt(int32_t group, int32_t point) const {
+        Vec3f v{};
+        model_->GetVertex(model_->GetFeaturePointVertex(group - 1, point - 1), v);
+        return Sample(face_, (v.x + 20.0f) / 40.0f, (40.0f - v.y) / 40.0f);
+    }
+
+    std::unique_ptr<FaceModel> model_;
+    TextureImage face_{(kWork + "/Face.jpg").c_str(), 0};
+    TextureImage mask_{(kWork + "/FaceMask.jpg").c_str(), 1};
+};
+
+TEST_F(HeadPictures, MaskIsOpaqueUnderTheFaceAndClearAroundIt) {
+    for (int32_t t = 0; t < model_->GetTriangleCount(); ++t) {
+        TextureSlot slot = -1;
+        model_->GetTriangleTexture(t, slot);
+        float u0, v0, u1, v1;
+        model_->GetTexCoord(t, 0, u0, v0);
+        model_->GetTexCoord(t, 1, u1, v1);
+        if (slot != kSlotFace || (u0 == u1 && v0 == v1)) {
+            continue;  // teeth strips and the one-colour mouth pocket
+        }
+        for (int k = 0; k < 3; ++k) {
+            float u, v;
+            model_->GetTexCoord(t, k, u, v);
+            EXPECT_GE(Sample(mask_, u, v).a, 200) << "triangle " << t << " corner " << k << " at " << u << ", " << v;
+        }
+    }
+    for (float u : {0.02f, 0.98f}) {
+        for (float v : {0.02f, 0.5f, 0.98f}) {
+            EXPECT_LE(Sample(mask_, u, v).a, 30) << u << ", " << v;
+        }
+    }
+}
+
+TEST_F(HeadPictures, FeaturesLieUnderTheirPoints) {
+    for (int32_t pupil : {5, 6}) {
+        Texel p = FaceAt(3, pupil);
+        EXPECT_LT(std::max({p.r, p.g, p.b}), 70) << "pupil 3." << pupil;
+    }
+    for (int32_t lip : {1, 2, 5, 8}) {
+        Texel p = FaceAt(8, lip);
+        EXPECT_LT(p.g, 0.7 * p.r) << "lip 8." << lip;  // skin keeps g above 0.75 r
+    }
+    for (int32_t cheek : {1, 2, 3, 4}) {
+        Texel p = FaceAt(5, cheek);
+        EXPECT_TRUE(p.r > 110 && p.r > p.g && p.g > p.b) << "cheek 5." << cheek;
+    }
+    for (int32_t brow : {3, 4}) {
+        Texel p = FaceAt(4, brow);
+        EXPECT_LT(p.r, 130) << "brow 4." << brow;
+    }
+}
+
+TEST_F(HeadPictures, MouthPocketIsDarkAndTheTongueRed) {
+    int dark = 0, red = 0;
+    for (int32_t t = 0; t < model_->GetTriangleCount(); ++t) {
+        TextureSlot slot = -1;
+        model_->GetTriangleTexture(t, slot);
+        float u0, v0, u1, v1;
+        model_->GetTexCoord(t, 0, u0, v0);
+        model_->GetTexCoord(t, 1, u1, v1);
+        if (slot != kSlotFace || u0 != u1 || v0 != v1) {
+            continue;
+        }
+        Texel p = Sample(face_, u0, v0);
+        if (std::max({p.r, p.g, p.b}) < 30) {
+            ++dark;
+        } else if (p.r > 140 && p.r > p.g + 60) {
+            ++red;
+        } else {
+            ADD_FAILURE() << "pocket triangle " << t << " is neither dark nor tongue red";
+        }
+    }
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(red, 2);
+}
+
+// The gum runs along the edge away from the bite: the top of the top teeth,
+// the bottom of the bottom teeth.
+TEST(TeethPictures, GumAlongTheOuterEdge) {
+    for (bool top : {true, false}) {
+        std::string path = kStage + (top ? "/Teeth/TopTeeth.jpg" : "/Teeth/BottomTeeth.jpg");
+        TextureImage teeth(path.c_str(), 0);
+        ASSERT_EQ(teeth.IsLoaded(), 1) << path;
+        Texel gum = Sample(teeth, 0.5f, top ? 0.05f : 0.95f);
+        Texel bite = Sample(teeth, 0.5f, top ? 0.85f : 0.15f);
+        EXPECT_GT(gum.r, gum.g + 50) << path;
+        EXPECT_GT(bite.g, 160) << path;
+        EXPECT_LT(bite.r - bite.b, 40) << path;
+    }
+}
+
+}  // namespace
