@@ -89,8 +89,8 @@ Colour HairAt(float x, float y) {
 }
 
 float UpperLipY(float ax) {
-    float body = std::pow(std::max(0.0f, 1.0f - (ax / 2.5f) * (ax / 2.5f)), 0.6f);
-    return kMouthY + (1.3f - 0.12f * std::exp(-ax * ax / 0.05f)) * body;
+    float body = std::pow(std::max(0.0f, 1.0f - (ax / 2.5f) * (ax / 2.5f)), 0.4f);
+    return kMouthY + (1.4f - 0.15f * std::exp(-ax * ax / 0.05f)) * body;
 }
 
 float LowerLipY(float ax) {
