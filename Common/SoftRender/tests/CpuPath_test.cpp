@@ -34,11 +34,11 @@ TEST(CpuPath, DetectionOrderOverInjectedProbes) {
         const char* calls;
     };
     const Case cases[] = {
-        {"1000", CPU_PATH_P4, "2"},         // SSE2 of any vendor: no further probe
-        {"0111", CPU_PATH_P3, "2iro"},      // SSE from the named vendor
-        {"0011", CPU_PATH_GENERIC, "2i"},   // SSE from another vendor
-        {"0101", CPU_PATH_GENERIC, "2ir"},  // instruction refused
-        {"0110", CPU_PATH_GENERIC, "2iro"}, // system without SSE support
+        {"1000", CPU_PATH_P4, "2"},          // SSE2 of any vendor: no further probe
+        {"0111", CPU_PATH_P3, "2iro"},       // SSE from the named vendor
+        {"0011", CPU_PATH_GENERIC, "2i"},    // SSE from another vendor
+        {"0101", CPU_PATH_GENERIC, "2ir"},   // instruction refused
+        {"0110", CPU_PATH_GENERIC, "2iro"},  // system without SSE support
         {"0000", CPU_PATH_GENERIC, "2i"},
     };
     for (const Case& c : cases) {
