@@ -472,11 +472,11 @@ void HeadBuilder::BuildRegions() {
         AddMember(0, m_cavityBottomBase + k);
     }
 
-    // 1: inner lips, ringed by the outer lip contour.
-    for (float s : {-1.6f, -0.55f, 0.55f, 1.6f}) {
-        AddMember(1, Grid(s, kMouthY));
-        AddMember(1, Lower(s));
-    }
+    // 1: the outer lip contour beside the corners, which stays put and sets
+    // the box around the mouth. The inner lips between the FAP-driven points
+    // belong to the contours instead (11, 12): closed, the upper and the
+    // lower inner lip lie at the same place, so region 1's weights could not
+    // tell them apart and would keep them together when the mouth opens.
     AddRow(1, kUpperLipY, {-2.0f, -1.6f, 1.6f, 2.0f});
     AddRow(1, kLowerLipY, {-2.0f, -1.6f, 1.6f, 2.0f});
 
@@ -514,9 +514,14 @@ void HeadBuilder::BuildRegions() {
         AddRowMirrored(cheekBone, 20.6f, {4.4f, 4.9f, 6.5f}, side);
     }
 
-    // 11, 12: outer lip contours; 13, 14: lip corners.
+    // 11, 12: the upper and the lower lip, inner edge and outer contour;
+    // 13, 14: lip corners.
+    AddRow(11, kMouthY, {-1.6f, -0.55f, 0.55f, 1.6f});
     AddRow(11, kUpperLipY, {-2.0f, -1.6f, 1.6f, 2.0f});
     AddRow(11, 17.0f, {-2.6f, -2.0f, -1.6f, -1.2f, -0.55f, 0.0f, 0.55f, 1.2f, 1.6f, 2.0f, 2.6f});
+    for (float s : {-1.6f, -0.55f, 0.55f, 1.6f}) {
+        AddMember(12, Lower(s));
+    }
     AddRow(12, kLowerLipY, {-2.0f, -1.6f, -0.55f, 0.55f, 1.6f, 2.0f});
     for (float side : {1.0f, -1.0f}) {
         int corner = side > 0 ? 13 : 14;

@@ -202,6 +202,15 @@ FapRow Row(std::initializer_list<std::pair<int32_t, int32_t>> fapValues) {
     return row;
 }
 
+// A viseme row as the scheduler's table holds it: twice the built-in values.
+FapRow SchedulerViseme(int32_t viseme) {
+    FapRow row = BuiltInVisemeRow(viseme);
+    for (int32_t& value : row) {
+        value *= 2;
+    }
+    return row;
+}
+
 constexpr float kTurnRadians = 0.3f;
 
 // The first pose is the one the others are compared with.
@@ -210,6 +219,7 @@ std::vector<Pose> Poses() {
         {"neutral", FapRow{}, Region::kFace, 0},
         {"jaw open", Row({{3, 800}}), Region::kLowerFace, 300},
         {"eyes closed", BuiltInClosedEyeRow(), Region::kEyes, 150},
+        {"viseme A:", SchedulerViseme(10), Region::kFace, 500},
     };
     static const char* const kExpressions[] = {"Joy",  "Sadness", "Anger",
                                                "Fear", "Disgust", "Surprise"};
@@ -410,7 +420,7 @@ TEST_F(HeadFrames, TurningMovesTheSilhouetteAtTheHeadsEdges) {
 // Every pose's frame, tiled left to right and top to bottom in pose order
 // on a grey ground, as a PNG in the tools build folder's content folder.
 TEST_F(HeadFrames, ContactSheetShowsEveryPose) {
-    constexpr int32_t kColumns = 5;
+    constexpr int32_t kColumns = 6;
     constexpr int32_t kGap = 4;
     const int32_t count = static_cast<int32_t>(frames_.size());
     const int32_t rows = (count + kColumns - 1) / kColumns;

@@ -329,6 +329,52 @@ TEST(HeadModel, BuiltInRowsDeformWithoutFolding) {
     }
 }
 
+// The mouth line carries two vertices at each place between the corners, one
+// for each lip. Whenever a row opens the mouth, at the inner lips' middle and
+// between the outer contours, the lips must part at every one of those
+// places, not only at the FAP-driven points. (f, v opens the inner lips while
+// it draws the contours together: the lower lip rolls up over the upper.)
+TEST(HeadModel, RowsThatOpenTheMouthPartTheLipsAcrossIt) {
+    auto model = LoadStagedText();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->SaveVertices(1), 1);
+    const int32_t upperMiddle = Point(*model, 2, 2), lowerMiddle = Point(*model, 2, 3);
+    const int32_t upperContour = Point(*model, 8, 1), lowerContour = Point(*model, 8, 2);
+    const float mouthY = Vertex(*model, upperMiddle).y;
+    const float contours = Vertex(*model, upperContour).y - Vertex(*model, lowerContour).y;
+    // (upper, lower): of two vertices at one place, the upper lip's comes
+    // first, as 2.2 comes before 2.3.
+    ASSERT_LT(upperMiddle, lowerMiddle);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t a = 0; a < model->GetVertexCount(); ++a) {
+        Vec3f p = Vertex(*model, a);
+        for (int32_t b = a + 1; b < model->GetVertexCount() && p.y == mouthY; ++b) {
+            Vec3f q = Vertex(*model, b);
+            if (p.x == q.x && p.y == q.y && p.z == q.z) {
+                pairs.emplace_back(a, b);
+            }
+        }
+    }
+    ASSERT_GE(pairs.size(), 5u);
+    for (const RowCase& c : BuiltInRows()) {
+        for (int32_t fap = 0; fap < FaceModel::kFapCount; ++fap) {
+            model->SetFap(fap, fap < 2 ? 0 : c.row[fap]);
+        }
+        ASSERT_EQ(model->ApplyFaps(), 1);
+        float middle = Vertex(*model, upperMiddle).y - Vertex(*model, lowerMiddle).y;
+        float outer = Vertex(*model, upperContour).y - Vertex(*model, lowerContour).y - contours;
+        if (middle < 0.5f || outer < 0.0f) {
+            continue;  // the mouth stays about closed, or the lips roll
+        }
+        for (auto [upper, lower] : pairs) {
+            float gap = Vertex(*model, upper).y - Vertex(*model, lower).y;
+            EXPECT_GE(gap, 0.2f * middle) << c.name << ": the lips meet at x "
+                                          << Vertex(*model, upper).x << " with the middle open by "
+                                          << middle;
+        }
+    }
+}
+
 TEST(HeadModel, OpeningTheJawCarriesTheChinAndBottomTeeth) {
     auto model = LoadStagedText();
     ASSERT_NE(model, nullptr);
