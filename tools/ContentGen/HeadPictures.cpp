@@ -82,6 +82,16 @@ float Lighting(float x, float y) {
     return 0.36f + 0.72f * diffuse;
 }
 
+// The light of the face at (x, y). The margin painted past the outline takes
+// the light of the outline beside it: the surface has no slope of its own
+// there, and lit as flat it would show as a bright rim around the mesh.
+float FaceLighting(float x, float y) {
+    const float inside = 0.05f;
+    float yc = std::clamp(y, kChinY + inside, kTopY - inside);
+    float half = kHalfWidth * WidthFactor(yc) - inside;
+    return Lighting(std::clamp(x, -half, half), yc);
+}
+
 Colour HairAt(float x, float y) {
     float strand = 0.5f + 0.5f * std::sin(x * 6.5f + 2.0f * std::sin(y * 1.3f));
     float sheen = 0.25f * std::exp(-((x + 3.0f) * (x + 3.0f) + (y - 33.0f) * (y - 33.0f)) / 8.0f);
@@ -165,7 +175,7 @@ Colour Nostril(float x, float y, Colour c) {
 }
 
 Colour SkinAt(float x, float y) {
-    float light = InFace(x, y) ? Lighting(x, y) : 0.7f;
+    float light = InFace(x, y) ? FaceLighting(x, y) : 0.7f;
     if (!InFace(x, y) && InNeck(x, y)) {
         light = 0.55f + 0.02f * (kChinY - y) - 0.12f * std::fabs(x) / NeckHalfWidth(y);
     } else if (!InFace(x, y) && InEar(x, y)) {

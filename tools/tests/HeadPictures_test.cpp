@@ -9,6 +9,7 @@
 
 #include "FaceModelFiles.h"
 #include "HeadMesh.h"
+#include "HeadShape.h"
 #include "TextureImage.h"
 
 namespace {
@@ -89,6 +90,21 @@ TEST_F(HeadPictures, FeaturesLieUnderTheirPoints) {
     for (int32_t brow : {3, 4}) {
         Texel p = FaceAt(4, brow);
         EXPECT_LT(p.r, 130) << "brow 4." << brow;
+    }
+}
+
+// The skin painted past the outline, which the face picture's square shows
+// beside the mesh, is lit like the outline: no bright rim around the face.
+TEST_F(HeadPictures, SkinPastTheOutlineIsNoBrighterThanTheOutline) {
+    using namespace headshape;
+    auto brightness = [](const Texel& t) { return (t.r + t.g + t.b) / 3; };
+    for (float y : {12.0f, 16.0f, 20.0f, 24.0f, 28.0f}) {
+        float outline = kHalfWidth * WidthFactor(y);
+        for (float side : {-1.0f, 1.0f}) {
+            Texel in = Sample(face_, TexU(side * (outline - 0.1f)), TexV(y));
+            Texel past = Sample(face_, TexU(side * (outline + 0.25f)), TexV(y));
+            EXPECT_LE(brightness(past), brightness(in) + 20) << "x " << side * outline << ", y " << y;
+        }
     }
 }
 
