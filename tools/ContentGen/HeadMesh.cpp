@@ -234,13 +234,17 @@ void HeadBuilder::AddTriangle(int32_t a, int32_t b, int32_t c, int32_t slot) {
     m_mesh.triangles.push_back(t);
 }
 
-// A triangle of one colour: all three corners sample the same texel.
+// A triangle of one colour: its corners sample a small triangle of texels
+// about (u, v), the centre of a solid swatch.
 void HeadBuilder::AddFlatTriangle(int32_t a, int32_t b, int32_t c, float u, float v) {
     AddTriangle(a, b, c, kSlotFace);
     HeadTriangle& t = m_mesh.triangles.back();
+    const float d = static_cast<float>(kSwatchReachPx) / kPictureSize;
+    const float du[3] = {-d, d, 0.0f};
+    const float dv[3] = {d, d, -d};
     for (int k = 0; k < 3; ++k) {
-        t.u[k] = QuantizeTexCoord(u);
-        t.v[k] = QuantizeTexCoord(v);
+        t.u[k] = QuantizeTexCoord(u + du[k]);
+        t.v[k] = QuantizeTexCoord(v + dv[k]);
     }
 }
 

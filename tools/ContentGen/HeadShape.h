@@ -59,5 +59,15 @@ constexpr int kTongueSwatchPx = 36;
 constexpr int kSwatchTopPy = kPictureSize - 4 - kSwatchSize;
 inline float SwatchU(int leftPx) { return (leftPx + kSwatchSize / 2) / 256.0f; }
 inline float SwatchV() { return (kSwatchTopPy + kSwatchSize / 2) / 256.0f; }
+// A triangle drawn in one swatch maps to a small triangle of texels about the
+// swatch's centre, this many pixels from it: the renderer skips a triangle
+// whose texture coordinates have no area.
+constexpr int kSwatchReachPx = 4;
+// Whether u, v lie inside the swatch whose left edge is leftPx.
+inline bool InSwatchUv(float u, float v, int leftPx) {
+    float px = u * kPictureSize, py = v * kPictureSize;
+    return px >= leftPx && px <= leftPx + kSwatchSize && py >= kSwatchTopPy &&
+           py <= kSwatchTopPy + kSwatchSize;
+}
 
 }  // namespace headshape

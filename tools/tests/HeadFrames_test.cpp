@@ -354,6 +354,18 @@ TEST_F(HeadFrames, ClosedEyesCoverThePupils) {
     }
 }
 
+// Between the lips' outer contours the open mouth shows its dark inside,
+// not the face picture behind the mesh.
+TEST_F(HeadFrames, OpenMouthShowsTheDarkCavity) {
+    const Frame& open = frames_[IndexOf("viseme A:")];
+    Point2 top = scene_->FeaturePoint(8, 1), bottom = scene_->FeaturePoint(8, 2);
+    int32_t dark = 0;
+    for (float y = bottom.y; y <= top.y; y += kUnitsPerPixel) {
+        dark += Brightest(open[PixelIndex({top.x, y})]) < 40;
+    }
+    EXPECT_GE(dark, 3);
+}
+
 // Where the head covers the background: the pixels that stay the same when
 // the background changes from black to white.
 std::vector<bool> Silhouette(HeadScene& scene, const FapRow& faps) {

@@ -17,6 +17,7 @@
 #include "FaceModelWriter.h"
 #include "FapTables.h"
 #include "HeadMesh.h"
+#include "HeadShape.h"
 
 namespace {
 
@@ -68,14 +69,13 @@ std::vector<int32_t> SurfaceTriangles(const FaceModel& model) {
 }
 
 // Surface triangles that show the face picture (the mouth cavity samples
-// one dark texel at all three corners).
+// the dark swatch, which lies outside the face).
 std::vector<int32_t> SkinTriangles(const FaceModel& model) {
     std::vector<int32_t> out;
     for (int32_t t : SurfaceTriangles(model)) {
-        float u0, v0, u1, v1;
-        model.GetTexCoord(t, 0, u0, v0);
-        model.GetTexCoord(t, 1, u1, v1);
-        if (u0 != u1 || v0 != v1) {
+        float u, v;
+        model.GetTexCoord(t, 0, u, v);
+        if (!headshape::InSwatchUv(u, v, headshape::kCavitySwatchPx)) {
             out.push_back(t);
         }
     }
@@ -153,6 +153,21 @@ TEST(HeadModel, StagedFilesAreWhatTheGeneratorMakesEveryTime) {
     EXPECT_EQ(binary, EncodeBinaryFaceModel(twice));
     EXPECT_EQ(std::string(binary.begin(), binary.end()), ReadAll(kWork + "/MaleHead.mesh"));
     EXPECT_EQ(EncodeTextFaceModel(once), ReadAll(kStage + "/Models/MaleHead.pvm"));
+}
+
+// The renderer skips a triangle whose texture coordinates have no area, so
+// every triangle, the one-colour mouth pocket included, must span some texels.
+TEST(HeadModel, EveryTriangleMapsTexelsOfSomeArea) {
+    auto model = LoadStagedText();
+    ASSERT_NE(model, nullptr);
+    for (int32_t t = 0; t < model->GetTriangleCount(); ++t) {
+        float u[3], v[3];
+        for (int32_t k = 0; k < 3; ++k) {
+            model->GetTexCoord(t, k, u[k], v[k]);
+        }
+        float area = (u[1] - u[0]) * (v[2] - v[0]) - (u[2] - u[0]) * (v[1] - v[0]);
+        EXPECT_NE(area, 0.0f) << "triangle " << t;
+    }
 }
 
 TEST(HeadModel, BindsEveryPointTheFapsMoveOrTheUnitsMeasure) {

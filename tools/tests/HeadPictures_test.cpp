@@ -30,6 +30,23 @@ Texel Sample(const TextureImage& image, float u, float v) {
     return {p[0], p[1], p[2], p[3]};
 }
 
+// The swatch (its left edge) that all three corners of triangle t sample:
+// the mouth cavity's or the tongue's; -1 when they sample no one swatch.
+int SwatchOf(const FaceModel& model, int32_t t) {
+    for (int left : {headshape::kCavitySwatchPx, headshape::kTongueSwatchPx}) {
+        bool inside = true;
+        for (int k = 0; k < 3; ++k) {
+            float u, v;
+            model.GetTexCoord(t, k, u, v);
+            inside = inside && headshape::InSwatchUv(u, v, left);
+        }
+        if (inside) {
+            return left;
+        }
+    }
+    return -1;
+}
+
 class HeadPictures : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,10 +72,7 @@ TEST_F(HeadPictures, MaskIsOpaqueUnderTheFaceAndClearAroundIt) {
     for (int32_t t = 0; t < model_->GetTriangleCount(); ++t) {
         TextureSlot slot = -1;
         model_->GetTriangleTexture(t, slot);
-        float u0, v0, u1, v1;
-        model_->GetTexCoord(t, 0, u0, v0);
-        model_->GetTexCoord(t, 1, u1, v1);
-        if (slot != kSlotFace || (u0 == u1 && v0 == v1)) {
+        if (slot != kSlotFace || SwatchOf(*model_, t) >= 0) {
             continue;  // teeth strips and the one-colour mouth pocket
         }
         for (int k = 0; k < 3; ++k) {
@@ -113,20 +127,21 @@ TEST_F(HeadPictures, MouthPocketIsDarkAndTheTongueRed) {
     for (int32_t t = 0; t < model_->GetTriangleCount(); ++t) {
         TextureSlot slot = -1;
         model_->GetTriangleTexture(t, slot);
-        float u0, v0, u1, v1;
-        model_->GetTexCoord(t, 0, u0, v0);
-        model_->GetTexCoord(t, 1, u1, v1);
-        if (slot != kSlotFace || u0 != u1 || v0 != v1) {
+        int swatch = SwatchOf(*model_, t);
+        if (slot != kSlotFace || swatch < 0) {
             continue;
         }
-        Texel p = Sample(face_, u0, v0);
-        if (std::max({p.r, p.g, p.b}) < 30) {
-            ++dark;
-        } else if (p.r > 140 && p.r > p.g + 60) {
-            ++red;
-        } else {
-            ADD_FAILURE() << "pocket triangle " << t << " is neither dark nor tongue red";
+        for (int k = 0; k < 3; ++k) {
+            float u, v;
+            model_->GetTexCoord(t, k, u, v);
+            Texel p = Sample(face_, u, v);
+            if (swatch == headshape::kCavitySwatchPx) {
+                EXPECT_LT(std::max({p.r, p.g, p.b}), 30) << "pocket triangle " << t << " corner " << k;
+            } else {
+                EXPECT_TRUE(p.r > 140 && p.r > p.g + 60) << "tongue triangle " << t << " corner " << k;
+            }
         }
+        ++(swatch == headshape::kCavitySwatchPx ? dark : red);
     }
     EXPECT_GT(dark, 20);
     EXPECT_EQ(red, 2);
