@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +25,13 @@ const std::string kStage = std::string(PV_BINARY_DIR) + "/PuppetVoice";
 const std::string kWork = std::string(PV_BINARY_DIR) + "/tools/content";
 
 constexpr int32_t kSide = 256;
-// Pixels a change may lie beyond its region: the rasterizer's rounding and
-// the texture filter's reach.
+// The fitted parallel projection and the standard camera, which every creator
+// of a renderer sets up: on a square output the view spans the standard size
+// about (0, 20) in both directions.
+constexpr double kView = SoftHeadRenderer::kStandardViewSize;
+constexpr float kUnitsPerPixel = static_cast<float>(kView / kSide);
+// Pixels a change may lie beyond its region: the rasterizer's rounding of
+// triangle edges.
 constexpr int32_t kMarginPixels = 2;
 
 using Frame = std::vector<uint32_t>;  // bottom-up, bytes blue, green, red, alpha
@@ -37,23 +41,17 @@ struct Point2 {
     float y = 0.0f;
 };
 
-// Model x, y of a pixel centre under the fitted parallel projection and the
-// standard camera, which every creator of a renderer sets up. row counts from
-// the bottom of the picture, as the frame's rows do.
+// Model x, y of a pixel centre; row counts from the bottom of the picture, as
+// the frame's rows do.
 Point2 PixelCentre(int32_t column, int32_t row) {
-    double view = SoftHeadRenderer::kStandardViewSize;
-    double unit = view / kSide;  // the output is square
-    return {static_cast<float>(-view / 2 + (column + 0.5) * unit),
-            static_cast<float>(20.0 - view / 2 + (row + 0.5) * unit)};
+    return {static_cast<float>(-kView / 2 + (column + 0.5) * kUnitsPerPixel),
+            static_cast<float>(20.0 - kView / 2 + (row + 0.5) * kUnitsPerPixel)};
 }
-
-constexpr float kUnitsPerPixel = static_cast<float>(SoftHeadRenderer::kStandardViewSize / kSide);
 
 // Index into a frame of the pixel that holds model point p.
 size_t PixelIndex(Point2 p) {
-    double view = SoftHeadRenderer::kStandardViewSize;
-    int32_t column = static_cast<int32_t>(std::floor((p.x + view / 2) / kUnitsPerPixel));
-    int32_t row = static_cast<int32_t>(std::floor((p.y - 20.0 + view / 2) / kUnitsPerPixel));
+    int32_t column = static_cast<int32_t>(std::floor((p.x + kView / 2) / kUnitsPerPixel));
+    int32_t row = static_cast<int32_t>(std::floor((p.y - 20.0 + kView / 2) / kUnitsPerPixel));
     return static_cast<size_t>(std::clamp(row, 0, kSide - 1)) * kSide +
            static_cast<size_t>(std::clamp(column, 0, kSide - 1));
 }
