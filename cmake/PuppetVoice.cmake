@@ -24,6 +24,28 @@ set(PV_TEST_ENV
     SDL_AUDIODRIVER=dummy
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
+# pv_discover_tests(<exe> LABELS <labels>... [ENV <NAME=value>...])
+# Registers every test case of a GoogleTest program with CTest, with the labels
+# and the environment PV_TEST_ENV plus ENV. gtest_discover_tests would flatten
+# list-valued properties into separate words, so the properties are set by a
+# small CTest script that runs once the discovered tests are loaded.
+function(pv_discover_tests exe)
+  cmake_parse_arguments(ARG "" "" "LABELS;ENV" ${ARGN})
+  gtest_discover_tests(${exe}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+      TEST_LIST ${exe}_TESTS
+      DISCOVERY_TIMEOUT 60)
+  set(env ${PV_TEST_ENV} ${ARG_ENV})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake)
+  file(WRITE ${script}
+      "if(${exe}_TESTS)\n"
+      "  set_tests_properties(\${${exe}_TESTS} PROPERTIES\n"
+      "      LABELS \"${ARG_LABELS}\"\n"
+      "      ENVIRONMENT \"${env}\")\n"
+      "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 # pv_module_tests(<label> LIBS <targets>...)
 # One GoogleTest program per tests/*_test.cpp of the calling module, each test
 # case registered with CTest under <label>. The test's working directory is the
@@ -39,9 +61,6 @@ function(pv_module_tests label)
     target_compile_definitions(${exe} PRIVATE
         PV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
         PV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${exe}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-        PROPERTIES LABELS ${label} ENVIRONMENT "${PV_TEST_ENV}"
-        DISCOVERY_TIMEOUT 60)
+    pv_discover_tests(${exe} LABELS ${label})
   endforeach()
 endfunction()
