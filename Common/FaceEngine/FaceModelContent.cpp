@@ -22,7 +22,11 @@ void ApplyFaceModelContent(FaceModel& model, const FaceModelContent& content) {
     int32_t point = 0;
     for (int32_t group = 0; group < FaceModel::kGroupCount; ++group) {
         for (int32_t index = 0; index < model.GetGroupSize(group); ++index) {
-            model.SetFeaturePointVertex(group, index, content.featurePoints[point++]);
+            // A refused value leaves the point unbound, also in a model
+            // that is being refilled.
+            if (!model.SetFeaturePointVertex(group, index, content.featurePoints[point++])) {
+                model.SetFeaturePointVertex(group, index, -1);
+            }
         }
     }
     for (int32_t region = 0; region < FaceModel::kRegionCount; ++region) {

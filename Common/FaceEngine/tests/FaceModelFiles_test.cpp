@@ -255,6 +255,7 @@ void Disturb(FaceModel& m) {
     ASSERT_EQ(m.EditRegionVertex(0, 9, 1), 1);
     m.SetFeaturePointVertex(1, 0, 3);  // 2.1, which the file binds to 4
     m.SetFeaturePointVertex(1, 2, 0);  // 2.3, which the file leaves unbound
+    ASSERT_EQ(m.SetFeaturePointVertex(1, 13, 1), 1);  // 2.14, whose value the file refuses
     m.SetEyelidPair(4, 6, 7);
     std::vector<uint8_t> teeth(64 * 16 * 4, 0x5a);
     m.SetTexture(teeth.data(), 64, 16, 1);
