@@ -46,12 +46,12 @@ function(pv_discover_tests exe)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# pv_module_tests(<label> LIBS <targets>...)
+# pv_module_tests(<label> LIBS <targets>... [DEFINES <NAME=value>...])
 # One GoogleTest program per tests/*_test.cpp of the calling module, each test
 # case registered with CTest under <label>. The test's working directory is the
 # tests/ folder so fixtures can be named relative to it.
 function(pv_module_tests label)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;DEFINES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(base ${src} NAME_WE)
@@ -60,7 +60,8 @@ function(pv_module_tests label)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE
         PV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
-        PV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        PV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        ${ARG_DEFINES})
     pv_discover_tests(${exe} LABELS ${label})
   endforeach()
 endfunction()

@@ -4,13 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ContentPaths.h"
 #include "DemoShow.h"
 #include "ExpressionFile.h"
 #include "FaceModelFiles.h"
@@ -21,14 +20,6 @@
 #include "VisemeMap.h"
 
 namespace {
-
-const std::string kStage = std::string(PV_BINARY_DIR) + "/PuppetVoice";
-const std::string kWork = std::string(PV_BINARY_DIR) + "/tools/content";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string ElementPath(const ShowPackage& p, int32_t slot, int32_t index = 0) {
     char path[kMaxPath];

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentPaths.h"
 #include "CpuPath.h"
 #include "FaceModel.h"
 #include "FaceModelFiles.h"
@@ -20,9 +21,6 @@
 #include "TextureImage.h"
 
 namespace {
-
-const std::string kStage = std::string(PV_BINARY_DIR) + "/PuppetVoice";
-const std::string kWork = std::string(PV_BINARY_DIR) + "/tools/content";
 
 constexpr int32_t kSide = 256;
 // The fitted parallel projection and the standard camera, which every creator

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ContentPaths.h"
 #include "FaceModel.h"
 #include "FaceModelFiles.h"
 #include "FaceModelWriter.h"
@@ -20,14 +19,6 @@
 #include "HeadShape.h"
 
 namespace {
-
-const std::string kStage = std::string(PV_BINARY_DIR) + "/PuppetVoice";
-const std::string kWork = std::string(PV_BINARY_DIR) + "/tools/content";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::unique_ptr<FaceModel> LoadStagedText() {
     return std::unique_ptr<FaceModel>(LoadTextFaceModel((kStage + "/Models/MaleHead.pvm").c_str()));

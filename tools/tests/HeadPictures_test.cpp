@@ -7,15 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "ContentPaths.h"
 #include "FaceModelFiles.h"
 #include "HeadMesh.h"
 #include "HeadShape.h"
 #include "TextureImage.h"
 
 namespace {
-
-const std::string kStage = std::string(PV_BINARY_DIR) + "/PuppetVoice";
-const std::string kWork = std::string(PV_BINARY_DIR) + "/tools/content";
 
 struct Texel {
     int b, g, r, a;
