@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include "FileIo.h"
+
 namespace {
 
 constexpr int64_t kMaxRiffOffset = 0xFFFFFFFFll;  // chunk fields are 32-bit
@@ -101,17 +103,8 @@ int32_t RiffFile::Flush() {
     if (fd_ < 0 || !dirty_) {
         return RIFF_OK;
     }
-    size_t done = 0;
-    while (done < valid_) {
-        ssize_t n = pwrite(fd_, buffer_.get() + done, valid_ - done,
-                           bufferPos_ + static_cast<int64_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return RIFF_ERR_CANNOTWRITE;
-        }
-        done += static_cast<size_t>(n);
+    if (!PwriteFully(fd_, buffer_.get(), valid_, static_cast<uint64_t>(bufferPos_))) {
+        return RIFF_ERR_CANNOTWRITE;
     }
     fileSize_ = std::max(fileSize_, bufferPos_ + static_cast<int64_t>(valid_));
     dirty_ = false;
@@ -127,17 +120,12 @@ int32_t RiffFile::Refill() {
     bufferPos_ += static_cast<int64_t>(next_);
     next_ = 0;
     valid_ = 0;
-    for (;;) {
-        ssize_t n = pread(fd_, buffer_.get(), bufferSize_, bufferPos_);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return RIFF_ERR_CANNOTREAD;
-        }
-        valid_ = static_cast<size_t>(n);
-        return RIFF_OK;
+    ssize_t n = PreadFully(fd_, buffer_.get(), bufferSize_, static_cast<uint64_t>(bufferPos_));
+    if (n < 0) {
+        return RIFF_ERR_CANNOTREAD;
     }
+    valid_ = static_cast<size_t>(n);
+    return RIFF_OK;
 }
 
 int64_t RiffFile::Read(void* data, int64_t bytes) {

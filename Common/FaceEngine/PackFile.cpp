@@ -1,54 +1,13 @@
 #include "PackFile.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "FileIo.h"
 #include "ShowFileFormat.h"
-
-namespace {
-
-// read(2) until `bytes` are in or the file ends; -1 on error.
-ssize_t ReadFully(int fd, uint8_t* data, size_t bytes) {
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = read(fd, data + done, bytes - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-ssize_t PreadFully(int fd, uint8_t* data, size_t bytes, uint64_t offset) {
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = pread(fd, data + done, bytes - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-}  // namespace
 
 int64_t FileLength(int fd) {
     struct stat st;
@@ -115,7 +74,7 @@ PackRead PackFile::Read(void* data, size_t bytes) {
     if (fd_ < 0) {
         return PackRead::Error;
     }
-    ssize_t n = ReadFully(fd_, static_cast<uint8_t*>(data), bytes);
+    ssize_t n = ReadFully(fd_, data, bytes);
     if (n < 0) {
         return PackRead::Error;
     }
@@ -174,17 +133,8 @@ bool PackFile::Write(const void* data, size_t bytes) {
     if (fd_ < 0) {
         return false;
     }
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = write(fd_, p + done, bytes - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (!WriteFully(fd_, data, bytes)) {
+        return false;
     }
     position_ += bytes;
     return true;
