@@ -48,30 +48,10 @@ public:
     }
 
     // A whole word that is a decimal integer in the int32 range.
-    bool Int(int32_t& value) {
-        std::string_view word;
-        if (!Next(word)) {
-            return false;
-        }
-        if (word.size() > 1 && word[0] == '+') {
-            word.remove_prefix(1);
-        }
-        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        return error == std::errc() && end == word.data() + word.size();
-    }
+    bool Int(int32_t& value) { return Number(value); }
 
     // A whole word that is a floating-point number.
-    bool Float(float& value) {
-        std::string_view word;
-        if (!Next(word)) {
-            return false;
-        }
-        if (word.size() > 1 && word[0] == '+') {
-            word.remove_prefix(1);
-        }
-        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        return error == std::errc() && end == word.data() + word.size();
-    }
+    bool Float(float& value) { return Number(value); }
 
     // Skips `labels` words, then reads a list count within `cap`.
     bool Count(int32_t labels, int32_t& count, int32_t cap) {
@@ -79,6 +59,20 @@ public:
     }
 
 private:
+    // The next word, whole, as a number of type T (a leading '+' allowed).
+    template <typename T>
+    bool Number(T& value) {
+        std::string_view word;
+        if (!Next(word)) {
+            return false;
+        }
+        if (word.size() > 1 && word[0] == '+') {
+            word.remove_prefix(1);
+        }
+        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        return error == std::errc() && end == word.data() + word.size();
+    }
+
     void SkipSpace() {
         while (m_pos < m_text.size() && IsSpace(m_text[m_pos])) {
             ++m_pos;

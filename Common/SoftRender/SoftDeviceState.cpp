@@ -207,24 +207,8 @@ void SoftDeviceState::Rotated(double angle, double x, double y, double z) {
     }
 }
 
-void SoftDeviceState::MultMatrixf(const float* m) {
-    if (!Guard() || matrixMode_ != SD_MODELVIEW) {
-        return;
-    }
-    if (m == nullptr) {
-        error_ = SD_INVALID_VALUE;
-        return;
-    }
-    Matrix4f n;
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            n.Set(4 * r + c, m[4 * c + r]);
-        }
-    }
-    MultiplyModelview(n);
-}
-
-void SoftDeviceState::MultMatrixd(const double* m) {
+template <typename T>
+void SoftDeviceState::MultiplyColumnMajor(const T* m) {
     if (!Guard() || matrixMode_ != SD_MODELVIEW) {
         return;
     }
@@ -239,6 +223,14 @@ void SoftDeviceState::MultMatrixd(const double* m) {
         }
     }
     MultiplyModelview(n);
+}
+
+void SoftDeviceState::MultMatrixf(const float* m) {
+    MultiplyColumnMajor(m);
+}
+
+void SoftDeviceState::MultMatrixd(const double* m) {
+    MultiplyColumnMajor(m);
 }
 
 void SoftDeviceState::LookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centreY,

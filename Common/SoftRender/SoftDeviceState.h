@@ -78,6 +78,9 @@ protected:
     bool Guard();
     // M := M x n in modelview mode, with the build's product kernel.
     void MultiplyModelview(const Matrix4f& n);
+    // M := M x m for a caller's column-major matrix of float or double.
+    template <typename T>
+    void MultiplyColumnMajor(const T* m);
     // Replaces the owned frame by a new one of width x height pixels; on
     // allocation failure the frame is null and the device draws nothing.
     void AllocOwnedFrame(int width, int height);
