@@ -437,26 +437,25 @@ int32_t ShowPackage::WritePackAs(const char* path, int32_t headDefinition) {
     return WritePack(headDefinition);
 }
 
-int32_t ShowPackage::WritePack(int32_t headDefinition) {
-    const char* target = headDefinition ? headDefinitionPath_ : headAnimationPath_;
+bool ShowPackage::BeginReplace(const char* target, SafeFileWriter& writer, PackFile& out,
+                               std::unique_ptr<uint8_t[]>& copyBuffer) const {
     if (target[0] == '\0') {
         ReportFileError(FileErrorCause::Open, target);
-        return 0;
+        return false;
     }
-    std::unique_ptr<uint8_t[]> buffer = NewCopyBuffer();
-    if (!buffer) {
-        return 0;
+    copyBuffer = NewCopyBuffer();
+    if (!copyBuffer) {
+        return false;
     }
-    SafeFileWriter writer;
     if (!writer.Begin(target)) {
         ReportFileError(FileErrorCause::Open, target);
-        return 0;
+        return false;
     }
-    PackFile out;
     out.AttachWrite(writer.fd());
-    if (!WritePackBody(out, headDefinition, buffer.get(), target)) {
-        return 0;
-    }
+    return true;
+}
+
+int32_t ShowPackage::CommitReplace(SafeFileWriter& writer, const char* target) const {
     if (!writer.Commit()) {
         ReportFileError(FileErrorCause::Write, target);
         return 0;
@@ -464,22 +463,25 @@ int32_t ShowPackage::WritePack(int32_t headDefinition) {
     return 1;
 }
 
-int32_t ShowPackage::WriteProject() {
-    if (projectPath_[0] == '\0') {
-        ReportFileError(FileErrorCause::Open, projectPath_);
-        return 0;
-    }
-    std::unique_ptr<uint8_t[]> buffer = NewCopyBuffer();
-    if (!buffer) {
-        return 0;
-    }
+int32_t ShowPackage::WritePack(int32_t headDefinition) {
+    const char* target = headDefinition ? headDefinitionPath_ : headAnimationPath_;
+    std::unique_ptr<uint8_t[]> buffer;
     SafeFileWriter writer;
-    if (!writer.Begin(projectPath_)) {
-        ReportFileError(FileErrorCause::Open, projectPath_);
+    PackFile out;
+    if (!BeginReplace(target, writer, out, buffer) ||
+        !WritePackBody(out, headDefinition, buffer.get(), target)) {
         return 0;
     }
+    return CommitReplace(writer, target);
+}
+
+int32_t ShowPackage::WriteProject() {
+    std::unique_ptr<uint8_t[]> buffer;
+    SafeFileWriter writer;
     PackFile out;
-    out.AttachWrite(writer.fd());
+    if (!BeginReplace(projectPath_, writer, out, buffer)) {
+        return 0;
+    }
     if (!out.Write(kProjectMagic, sizeof kProjectMagic) || !out.WriteU16(kShowFileVersion)) {
         ReportFileError(FileErrorCause::Write, projectPath_);
         return 0;
@@ -528,11 +530,7 @@ int32_t ShowPackage::WriteProject() {
         ReportFileError(FileErrorCause::Write, projectPath_);
         return 0;
     }
-    if (!writer.Commit()) {
-        ReportFileError(FileErrorCause::Write, projectPath_);
-        return 0;
-    }
-    return 1;
+    return CommitReplace(writer, projectPath_);
 }
 
 int32_t ShowPackage::WritePackBody(PackFile& out, int32_t headDefinition, uint8_t* copyBuffer,

@@ -21,6 +21,7 @@
 class ShowElements;
 struct ShowInfoRecords;
 class PackFile;
+class SafeFileWriter;
 
 // Flags of ShowPackage::ReadProject.
 inline constexpr int32_t READ_PROJECT_INFO = 1;
@@ -120,6 +121,14 @@ private:
     int32_t ReadPackInto(const char* path, int32_t headDefinition, ShowElements& elements,
                          ShowInfoRecords& info, uint8_t* copyBuffer) const;
     int32_t ReadInfoFileInto(const char* path, ShowInfoRecords& info) const;
+    // Starts replacing the file `target`: takes a copy buffer and opens the
+    // temporary file beside the target for `out`. false, reported where a
+    // file is concerned, when the target is unnamed or either cannot be had.
+    bool BeginReplace(const char* target, SafeFileWriter& writer, PackFile& out,
+                      std::unique_ptr<uint8_t[]>& copyBuffer) const;
+    // Puts the finished temporary file in the target's place; 0, reported,
+    // when it cannot.
+    int32_t CommitReplace(SafeFileWriter& writer, const char* target) const;
     int32_t WritePackBody(PackFile& out, int32_t headDefinition, uint8_t* copyBuffer,
                           const char* outPath) const;
     int32_t WriteElementChunk(PackFile& out, uint32_t tag, const char* path, int heldFd,
