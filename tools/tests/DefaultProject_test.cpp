@@ -31,7 +31,12 @@ std::string ElementPath(const ShowPackage& p, int32_t slot, int32_t index = 0) {
 class TrackReader {
 public:
     explicit TrackReader(std::string bytes) : bytes_(std::move(bytes)) {}
-    int32_t I32() { return static_cast<int32_t>(U16() | U16() << 16); }
+    int32_t I32() {
+        // Two statements: the halves must be read low first.
+        uint32_t low = U16();
+        uint32_t high = U16();
+        return static_cast<int32_t>(low | high << 16);
+    }
     uint32_t U16() {
         if (pos_ + 2 > bytes_.size()) {
             ADD_FAILURE() << "track ends early";
