@@ -115,8 +115,8 @@ std::string EncodeTextFaceModel(const HeadMesh& mesh) {
     }
     AddLine(out, {"FeaturePoints"});
     size_t slot = 0;
-    for (int g = 0; g < 11; ++g) {
-        for (int p = 0; p < kFeatureGroupSizes[g]; ++p) {
+    for (int g = 0; g < FaceModelTables::kGroupCount; ++g) {
+        for (int p = 0; p < FaceModelTables::kGroupSizes[g]; ++p) {
             AddLine(out, {"Point", std::to_string(g + 1), std::to_string(p + 1),
                           std::to_string(mesh.featurePoints[slot++])});
         }

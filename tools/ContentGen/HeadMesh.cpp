@@ -85,24 +85,8 @@ bool IsMouthInterior(int c) {
 // FAP-driven points of the face model's group table; their vertices may not
 // be members of a region.
 bool IsFapDrivenPoint(int32_t group, int32_t point) {
-    switch (group) {
-        case 2:
-            return point <= 10;
-        case 3:
-            return point <= 6;
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-            return true;
-        case 9:
-            return point <= 3;
-        case 10:
-            return point <= 4;
-        default:
-            return false;
-    }
+    int32_t slot = FeaturePointSlot(group, point);
+    return slot >= 0 && FaceModelTables::kPointFlags[slot].fapDriven != 0;
 }
 
 class HeadBuilder {
@@ -237,7 +221,7 @@ void HeadBuilder::AddTriangle(int32_t a, int32_t b, int32_t c, int32_t slot) {
 // A triangle of one colour: its corners sample a small triangle of texels
 // about (u, v), the centre of a solid swatch.
 void HeadBuilder::AddFlatTriangle(int32_t a, int32_t b, int32_t c, float u, float v) {
-    AddTriangle(a, b, c, kSlotFace);
+    AddTriangle(a, b, c, kTextureSlotFace);
     HeadTriangle& t = m_mesh.triangles.back();
     const float d = static_cast<float>(kSwatchReachPx) / kPictureSize;
     const float du[3] = {-d, d, 0.0f};
@@ -252,11 +236,11 @@ void HeadBuilder::AddFlatTriangle(int32_t a, int32_t b, int32_t c, float u, floa
 // diagonal, so the two halves of the face mirror each other.
 void HeadBuilder::AddQuad(int32_t a, int32_t b, int32_t c, int32_t d, bool flip) {
     if (flip) {
-        AddTriangle(a, b, d, kSlotFace);
-        AddTriangle(b, c, d, kSlotFace);
+        AddTriangle(a, b, d, kTextureSlotFace);
+        AddTriangle(b, c, d, kTextureSlotFace);
     } else {
-        AddTriangle(a, b, c, kSlotFace);
-        AddTriangle(a, c, d, kSlotFace);
+        AddTriangle(a, b, c, kTextureSlotFace);
+        AddTriangle(a, c, d, kTextureSlotFace);
     }
 }
 
@@ -315,8 +299,8 @@ void HeadBuilder::BuildCavityTriangles() {
 
 // Each teeth strip maps its whole picture: u across, v from top to bottom.
 void HeadBuilder::BuildTeethTriangles() {
-    for (int32_t slot : {kSlotTopTeeth, kSlotBottomTeeth}) {
-        int32_t base = slot == kSlotTopTeeth ? m_topTeethBase : m_bottomTeethBase;
+    for (int32_t slot : {kTextureSlotTopTeeth, kTextureSlotBottomTeeth}) {
+        int32_t base = slot == kTextureSlotTopTeeth ? m_topTeethBase : m_bottomTeethBase;
         for (int k = 0; k + 1 < kTeethColumnCount; ++k) {
             int32_t topLeft = base + k;
             int32_t topRight = base + k + 1;
@@ -575,14 +559,11 @@ HeadMesh HeadBuilder::Build() {
 }  // namespace
 
 int32_t FeaturePointSlot(int32_t group, int32_t point) {
-    if (group < 1 || group > 11 || point < 1 || point > kFeatureGroupSizes[group - 1]) {
+    if (group < 1 || group > FaceModelTables::kGroupCount || point < 1 ||
+        point > FaceModelTables::kGroupSizes[group - 1]) {
         return -1;
     }
-    int32_t slot = 0;
-    for (int32_t g = 1; g < group; ++g) {
-        slot += kFeatureGroupSizes[g - 1];
-    }
-    return slot + point - 1;
+    return FaceModelTables::kGroupStarts[group - 1] + point - 1;
 }
 
 HeadMesh BuildHeadMesh() { return HeadBuilder().Build(); }

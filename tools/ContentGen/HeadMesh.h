@@ -6,20 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "FaceModelTables.h"
+#include "TextureSlot.h"
+
 // Fixed once: every head definition pack made for the default model must
 // have exactly these counts.
 constexpr int32_t kHeadVertexCount = 496;
 constexpr int32_t kHeadTriangleCount = 876;
-
-constexpr int32_t kHeadFeaturePointCount = 84;
-// Points per MPEG-4 group 1 to 11, as the face model's group table has them.
-constexpr int32_t kFeatureGroupSizes[11] = {0, 14, 14, 6, 4, 4, 1, 10, 15, 10, 6};
-constexpr int32_t kHeadRegionCount = 18;
-
-// Texture slots the head uses.
-constexpr int32_t kSlotFace = 0;
-constexpr int32_t kSlotTopTeeth = 1;
-constexpr int32_t kSlotBottomTeeth = 2;
 
 struct HeadVertex {
     float x = 0.0f;
@@ -29,7 +22,7 @@ struct HeadVertex {
 
 struct HeadTriangle {
     int32_t corner[3] = {0, 0, 0};
-    int32_t slot = kSlotFace;
+    int32_t slot = kTextureSlotFace;
     float u[3] = {0.0f, 0.0f, 0.0f};
     float v[3] = {0.0f, 0.0f, 0.0f};
 };
@@ -40,8 +33,8 @@ struct HeadMesh {
     std::vector<HeadVertex> vertices;
     std::vector<HeadTriangle> triangles;
     // One vertex (or -1) per feature point, group 1 to 11 in order.
-    std::array<int32_t, kHeadFeaturePointCount> featurePoints{};
-    std::array<std::vector<int32_t>, kHeadRegionCount> regions;
+    std::array<int32_t, FaceModelTables::kPointCount> featurePoints{};
+    std::array<std::vector<int32_t>, FaceModelTables::kRegionCount> regions;
     std::vector<VertexPair> leftEyelids;   // (upper lid, lower lid)
     std::vector<VertexPair> rightEyelids;
     std::vector<VertexPair> edges;

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "JpegWriter.h"
+#include "TextureSlot.h"
 
-constexpr int kTeethWidth = 64;
-constexpr int kTeethHeight = 16;
+constexpr int kTeethWidth = kTextureSlotSizes[kTextureSlotTopTeeth].width;
+constexpr int kTeethHeight = kTextureSlotSizes[kTextureSlotTopTeeth].height;
 
 // 256 x 256: skin, eyes with pupils, brows, lips, hair, ears and neck.
 RgbImage PaintFace();

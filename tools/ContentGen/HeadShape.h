@@ -6,6 +6,8 @@
 // the overlay square x in [-20, 20], y in [0, 40].
 #pragma once
 
+#include "TextureSlot.h"
+
 namespace headshape {
 
 // The face surface spans these heights; rows of the mesh lie between.
@@ -43,7 +45,7 @@ float WidthFactor(float y);
 float SurfaceDepth(float x, float y);
 
 // Picture space: pixel centres of a 256 x 256 picture over the overlay square.
-constexpr int kPictureSize = 256;
+constexpr int kPictureSize = kTextureSlotSizes[kTextureSlotFace].width;
 constexpr float kPixelsPerUnit = 6.4f;
 inline float PictureX(int px) { return (static_cast<float>(px) + 0.5f) / kPixelsPerUnit - 20.0f; }
 inline float PictureY(int py) { return 40.0f - (static_cast<float>(py) + 0.5f) / kPixelsPerUnit; }

@@ -52,7 +52,7 @@ std::vector<int32_t> SurfaceTriangles(const FaceModel& model) {
         int32_t a, b, c;
         model.GetTriangleTexture(t, slot);
         model.GetTriangle(t, a, b, c);
-        if (slot == kSlotFace && !(tongue.count(a) && tongue.count(b) && tongue.count(c))) {
+        if (slot == kTextureSlotFace && !(tongue.count(a) && tongue.count(b) && tongue.count(c))) {
             out.push_back(t);
         }
     }
@@ -401,10 +401,10 @@ TEST(HeadModel, OpeningTheJawCarriesTheChinAndBottomTeeth) {
         model->GetTriangleTexture(t, slot);
         model->GetTriangle(t, a, b, c);
         for (int32_t n : {a, b, c}) {
-            if (slot == kSlotBottomTeeth) {
+            if (slot == kTextureSlotBottomTeeth) {
                 EXPECT_FLOAT_EQ(shift(n), jaw);
                 ++bottomTeeth;
-            } else if (slot == kSlotTopTeeth) {
+            } else if (slot == kTextureSlotTopTeeth) {
                 EXPECT_EQ(shift(n), 0.0f);
                 ++topTeeth;
             }

@@ -70,7 +70,7 @@ TEST_F(HeadPictures, MaskIsOpaqueUnderTheFaceAndClearAroundIt) {
     for (int32_t t = 0; t < model_->GetTriangleCount(); ++t) {
         TextureSlot slot = -1;
         model_->GetTriangleTexture(t, slot);
-        if (slot != kSlotFace || SwatchOf(*model_, t) >= 0) {
+        if (slot != kTextureSlotFace || SwatchOf(*model_, t) >= 0) {
             continue;  // teeth strips and the one-colour mouth pocket
         }
         for (int k = 0; k < 3; ++k) {
@@ -126,7 +126,7 @@ TEST_F(HeadPictures, MouthPocketIsDarkAndTheTongueRed) {
         TextureSlot slot = -1;
         model_->GetTriangleTexture(t, slot);
         int swatch = SwatchOf(*model_, t);
-        if (slot != kSlotFace || swatch < 0) {
+        if (slot != kTextureSlotFace || swatch < 0) {
             continue;
         }
         for (int k = 0; k < 3; ++k) {
