@@ -13,6 +13,7 @@
 #include "FaceModelWriter.h"
 #include "HeadMesh.h"
 #include "HeadPictures.h"
+#include "OutputFile.h"
 
 namespace {
 
@@ -20,15 +21,11 @@ bool MakeFolder(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool WriteText(const std::string& path, const std::string& text) {
-    return WriteFileBytes(path, text.data(), text.size());
-}
-
 bool WriteHead(const std::string& stage, const std::string& work) {
     HeadMesh mesh = BuildHeadMesh();
     std::vector<uint8_t> binary = EncodeBinaryFaceModel(mesh);
-    return WriteText(stage + "/Models/MaleHead.pvm", EncodeTextFaceModel(mesh)) &&
-           WriteFileBytes(work + "/MaleHead.mesh", binary.data(), binary.size());
+    return WriteFileBytes(stage + "/Models/MaleHead.pvm", EncodeTextFaceModel(mesh)) &&
+           WriteFileBytes(work + "/MaleHead.mesh", binary);
 }
 
 // The teeth live in the Teeth folder; face, mask and background go into the
@@ -44,7 +41,7 @@ bool WritePictures(const std::string& stage, const std::string& work) {
 bool WriteExpressions(const std::string& stage) {
     for (int32_t e = 1; e < kExpressionCount; ++e) {
         std::string path = stage + "/Expressions/" + ExpressionFileName(e);
-        if (!WriteText(path, EncodeExpressionFile(BuiltInExpressionRow(e)))) {
+        if (!WriteFileBytes(path, EncodeExpressionFile(BuiltInExpressionRow(e)))) {
             return false;
         }
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "FaceModelWriter.h"
+#include "OutputFile.h"
 #include "ShowPackage.h"
 #include "VisemeMap.h"
 
@@ -40,10 +40,6 @@ FileInfoBlock MakeInfo(const char* title, const char* comment) {
     CopyText(info.keyword, sizeof info.keyword, "default male");
     CopyText(info.comment, sizeof info.comment, comment);
     return info;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return WriteFileBytes(path, bytes.data(), bytes.size());
 }
 
 int32_t At(int32_t sampleCount, int permille) {
@@ -105,11 +101,11 @@ bool WriteDefaultProject(const std::string& stage, const std::string& work,
     const std::string expressions = work + "/Expressions.trk";
     const std::string motions = work + "/Motions.trk";
     const std::string actions = work + "/Actions.trk";
-    if (!WriteBytes(speech, EncodeWave(show.speech.samples, kShowSampleRate)) ||
-        !WriteBytes(visemes, EncodeVisemeTrack(show.visemes)) ||
-        !WriteBytes(expressions, EncodeExpressionTrack(show.expressions)) ||
-        !WriteBytes(motions, EncodeMotionTrack(show.motions)) ||
-        !WriteBytes(actions, EncodeActionTrack(show.backgrounds))) {
+    if (!WriteFileBytes(speech, EncodeWave(show.speech.samples, kShowSampleRate)) ||
+        !WriteFileBytes(visemes, EncodeVisemeTrack(show.visemes)) ||
+        !WriteFileBytes(expressions, EncodeExpressionTrack(show.expressions)) ||
+        !WriteFileBytes(motions, EncodeMotionTrack(show.motions)) ||
+        !WriteFileBytes(actions, EncodeActionTrack(show.backgrounds))) {
         return false;
     }
 

@@ -3,26 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LittleEndianBytes.h"
+
 namespace {
 
-void PutInt(std::vector<uint8_t>& out, int32_t value) {
-    uint32_t u = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<uint8_t>(u >> shift));
-    }
-}
-
-void PutFloat(std::vector<uint8_t>& out, float value) {
-    uint32_t u;
-    std::memcpy(&u, &value, sizeof u);
-    PutInt(out, static_cast<int32_t>(u));
-}
-
-void PutPairs(std::vector<uint8_t>& out, const std::vector<VertexPair>& pairs) {
-    PutInt(out, static_cast<int32_t>(pairs.size()));
+void PutPairs(LittleEndianBytes& out, const std::vector<VertexPair>& pairs) {
+    out.I32(static_cast<int32_t>(pairs.size()));
     for (const VertexPair& p : pairs) {
-        PutInt(out, p.first);
-        PutInt(out, p.second);
+        out.I32(p.first);
+        out.I32(p.second);
     }
 }
 
@@ -65,37 +54,37 @@ void AddPairs(std::string& out, const char* label, const std::vector<VertexPair>
 }  // namespace
 
 std::vector<uint8_t> EncodeBinaryFaceModel(const HeadMesh& mesh) {
-    std::vector<uint8_t> out;
-    PutInt(out, static_cast<int32_t>(mesh.vertices.size()));
-    PutInt(out, static_cast<int32_t>(mesh.triangles.size()));
+    LittleEndianBytes out;
+    out.I32(static_cast<int32_t>(mesh.vertices.size()));
+    out.I32(static_cast<int32_t>(mesh.triangles.size()));
     for (const HeadVertex& v : mesh.vertices) {
-        PutFloat(out, v.x);
-        PutFloat(out, v.y);
-        PutFloat(out, v.z);
+        out.F32(v.x);
+        out.F32(v.y);
+        out.F32(v.z);
     }
     for (const HeadTriangle& t : mesh.triangles) {
         for (int32_t c : t.corner) {
-            PutInt(out, c);
+            out.I32(c);
         }
-        PutInt(out, t.slot);
+        out.I32(t.slot);
         for (int k = 0; k < 3; ++k) {
-            PutFloat(out, t.u[k]);
-            PutFloat(out, t.v[k]);
+            out.F32(t.u[k]);
+            out.F32(t.v[k]);
         }
     }
     for (int32_t vertex : mesh.featurePoints) {
-        PutInt(out, vertex);
+        out.I32(vertex);
     }
     for (const std::vector<int32_t>& region : mesh.regions) {
-        PutInt(out, static_cast<int32_t>(region.size()));
+        out.I32(static_cast<int32_t>(region.size()));
         for (int32_t vertex : region) {
-            PutInt(out, vertex);
+            out.I32(vertex);
         }
     }
     PutPairs(out, mesh.leftEyelids);
     PutPairs(out, mesh.rightEyelids);
     PutPairs(out, mesh.edges);
-    return out;
+    return out.Take();
 }
 
 std::string EncodeTextFaceModel(const HeadMesh& mesh) {
@@ -132,14 +121,4 @@ std::string EncodeTextFaceModel(const HeadMesh& mesh) {
     AddPairs(out, "RightEyelid", mesh.rightEyelids);
     AddPairs(out, "Edges", mesh.edges);
     return out;
-}
-
-bool WriteFileBytes(const std::string& path, const void* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
 }

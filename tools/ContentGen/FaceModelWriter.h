@@ -15,6 +15,3 @@ std::vector<uint8_t> EncodeBinaryFaceModel(const HeadMesh& mesh);
 // The text model: every value preceded by its label words. Coordinates are
 // written as exact decimals, so they read back to the same floats.
 std::string EncodeTextFaceModel(const HeadMesh& mesh);
-
-// Writes bytes to path; false when the file cannot be written in full.
-bool WriteFileBytes(const std::string& path, const void* data, size_t size);

@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-#include "FaceModelWriter.h"
+#include "OutputFile.h"
 
 namespace {
 

@@ -1,38 +1,17 @@
 #include "ShowTracks.h"
 
+#include "LittleEndianBytes.h"
+
 namespace {
 
 constexpr int32_t kCueTrackTag = 14;  // viseme, expression and motion tracks
 constexpr int32_t kListTrackTag = 0;  // action and sound-clip tracks
 constexpr uint16_t kActionBackground = 1;
 
-class Bytes {
-public:
-    void U16(uint32_t v) {
-        out_.push_back(static_cast<uint8_t>(v));
-        out_.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void I32(int32_t v) {
-        uint32_t u = static_cast<uint32_t>(v);
-        U16(u & 0xFFFF);
-        U16(u >> 16);
-    }
-    void Text(const char* s) {
-        for (; *s != '\0'; ++s) {
-            out_.push_back(static_cast<uint8_t>(*s));
-        }
-    }
-    void Raw(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
-    std::vector<uint8_t> Take() { return std::move(out_); }
-
-private:
-    std::vector<uint8_t> out_;
-};
-
 }  // namespace
 
 std::vector<uint8_t> EncodeVisemeTrack(const std::vector<VisemeCueSpec>& cues) {
-    Bytes b;
+    LittleEndianBytes b;
     b.I32(static_cast<int32_t>(cues.size()));
     b.I32(kCueTrackTag);
     for (const VisemeCueSpec& c : cues) {
@@ -45,7 +24,7 @@ std::vector<uint8_t> EncodeVisemeTrack(const std::vector<VisemeCueSpec>& cues) {
 }
 
 std::vector<uint8_t> EncodeExpressionTrack(const std::vector<ExpressionCueSpec>& cues) {
-    Bytes b;
+    LittleEndianBytes b;
     b.I32(static_cast<int32_t>(cues.size()));
     b.I32(kCueTrackTag);
     for (const ExpressionCueSpec& c : cues) {
@@ -58,7 +37,7 @@ std::vector<uint8_t> EncodeExpressionTrack(const std::vector<ExpressionCueSpec>&
 }
 
 std::vector<uint8_t> EncodeMotionTrack(const std::vector<MotionCueSpec>& cues) {
-    Bytes b;
+    LittleEndianBytes b;
     b.I32(static_cast<int32_t>(cues.size()));
     b.I32(kCueTrackTag);
     for (const MotionCueSpec& c : cues) {
@@ -72,7 +51,7 @@ std::vector<uint8_t> EncodeMotionTrack(const std::vector<MotionCueSpec>& cues) {
 }
 
 std::vector<uint8_t> EncodeActionTrack(const std::vector<BackgroundCueSpec>& cues) {
-    Bytes b;
+    LittleEndianBytes b;
     b.I32(static_cast<int32_t>(cues.size()));
     b.I32(kListTrackTag);
     for (const BackgroundCueSpec& c : cues) {
@@ -88,11 +67,11 @@ std::vector<uint8_t> EncodeActionTrack(const std::vector<BackgroundCueSpec>& cue
 
 std::vector<uint8_t> EncodeWave(const std::vector<int16_t>& samples, int32_t sampleRate) {
     const int32_t dataBytes = static_cast<int32_t>(samples.size() * 2);
-    Bytes b;
-    b.Text("RIFF");
+    LittleEndianBytes b;
+    b.Raw("RIFF");
     b.I32(36 + dataBytes);
-    b.Text("WAVE");
-    b.Text("fmt ");
+    b.Raw("WAVE");
+    b.Raw("fmt ");
     b.I32(16);
     b.U16(1);  // PCM
     b.U16(1);  // mono
@@ -100,7 +79,7 @@ std::vector<uint8_t> EncodeWave(const std::vector<int16_t>& samples, int32_t sam
     b.I32(sampleRate * 2);
     b.U16(2);
     b.U16(16);
-    b.Text("data");
+    b.Raw("data");
     b.I32(dataBytes);
     for (int16_t s : samples) {
         b.U16(static_cast<uint16_t>(s));
