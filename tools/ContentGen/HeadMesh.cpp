@@ -115,8 +115,8 @@ private:
 
     void Bind(int32_t group, int32_t point, int32_t vertex);
     void AddMember(int region, int32_t vertex);
-    void AddRow(int region, float y, std::initializer_list<float> columns);
-    void AddRowMirrored(int region, float y, std::initializer_list<float> columns, float side);
+    // Members at columns s x side of the row at y.
+    void AddRow(int region, float y, std::initializer_list<float> columns, float side = 1.0f);
 
     HeadMesh m_mesh;
     std::vector<bool> m_fapDriven;
@@ -139,11 +139,7 @@ int32_t HeadBuilder::AddVertex(float x, float y, float z) {
 }
 
 int32_t HeadBuilder::Lower(float s) const {
-    int c = ColumnOf(s, kMouthRow);
-    if (!IsMouthInterior(c)) {
-        return Grid(s, kMouthY);
-    }
-    return m_lowerBase + (c - kFirstMouthColumn);
+    return CellCorner(ColumnOf(s, kMouthRow), kMouthRow, false);
 }
 
 // The vertex at column c, row r as seen from a face cell above (cellAbove)
@@ -424,14 +420,8 @@ void HeadBuilder::AddMember(int region, int32_t vertex) {
     }
 }
 
-void HeadBuilder::AddRow(int region, float y, std::initializer_list<float> columns) {
-    for (float s : columns) {
-        AddMember(region, Grid(s, y));
-    }
-}
-
-void HeadBuilder::AddRowMirrored(int region, float y, std::initializer_list<float> columns,
-                                 float side) {
+void HeadBuilder::AddRow(int region, float y, std::initializer_list<float> columns,
+                         float side) {
     for (float s : columns) {
         AddMember(region, Grid(s * side, y));
     }
@@ -475,9 +465,9 @@ void HeadBuilder::BuildRegions() {
     // 3, 4: eyelids, ringed by the brow row.
     for (float side : {1.0f, -1.0f}) {
         int eyelid = side > 0 ? 3 : 4;
-        AddRowMirrored(eyelid, kCreaseY, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
-        AddRowMirrored(eyelid, 20.6f, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
-        AddRowMirrored(eyelid, kBrowY, {2.6f, 3.8f}, side);
+        AddRow(eyelid, kCreaseY, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
+        AddRow(eyelid, 20.6f, {2.0f, 2.6f, 3.2f, 3.8f, 4.4f}, side);
+        AddRow(eyelid, kBrowY, {2.6f, 3.8f}, side);
     }
     // 5, 6: brows with the forehead above them, ringed by the hairline.
     // The middle of the brow row and forehead belongs to both sides, so that
@@ -485,21 +475,21 @@ void HeadBuilder::BuildRegions() {
     for (float side : {1.0f, -1.0f}) {
         int brow = side > 0 ? 5 : 6;
         AddRow(brow, kBrowY, {-0.55f, 0.0f, 0.55f});
-        AddRowMirrored(brow, kBrowY, {1.2f, 2.0f, 2.6f, 3.8f, 4.4f}, side);
+        AddRow(brow, kBrowY, {1.2f, 2.0f, 2.6f, 3.8f, 4.4f}, side);
         for (float y : {kForeheadY, kHairlineY}) {
             AddRow(brow, y, {-0.55f, 0.0f, 0.55f});
-            AddRowMirrored(brow, y, {1.2f, 1.6f, 2.0f, 2.6f, 3.2f, 3.8f, 4.4f, 4.9f, 5.6f}, side);
+            AddRow(brow, y, {1.2f, 1.6f, 2.0f, 2.6f, 3.2f, 3.8f, 4.4f, 4.9f, 5.6f}, side);
         }
     }
     // 7, 8: cheeks; 9, 10: cheek bones.
     for (float side : {1.0f, -1.0f}) {
         int cheek = side > 0 ? 7 : 8;
         for (float y : {kMouthY, kUpperLipY, 17.0f, kNoseBottomY, kNoseTipY}) {
-            AddRowMirrored(cheek, y, {5.6f, 6.2f, 6.8f, 7.5f}, side);
+            AddRow(cheek, y, {5.6f, 6.2f, 6.8f, 7.5f}, side);
         }
         int cheekBone = side > 0 ? 9 : 10;
-        AddRowMirrored(cheekBone, kNoseTipY, {4.9f, 5.6f, 6.2f, 6.8f}, side);
-        AddRowMirrored(cheekBone, 20.6f, {4.4f, 4.9f, 6.5f}, side);
+        AddRow(cheekBone, kNoseTipY, {4.9f, 5.6f, 6.2f, 6.8f}, side);
+        AddRow(cheekBone, 20.6f, {4.4f, 4.9f, 6.5f}, side);
     }
 
     // 11, 12: the upper and the lower lip, inner edge and outer contour;
@@ -513,14 +503,14 @@ void HeadBuilder::BuildRegions() {
     AddRow(12, kLowerLipY, {-2.0f, -1.6f, -0.55f, 0.55f, 1.6f, 2.0f});
     for (float side : {1.0f, -1.0f}) {
         int corner = side > 0 ? 13 : 14;
-        AddRowMirrored(corner, kLowerLipY, {2.6f}, side);
+        AddRow(corner, kLowerLipY, {2.6f}, side);
     }
 
     // 15, 16: nostrils; 17: nose tip.
     for (float side : {1.0f, -1.0f}) {
         int nostril = side > 0 ? 15 : 16;
-        AddRowMirrored(nostril, kNoseBottomY, {1.6f, 2.0f}, side);
-        AddRowMirrored(nostril, kNoseTipY, {1.2f, 1.6f}, side);
+        AddRow(nostril, kNoseBottomY, {1.6f, 2.0f}, side);
+        AddRow(nostril, kNoseTipY, {1.2f, 1.6f}, side);
     }
     AddRow(17, kNoseTipY, {-0.55f, 0.55f});
     AddRow(17, kNoseBottomY, {-0.55f, 0.0f, 0.55f});

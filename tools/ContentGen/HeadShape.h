@@ -59,8 +59,8 @@ constexpr int kSwatchSize = 24;
 constexpr int kCavitySwatchPx = 4;  // left edge; swatches sit on the bottom row
 constexpr int kTongueSwatchPx = 36;
 constexpr int kSwatchTopPy = kPictureSize - 4 - kSwatchSize;
-inline float SwatchU(int leftPx) { return (leftPx + kSwatchSize / 2) / 256.0f; }
-inline float SwatchV() { return (kSwatchTopPy + kSwatchSize / 2) / 256.0f; }
+inline float SwatchU(int leftPx) { return float(leftPx + kSwatchSize / 2) / kPictureSize; }
+inline float SwatchV() { return float(kSwatchTopPy + kSwatchSize / 2) / kPictureSize; }
 // A triangle drawn in one swatch maps to a small triangle of texels about the
 // swatch's centre, this many pixels from it: the renderer skips a triangle
 // whose texture coordinates have no area.
