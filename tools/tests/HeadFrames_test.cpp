@@ -16,6 +16,7 @@
 #include "FaceModelFiles.h"
 #include "FapTables.h"
 #include "HeadQuads.h"
+#include "HeadTestSupport.h"
 #include "PngFile.h"
 #include "SoftHeadRenderer.h"
 #include "TextureImage.h"
@@ -107,10 +108,7 @@ public:
     // Deforms the neutral pose by the FAP values (FAPs 1 and 2 are selectors
     // and stay 0) and draws it.
     Frame Draw(const FapRow& faps) {
-        for (int32_t fap = 0; fap < FaceModel::kFapCount; ++fap) {
-            model_->SetFap(fap, fap < 2 ? 0 : faps[fap]);
-        }
-        model_->ApplyFaps();
+        ApplyRow(*model_, faps);
         renderer_->BeginFrame();
         renderer_->EnableDepthTest(0);
         for (const FaceTriangle& triangle : BackgroundQuad) {
@@ -140,7 +138,7 @@ public:
     // neutral pose.
     Point2 FeaturePoint(int32_t group, int32_t point) const {
         Vec3f v{};
-        model_->GetSavedVertex(1, model_->GetFeaturePointVertex(group - 1, point - 1), v);
+        model_->GetSavedVertex(1, FeaturePointVertex(*model_, group, point), v);
         return {v.x, v.y};
     }
 
@@ -194,15 +192,6 @@ FapRow Row(std::initializer_list<std::pair<int32_t, int32_t>> fapValues) {
     FapRow row{};
     for (auto [fap, value] : fapValues) {
         row[fap - 1] = value;
-    }
-    return row;
-}
-
-// A viseme row as the scheduler's table holds it: twice the built-in values.
-FapRow SchedulerViseme(int32_t viseme) {
-    FapRow row = BuiltInVisemeRow(viseme);
-    for (int32_t& value : row) {
-        value *= 2;
     }
     return row;
 }

@@ -17,6 +17,7 @@
 #include "FapTables.h"
 #include "HeadMesh.h"
 #include "HeadShape.h"
+#include "HeadTestSupport.h"
 
 namespace {
 
@@ -36,15 +37,11 @@ Vec3f Vertex(const FaceModel& model, int32_t n) {
     return v;
 }
 
-int32_t Point(const FaceModel& model, int32_t group, int32_t point) {
-    return model.GetFeaturePointVertex(group - 1, point - 1);
-}
-
 // Triangles of the face surface: slot 0 and not the tongue.
 std::vector<int32_t> SurfaceTriangles(const FaceModel& model) {
     std::set<int32_t> tongue;
     for (int p = 1; p <= 4; ++p) {
-        tongue.insert(Point(model, 6, p));
+        tongue.insert(FeaturePointVertex(model, 6, p));
     }
     std::vector<int32_t> out;
     for (int32_t t = 0; t < model.GetTriangleCount(); ++t) {
@@ -176,7 +173,7 @@ TEST(HeadModel, BindsEveryPointTheFapsMoveOrTheUnitsMeasure) {
     }
     const int32_t measured[][2] = {{3, 1}, {3, 3}, {3, 5}, {3, 6}, {9, 15}, {2, 2}, {8, 3}, {8, 4}};
     for (const auto& p : measured) {
-        EXPECT_GE(Point(*model, p[0], p[1]), 0) << p[0] << "." << p[1];
+        EXPECT_GE(FeaturePointVertex(*model, p[0], p[1]), 0) << p[0] << "." << p[1];
     }
     Vec3f pivot{};
     model->GetPivot(pivot);
@@ -228,7 +225,7 @@ TEST(HeadModel, FaceSurfaceIsClosedAndFacesTheCamera) {
     } while (v != outlineNext.begin()->first && steps <= outlineNext.size());
     EXPECT_EQ(steps, outlineNext.size());
 
-    int32_t tip = Point(*model, 9, 3);
+    int32_t tip = FeaturePointVertex(*model, 9, 3);
     for (int32_t n = 0; n < model->GetVertexCount(); ++n) {
         EXPECT_LE(Vertex(*model, n).z, Vertex(*model, tip).z) << "vertex " << n;
     }
@@ -249,14 +246,6 @@ struct RowCase {
     bool pursesLips;
 };
 
-FapRow Doubled(const FapRow& row) {
-    FapRow out = row;
-    for (int32_t& v : out) {
-        v *= 2;
-    }
-    return out;
-}
-
 std::vector<RowCase> BuiltInRows() {
     std::vector<RowCase> rows;
     static const char* const kExpressions[] = {"Joy", "Sadness", "Anger",
@@ -268,7 +257,7 @@ std::vector<RowCase> BuiltInRows() {
         static char names[kVisemeCount][16];
         std::snprintf(names[v], sizeof names[v], "viseme %d", v);
         bool purses = v == 3 || v == 6 || v == 9 || v == 14;
-        rows.push_back({names[v], Doubled(BuiltInVisemeRow(v)), 0.0f, 22.5f, purses});
+        rows.push_back({names[v], SchedulerViseme(v), 0.0f, 22.5f, purses});
     }
     rows.push_back({"closed eye", BuiltInClosedEyeRow(), 20.0f, 26.0f, false});
     return rows;
@@ -295,10 +284,7 @@ TEST(HeadModel, BuiltInRowsDeformWithoutFolding) {
         return std::fabs(v.x) <= 3.5f && v.y >= 13.5f && v.y <= 18.4f;
     };
     for (const RowCase& c : BuiltInRows()) {
-        for (int32_t fap = 0; fap < FaceModel::kFapCount; ++fap) {
-            model->SetFap(fap, fap < 2 ? 0 : c.row[fap]);
-        }
-        ASSERT_EQ(model->ApplyFaps(), 1);
+        ASSERT_TRUE(ApplyRow(*model, c.row));
         float largest = 0.0f;
         for (int32_t n = 0; n < model->GetVertexCount(); ++n) {
             Vec3f now = Vertex(*model, n), rest{};
@@ -344,8 +330,8 @@ TEST(HeadModel, RowsThatOpenTheMouthPartTheLipsAcrossIt) {
     auto model = LoadStagedText();
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->SaveVertices(1), 1);
-    const int32_t upperMiddle = Point(*model, 2, 2), lowerMiddle = Point(*model, 2, 3);
-    const int32_t upperContour = Point(*model, 8, 1), lowerContour = Point(*model, 8, 2);
+    const int32_t upperMiddle = FeaturePointVertex(*model, 2, 2), lowerMiddle = FeaturePointVertex(*model, 2, 3);
+    const int32_t upperContour = FeaturePointVertex(*model, 8, 1), lowerContour = FeaturePointVertex(*model, 8, 2);
     const float mouthY = Vertex(*model, upperMiddle).y;
     const float contours = Vertex(*model, upperContour).y - Vertex(*model, lowerContour).y;
     // (upper, lower): of two vertices at one place, the upper lip's comes
@@ -363,10 +349,7 @@ TEST(HeadModel, RowsThatOpenTheMouthPartTheLipsAcrossIt) {
     }
     ASSERT_GE(pairs.size(), 5u);
     for (const RowCase& c : BuiltInRows()) {
-        for (int32_t fap = 0; fap < FaceModel::kFapCount; ++fap) {
-            model->SetFap(fap, fap < 2 ? 0 : c.row[fap]);
-        }
-        ASSERT_EQ(model->ApplyFaps(), 1);
+        ASSERT_TRUE(ApplyRow(*model, c.row));
         float middle = Vertex(*model, upperMiddle).y - Vertex(*model, lowerMiddle).y;
         float outer = Vertex(*model, upperContour).y - Vertex(*model, lowerContour).y - contours;
         if (middle < 0.5f || outer < 0.0f) {
@@ -392,7 +375,7 @@ TEST(HeadModel, OpeningTheJawCarriesTheChinAndBottomTeeth) {
         model->GetSavedVertex(1, n, rest);
         return now.y - rest.y;
     };
-    float jaw = shift(Point(*model, 2, 1));
+    float jaw = shift(FeaturePointVertex(*model, 2, 1));
     EXPECT_LT(jaw, -1.0f);
     int32_t bottomTeeth = 0, topTeeth = 0;
     for (int32_t t = 0; t < model->GetTriangleCount(); ++t) {

@@ -11,6 +11,7 @@
 #include "FaceModelFiles.h"
 #include "HeadMesh.h"
 #include "HeadShape.h"
+#include "HeadTestSupport.h"
 #include "TextureImage.h"
 
 namespace {
@@ -57,7 +58,7 @@ protected:
     // Where the face picture lies under feature point group.point.
     Texel FaceAt(int32_t group, int32_t point) const {
         Vec3f v{};
-        model_->GetVertex(model_->GetFeaturePointVertex(group - 1, point - 1), v);
+        model_->GetVertex(FeaturePointVertex(*model_, group, point), v);
         return Sample(face_, (v.x + 20.0f) / 40.0f, (40.0f - v.y) / 40.0f);
     }
 
