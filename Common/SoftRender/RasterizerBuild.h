@@ -108,7 +108,11 @@ public:
 private:
     void SetProjection(int perspective, int width, int height, float y0, float y1, float x0,
                        float x1, float zNear, float zFar);
-    void BuildNdcTables();
+    // The slope tables of the frame size; false (and both empty) when an
+    // allocation fails.
+    bool AllocNdcTables();
+    // The slopes of the current projection; all 0 while it is unusable.
+    void FillNdcTables();
     bool BuildRowTables();
     bool AllocZBuffer();
     bool AllocSpanBuffer();

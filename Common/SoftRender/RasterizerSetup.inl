@@ -1,5 +1,6 @@
 // Set-up of a rasterizer build: projection constants, slope tables, row
 // tables, z-buffer and span buffer. Included by the three build units.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -49,15 +50,17 @@ void RasterizerBuild<Path>::SetViewport(int perspective, int width, int height, 
     width_ = width;
     height_ = height;
     SetProjection(perspective, width, height, y0, y1, x0, x1, zNear, zFar);
-    BuildNdcTables();
+    // The tables follow the frame size; the projection calls of every frame
+    // only refill the slope tables.
     if (width != oldWidth || height != oldHeight || !tablesReady_) {
-        bool ok = BuildRowTables() && AllocZBuffer();
+        bool ok = AllocNdcTables();
+        ok = BuildRowTables() && AllocZBuffer() && ok;
         if (height != oldHeight || spanBuffer_.empty()) {
             ok = AllocSpanBuffer() && ok;
         }
         tablesReady_ = ok;
     }
-    tablesReady_ = tablesReady_ && !columnSlopes_.empty() && !rowSlopes_.empty();
+    FillNdcTables();
     frameBuffer_ = frameBuffer;
 }
 
@@ -102,14 +105,24 @@ void RasterizerBuild<Path>::SetProjection(int perspective, int width, int height
 }
 
 template <int Path>
-void RasterizerBuild<Path>::BuildNdcTables() {
+bool RasterizerBuild<Path>::AllocNdcTables() {
     if (!ReallocTable(columnSlopes_, size_t(width_) + 1) ||
         !ReallocTable(rowSlopes_, size_t(height_) + 1)) {
         std::vector<int32_t>().swap(columnSlopes_);
         std::vector<int32_t>().swap(rowSlopes_);
+        return false;
+    }
+    return true;
+}
+
+template <int Path>
+void RasterizerBuild<Path>::FillNdcTables() {
+    if (columnSlopes_.empty() || rowSlopes_.empty()) {
         return;
     }
     if (!projectionUsable_) {
+        std::fill(columnSlopes_.begin(), columnSlopes_.end(), 0);
+        std::fill(rowSlopes_.begin(), rowSlopes_.end(), 0);
         return;
     }
     for (int32_t i = 0; i <= width_; ++i) {
