@@ -10,23 +10,12 @@
 #include <cstring>
 #include <new>
 
+#include "ByteOrder.h"
 #include "FileIo.h"
 
 namespace {
 
 constexpr int64_t kMaxRiffOffset = 0xFFFFFFFFll;  // chunk fields are 32-bit
-
-uint32_t LoadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void StoreLe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 bool HasFormType(uint32_t id) {
     return id == FOURCC_RIFF || id == FOURCC_LIST;
@@ -222,15 +211,15 @@ int32_t RiffFile::Descend(RiffChunk* chunk, const RiffChunk* parent, uint32_t fl
         if (Read(header, 8) != 8) {
             return RIFF_ERR_CHUNKNOTFOUND;
         }
-        uint32_t id = LoadLe32(header);
-        uint32_t size = LoadLe32(header + 4);
+        uint32_t id = LoadU32(header);
+        uint32_t size = LoadU32(header + 4);
         int64_t dataOffset = start + 8;
         uint32_t formType = 0;
         if (HasFormType(id)) {
             if (dataOffset + 4 > end || Read(header + 8, 4) != 4) {
                 return RIFF_ERR_CANNOTREAD;
             }
-            formType = LoadLe32(header + 8);
+            formType = LoadU32(header + 8);
         }
         bool match;
         if (flags & RIFF_FIND_CHUNK) {
@@ -278,7 +267,7 @@ int32_t RiffFile::Ascend(RiffChunk* chunk) {
             }
         }
         uint8_t bytes[4];
-        StoreLe32(bytes, static_cast<uint32_t>(size));
+        StoreU32(bytes, static_cast<uint32_t>(size));
         if (Seek(chunk->dataOffset - 4, SEEK_SET) < 0) {
             return RIFF_ERR_CANNOTSEEK;
         }
@@ -309,9 +298,9 @@ int32_t RiffFile::CreateChunk(RiffChunk* chunk, uint32_t flags) {
         chunk->id = FOURCC_LIST;
     }
     uint8_t header[12];
-    StoreLe32(header, chunk->id);
-    StoreLe32(header + 4, chunk->size);
-    StoreLe32(header + 8, chunk->formType);
+    StoreU32(header, chunk->id);
+    StoreU32(header + 4, chunk->size);
+    StoreU32(header + 8, chunk->formType);
     int64_t length = HasFormType(chunk->id) ? 12 : 8;
     if (Write(header, length) != length) {
         return RIFF_ERR_CANNOTWRITE;

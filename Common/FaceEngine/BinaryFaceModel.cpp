@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "ByteOrder.h"
 #include "FaceModelContent.h"
 #include "FaceModelFiles.h"
 
@@ -44,9 +45,7 @@ public:
         if (!Read(b, 4)) {
             return false;
         }
-        uint32_t u = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                     static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-        value = static_cast<int32_t>(u);
+        value = static_cast<int32_t>(LoadU32(b));
         return true;
     }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "ByteOrder.h"
 #include "FileIo.h"
 #include "ShowFileFormat.h"
 

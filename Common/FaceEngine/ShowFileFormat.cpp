@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ByteOrder.h"
+
 namespace {
 
 // Every chunk tag a pack may hold; prefixes name the extracted files.

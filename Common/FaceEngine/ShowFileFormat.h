@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Riff.h"
+
 // Magics are stored with their terminating NUL.
 inline constexpr char kProjectMagic[] = "Morvantis PuppetVoice Project File";
 inline constexpr char kHeadDefinitionMagic[] = "Morvantis PuppetVoice Head Definition Pack";
@@ -24,10 +26,7 @@ inline constexpr uint32_t PROJECT_CHUNK_END = 0xFFF0;
 
 // A four-character chunk tag as stored: its characters in reading order.
 constexpr uint32_t MakeChunkTag(const char (&text)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
+    return MakeFourCC(text[0], text[1], text[2], text[3]);
 }
 
 inline constexpr uint32_t TAG_MESH = MakeChunkTag("MESH");
@@ -154,22 +153,3 @@ void DecodeFileInfoBlock(const uint8_t (&bytes)[kFileInfoBlockSize], FileInfoBlo
 
 // Forces a NUL into the last byte of every text field.
 void TerminateFileInfoTexts(FileInfoBlock& block);
-
-// Little-endian integers in byte buffers.
-inline uint16_t LoadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline uint32_t LoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline void StoreU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void StoreU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "ByteOrder.h"
 #include "PackFile.h"
 
 namespace {

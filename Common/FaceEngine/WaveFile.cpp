@@ -5,29 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "ByteOrder.h"
+
 namespace {
 
 constexpr uint32_t kPcmFormatSize = 16;
 constexpr uint32_t kFormatHeaderSize = 18;
-
-uint16_t Load16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t Load32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void Store16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Store32(uint8_t* p, uint32_t v) {
-    Store16(p, static_cast<uint16_t>(v));
-    Store16(p + 2, static_cast<uint16_t>(v >> 16));
-}
 
 // Reads the 16 bytes every format starts with; 0 or a WAVE_ERR_* code.
 int32_t ReadFormat(RiffFile& file, const RiffChunk& riffChunk,
@@ -45,19 +28,19 @@ int32_t ReadFormat(RiffFile& file, const RiffChunk& riffChunk,
     if (file.Read(bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes)) {
         return WAVE_ERR_READ;
     }
-    if (Load16(bytes) != WAVE_FORMAT_PCM) {
+    if (LoadU16(bytes) != WAVE_FORMAT_PCM) {
         return WAVE_ERR_NOT_PCM;
     }
     format.reset(new (std::nothrow) WaveFormat);
     if (!format) {
         return WAVE_ERR_NO_MEMORY;
     }
-    format->formatTag = Load16(bytes);
-    format->channels = Load16(bytes + 2);
-    format->samplesPerSec = Load32(bytes + 4);
-    format->avgBytesPerSec = Load32(bytes + 8);
-    format->blockAlign = Load16(bytes + 12);
-    format->bitsPerSample = Load16(bytes + 14);
+    format->formatTag = LoadU16(bytes);
+    format->channels = LoadU16(bytes + 2);
+    format->samplesPerSec = LoadU32(bytes + 4);
+    format->avgBytesPerSec = LoadU32(bytes + 8);
+    format->blockAlign = LoadU16(bytes + 12);
+    format->bitsPerSample = LoadU16(bytes + 14);
     format->extraSize = 0;
     return file.Ascend(&formatChunk);
 }
@@ -67,13 +50,13 @@ int32_t WriteFormatAndFact(RiffFile& file, const WaveFormat& format, const uint8
                            RiffChunk& formatChunk) {
     bool pcm = format.formatTag == WAVE_FORMAT_PCM;
     uint8_t header[kFormatHeaderSize];
-    Store16(header, format.formatTag);
-    Store16(header + 2, format.channels);
-    Store32(header + 4, format.samplesPerSec);
-    Store32(header + 8, format.avgBytesPerSec);
-    Store16(header + 12, format.blockAlign);
-    Store16(header + 14, format.bitsPerSample);
-    Store16(header + 16, format.extraSize);
+    StoreU16(header, format.formatTag);
+    StoreU16(header + 2, format.channels);
+    StoreU32(header + 4, format.samplesPerSec);
+    StoreU32(header + 8, format.avgBytesPerSec);
+    StoreU16(header + 12, format.blockAlign);
+    StoreU16(header + 14, format.bitsPerSample);
+    StoreU16(header + 16, format.extraSize);
     uint32_t headerSize = pcm ? kPcmFormatSize : kFormatHeaderSize;
     uint32_t extraSize = pcm ? 0 : format.extraSize;
     if (extraSize > 0 && extra == nullptr) {
@@ -253,7 +236,7 @@ int32_t WaveCloseWrite(std::unique_ptr<RiffFile>& file, RiffChunk& dataChunk, Ri
             fact.id = FOURCC_FACT;
             if (keep(file->Descend(&fact, &riff, RIFF_FIND_CHUNK))) {
                 uint8_t count[4];
-                Store32(count, sampleCount);
+                StoreU32(count, sampleCount);
                 keep(file->Write(count, 4) == 4 ? RIFF_OK : WAVE_ERR_WRITE);
                 keep(file->Ascend(&fact));
             }
