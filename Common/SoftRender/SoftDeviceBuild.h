@@ -191,17 +191,22 @@ void SoftDeviceBuild<R>::Lightfv(int light, int name, const float* values) {
     }
 }
 
-// Eye positions (x, y, depth) of every buffered vertex, and the eye-space
-// normal that per-corner lighting reads: the normal turned by the
-// modelview, in the orientation of FaceNormal (front faces along +depth).
+// Eye positions (x, y, depth) of every buffered vertex, and for smooth
+// shading the eye-space normal that per-corner lighting reads: the normal
+// turned by the modelview, in the orientation of FaceNormal (front faces
+// along +depth). Flat shading lights the face normal and never reads them.
 template <typename R>
 void SoftDeviceBuild<R>::TransformBatch() {
     const float* m = modelview_.m;
+    const bool cornerNormals = shadeModel_ != SD_FLAT;
     for (int32_t i = 0; i < vertexCount_; ++i) {
         BatchVertex& v = vertices_[i];
         v.eyeX = m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3];
         v.eyeY = m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7];
         v.eyeZ = -(m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11]);
+        if (!cornerNormals) {
+            continue;
+        }
         const float nz = -v.nz;
         v.enx = -(m[0] * v.nx + m[1] * v.ny + m[2] * nz);
         v.eny = -(m[4] * v.nx + m[5] * v.ny + m[6] * nz);
