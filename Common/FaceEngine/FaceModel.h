@@ -183,7 +183,9 @@ private:
     bool IsBoundToFapDrivenPoint(int32_t vertex) const;
     void PoseChanged();
 
-    void ApplyFeaturePointMoves();
+    // Unit types run from kFapuNone to kFapuAu.
+    static constexpr int32_t kFapuTypeCount = kFapuAu + 1;
+    void ApplyFeaturePointMoves(const float (&units)[kFapuTypeCount]);
     void ApplyJaw();
     void ApplyInfluenceRegions();
     void ApplyUpperLip();

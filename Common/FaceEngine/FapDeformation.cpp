@@ -50,23 +50,28 @@ int32_t FaceModel::ApplyFaps() {
     if (!m_poseSaved[1]) {
         return 0;
     }
+    // The units are measured on saved pose 1, which a deformation never changes.
+    float units[kFapuTypeCount];
+    for (int32_t type = 0; type < kFapuTypeCount; ++type) {
+        units[type] = GetFapu(type);
+    }
     std::copy(m_saved[1].begin(), m_saved[1].end(), m_current.begin());
-    ApplyFeaturePointMoves();
+    ApplyFeaturePointMoves(units);
     ApplyJaw();
     ApplyInfluenceRegions();
     ApplyUpperLip();
     ApplyEyelids();
-    m_headRotation = Vec3f(GetFapu(kFapuAu) * static_cast<float>(m_faps[47]),
-                           GetFapu(kFapuAu) * static_cast<float>(m_faps[48]),
-                           GetFapu(kFapuAu) * static_cast<float>(m_faps[49]));
+    m_headRotation = Vec3f(units[kFapuAu] * static_cast<float>(m_faps[47]),
+                           units[kFapuAu] * static_cast<float>(m_faps[48]),
+                           units[kFapuAu] * static_cast<float>(m_faps[49]));
     return 1;
 }
 
-void FaceModel::ApplyFeaturePointMoves() {
+void FaceModel::ApplyFeaturePointMoves(const float (&units)[kFapuTypeCount]) {
     const std::vector<Vec3f>& neutral = m_saved[1];
     for (int32_t fap = 0; fap < kFapCount; ++fap) {
         const FapRow& row = kFapRows[fap];
-        float unit = GetFapu(row.unitType);
+        float unit = units[row.unitType];
         if (unit == 0.0f) {
             continue;
         }
@@ -129,31 +134,35 @@ void FaceModel::ApplyInfluenceRegions() {
             continue;
         }
         const RegionRow& row = kRegionRows[r];
+        // The bound anchors, in table order. Their current positions are read
+        // per member, since an anchor's vertex may itself be a member.
+        int32_t anchors[kMaxRegionAnchors];
+        int32_t anchorCount = 0;
+        for (int32_t k = 0; k < row.anchorCount; ++k) {
+            int32_t a = BoundVertex(row.anchors[k].group, row.anchors[k].index);
+            if (a >= 0) {
+                anchors[anchorCount++] = a;
+                box.Extend(neutral[a]);
+            }
+        }
         float (*boxWeight)(float, float) =
             UsesCubeWeights(r) ? InverseCubeDistance : InverseSquareDistance;
         for (int32_t v : list) {
             const Vec3f& nv = neutral[v];
             float weights[kMaxRegionAnchors];
             Vec3f moves[kMaxRegionAnchors];
-            int32_t contributing = 0;
             float total = 0.0f;
-            for (int32_t k = 0; k < row.anchorCount; ++k) {
-                int32_t a = BoundVertex(row.anchors[k].group, row.anchors[k].index);
-                if (a < 0) {
-                    continue;
-                }
-                const Vec3f& na = neutral[a];
-                moves[contributing] = m_current[a] - na;
-                weights[contributing] = InverseSquareDistance(nv.x - na.x, nv.y - na.y);
-                total += weights[contributing];
-                ++contributing;
-                box.Extend(na);
+            for (int32_t k = 0; k < anchorCount; ++k) {
+                const Vec3f& na = neutral[anchors[k]];
+                moves[k] = m_current[anchors[k]] - na;
+                weights[k] = InverseSquareDistance(nv.x - na.x, nv.y - na.y);
+                total += weights[k];
             }
             total += boxWeight(nv.x - box.minX, 0.0f);
             total += boxWeight(nv.x - box.maxX, 0.0f);
             total += boxWeight(0.0f, nv.y - box.minY);
             total += boxWeight(0.0f, nv.y - box.maxY);
-            for (int32_t k = 0; k < contributing; ++k) {
+            for (int32_t k = 0; k < anchorCount; ++k) {
                 m_current[v] = m_current[v] + moves[k] * (weights[k] / total);
             }
         }
