@@ -2,6 +2,7 @@
 
 #include "FixedPoint.h"
 #include "RasterizerBuild.h"
+#include "Vec3f.h"
 
 void FaceNormal(const BatchTriangle& triangle, int32_t* out) {
     out[0] = 0;
@@ -13,12 +14,11 @@ void FaceNormal(const BatchTriangle& triangle, int32_t* out) {
     if (p0 == nullptr || p1 == nullptr || p2 == nullptr) {
         return;
     }
-    float e1x = p1->eyeX - p0->eyeX, e1y = p1->eyeY - p0->eyeY, e1z = p1->eyeZ - p0->eyeZ;
-    float e2x = p2->eyeX - p1->eyeX, e2y = p2->eyeY - p1->eyeY, e2z = p2->eyeZ - p1->eyeZ;
-    float cx = e1y * e2z - e1z * e2y;
-    float cy = e1z * e2x - e1x * e2z;
-    float cz = e1x * e2y - e1y * e2x;
-    float q = cx * cx + cy * cy + cz * cz;
+    const Vec3f eye0(p0->eyeX, p0->eyeY, p0->eyeZ);
+    const Vec3f eye1(p1->eyeX, p1->eyeY, p1->eyeZ);
+    const Vec3f eye2(p2->eyeX, p2->eyeY, p2->eyeZ);
+    const Vec3f cross = Cross(eye1 - eye0, eye2 - eye1);
+    float q = Dot(cross, cross);
     if (q == 0.0f) {
         return;
     }
@@ -27,7 +27,7 @@ void FaceNormal(const BatchTriangle& triangle, int32_t* out) {
         return;
     }
     float inverse = 1.0f / length;
-    out[0] = TruncToInt32(65536.0f * (cx * inverse));
-    out[1] = TruncToInt32(65536.0f * (cy * inverse));
-    out[2] = TruncToInt32(65536.0f * (cz * inverse));
+    out[0] = TruncToInt32(65536.0f * (cross.x * inverse));
+    out[1] = TruncToInt32(65536.0f * (cross.y * inverse));
+    out[2] = TruncToInt32(65536.0f * (cross.z * inverse));
 }

@@ -201,9 +201,10 @@ void SoftDeviceBuild<R>::TransformBatch() {
     const bool cornerNormals = shadeModel_ != SD_FLAT;
     for (int32_t i = 0; i < vertexCount_; ++i) {
         BatchVertex& v = vertices_[i];
-        v.eyeX = m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3];
-        v.eyeY = m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7];
-        v.eyeZ = -(m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11]);
+        const Vec3f eye = modelview_.TransformPoint(Vec3f(v.x, v.y, v.z));
+        v.eyeX = eye.x;
+        v.eyeY = eye.y;
+        v.eyeZ = -eye.z;
         if (!cornerNormals) {
             continue;
         }
