@@ -1,6 +1,5 @@
 #include "SafeFileWriter.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "TempFile.h"
 
 namespace {
 
@@ -59,10 +60,9 @@ int32_t SafeFileWriter::Begin(const char* target) {
         return 0;
     }
     // Hidden, and named after the target, so a left-over file explains itself.
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    std::string prefix = "." + name + ".";
+    std::vector<char> buffer(folder.size() + prefix.size() + sizeof "XXXXXX");
+    int fd = CreateUniqueFile(folder.c_str(), prefix.c_str(), "", buffer.data(), buffer.size());
     if (fd < 0) {
         return 0;
     }
