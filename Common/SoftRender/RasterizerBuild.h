@@ -95,15 +95,12 @@ public:
     int32_t CentreColumn() const { return centreColumn_; }
     int32_t CentreRow() const { return centreRow_; }
     float Near() const { return near_; }
-    int32_t DepthTest() const { return depthTest_; }
     int32_t Lighting() const { return lighting_; }
     const RasterLight& Light(int index) const { return lights_[index]; }
     const int32_t* SpecularTable() const { return specularTable_.data(); }
     const int32_t* ZBuffer() const { return zBuffer_.data(); }
     const int32_t* ColumnSlopes() const { return columnSlopes_.data(); }
     const int32_t* RowSlopes() const { return rowSlopes_.data(); }
-    const SpanRow* SpanBuffer() const { return spanBuffer_.data(); }
-    const uint32_t* FrameBuffer() const { return frameBuffer_; }
 
 private:
     void SetProjection(int perspective, int width, int height, float y0, float y1, float x0,

@@ -109,7 +109,6 @@ void SoftDeviceBuild<R>::SetFrameBuffer(void* pixels) {
         return;
     }
     ownedFrame_.reset();
-    externalFrame_ = 1;
     frameBuffer_ = static_cast<uint32_t*>(pixels);
     // Handed over at once: the rasterizer never keeps the freed owned frame.
     rasterizer_.SetFrameBuffer(frameBuffer_);

@@ -48,7 +48,6 @@ bool SoftDeviceState::Guard() {
 void SoftDeviceState::AllocOwnedFrame(int width, int height) {
     ownedFrame_.reset();
     frameBuffer_ = nullptr;
-    externalFrame_ = 0;
     ownedFrame_.reset(new (std::nothrow) uint32_t[size_t(width) * size_t(height)]);
     frameBuffer_ = ownedFrame_.get();
 }

@@ -109,8 +109,9 @@ protected:
     BatchVertex vertices_[kMaxBatchVertices];
     int32_t triangleCount_ = 0;
     BatchTriangle triangles_[kMaxBatchTriangles];
-    int32_t externalFrame_ = 0;
     uint32_t* frameBuffer_ = nullptr;
+    // The device's own frame; null while drawing into a caller's frame, or
+    // after its allocation failed.
     std::unique_ptr<uint32_t[]> ownedFrame_;
     MatrixProductFn product_;
 };
