@@ -162,7 +162,7 @@ bool PackFile::CopyFrom(PackFile& from, uint64_t bytes, uint8_t* buffer, FileErr
         size_t piece = static_cast<size_t>(std::min<uint64_t>(bytes, kPackCopyBufferSize));
         PackRead read = from.Read(buffer, piece);
         if (read != PackRead::Ok) {
-            cause = read == PackRead::Error ? FileErrorCause::Read : FileErrorCause::EndOfFile;
+            cause = CauseOf(read);
             return false;
         }
         if (!Write(buffer, piece)) {

@@ -15,6 +15,11 @@ enum class PackRead {
     Error,  // the read failed
 };
 
+// The cause to report for a read that did not return Ok.
+inline FileErrorCause CauseOf(PackRead result) {
+    return result == PackRead::Error ? FileErrorCause::Read : FileErrorCause::EndOfFile;
+}
+
 // Every copy between files goes through a buffer of this size.
 inline constexpr size_t kPackCopyBufferSize = 65536;
 

@@ -95,10 +95,6 @@ void DecodeRecord(const RecordBytes& record, uint32_t tag, ShowInfoRecords& info
     }
 }
 
-FileErrorCause CauseOf(PackRead result) {
-    return result == PackRead::Error ? FileErrorCause::Read : FileErrorCause::EndOfFile;
-}
-
 }  // namespace
 
 bool ReadInfoRecords(PackFile& file, ShowInfoRecords& info, FileErrorCause& cause) {

@@ -63,10 +63,6 @@ std::string TempFolderName() {
     return GetTempFolder(folder, sizeof folder) ? folder : "";
 }
 
-FileErrorCause CauseOf(PackRead result) {
-    return result == PackRead::Error ? FileErrorCause::Read : FileErrorCause::EndOfFile;
-}
-
 }  // namespace
 
 ShowPackage::ShowPackage(MessageSink* sink)
