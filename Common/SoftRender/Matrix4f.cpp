@@ -77,7 +77,7 @@ Matrix4f Matrix4f::Rotation(float radians, const Vec3f& axis) {
     return r;
 }
 
-void Multiply(const Matrix4f& a, const Matrix4f& b, Matrix4f& out) {
+void Multiply(const Matrix4f& a, const Matrix4f& b, Matrix4f& out, MatrixProductFn kernel) {
     if (a.identity) {
         out = b;
         return;
@@ -86,6 +86,10 @@ void Multiply(const Matrix4f& a, const Matrix4f& b, Matrix4f& out) {
         out = a;
         return;
     }
+    kernel(a, b, out);
+}
+
+void FullProduct(const Matrix4f& a, const Matrix4f& b, Matrix4f& out) {
     Matrix4f p;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {

@@ -25,14 +25,16 @@ struct Matrix4f {
     static Matrix4f Rotation(float radians, const Vec3f& axis);
 };
 
-// out := a x b, honouring the identity flags: both identity gives the
-// identity, one identity a copy of the other, else the full product
-// (flag false). out may be a or b.
-void Multiply(const Matrix4f& a, const Matrix4f& b, Matrix4f& out);
-
-// The same product with SSE kernels; every element is summed in the same
-// order as Multiply, so the results are bit-identical.
-void MultiplySse(const Matrix4f& a, const Matrix4f& b, Matrix4f& out);
-
-// The product kernel a device build uses.
+// The product kernels: the full product a x b with the flag false; out may
+// be a or b. A device build keeps the one it uses.
 using MatrixProductFn = void (*)(const Matrix4f& a, const Matrix4f& b, Matrix4f& out);
+void FullProduct(const Matrix4f& a, const Matrix4f& b, Matrix4f& out);
+// The same with SSE; every element is summed in the same order as
+// FullProduct, so the results are bit-identical.
+void FullProductSse(const Matrix4f& a, const Matrix4f& b, Matrix4f& out);
+
+// out := a x b, honouring the identity flags: both identity gives the
+// identity, one identity a copy of the other, else the kernel's full product.
+// out may be a or b.
+void Multiply(const Matrix4f& a, const Matrix4f& b, Matrix4f& out,
+              MatrixProductFn kernel = FullProduct);

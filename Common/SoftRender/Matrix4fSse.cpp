@@ -2,15 +2,7 @@
 
 #include "Matrix4f.h"
 
-void MultiplySse(const Matrix4f& a, const Matrix4f& b, Matrix4f& out) {
-    if (a.identity) {
-        out = b;
-        return;
-    }
-    if (b.identity) {
-        out = a;
-        return;
-    }
+void FullProductSse(const Matrix4f& a, const Matrix4f& b, Matrix4f& out) {
     __m128 b0 = _mm_loadu_ps(b.m);
     __m128 b1 = _mm_loadu_ps(b.m + 4);
     __m128 b2 = _mm_loadu_ps(b.m + 8);

@@ -2,4 +2,4 @@
 
 template class SoftDeviceBuild<Rasterizer>;
 
-SoftDeviceGeneric::SoftDeviceGeneric() : SoftDeviceBuild<Rasterizer>(Multiply) {}
+SoftDeviceGeneric::SoftDeviceGeneric() : SoftDeviceBuild<Rasterizer>(FullProduct) {}

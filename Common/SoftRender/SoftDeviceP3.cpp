@@ -2,4 +2,4 @@
 
 template class SoftDeviceBuild<RasterizerP3>;
 
-SoftDeviceP3::SoftDeviceP3() : SoftDeviceBuild<RasterizerP3>(MultiplySse) {}
+SoftDeviceP3::SoftDeviceP3() : SoftDeviceBuild<RasterizerP3>(FullProductSse) {}

@@ -2,4 +2,4 @@
 
 template class SoftDeviceBuild<RasterizerP4>;
 
-SoftDeviceP4::SoftDeviceP4() : SoftDeviceBuild<RasterizerP4>(MultiplySse) {}
+SoftDeviceP4::SoftDeviceP4() : SoftDeviceBuild<RasterizerP4>(FullProductSse) {}

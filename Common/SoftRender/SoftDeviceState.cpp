@@ -184,7 +184,7 @@ void SoftDeviceState::MatrixMode(int mode) {
 }
 
 void SoftDeviceState::MultiplyModelview(const Matrix4f& n) {
-    product_(modelview_, n, modelview_);
+    Multiply(modelview_, n, modelview_, product_);
 }
 
 void SoftDeviceState::LoadIdentity() {

@@ -27,7 +27,7 @@ TEST(Matrix4f, ProductsHonourTheIdentityFlagAndTheSseKernelMatches) {
     Matrix4f b = Matrix4f::Translation(1, -2, 3);
     Matrix4f generic, sse;
     Multiply(a, b, generic);
-    MultiplySse(a, b, sse);
+    Multiply(a, b, sse, FullProductSse);
     EXPECT_FALSE(generic.identity);
     EXPECT_EQ(Elements(generic), Elements(sse));
     ExpectNear(generic.TransformPoint(Vec3f(0, 0, 0)), a.TransformPoint(Vec3f(1, -2, 3)));
@@ -36,7 +36,7 @@ TEST(Matrix4f, ProductsHonourTheIdentityFlagAndTheSseKernelMatches) {
     Matrix4f copy;
     Multiply(identity, b, copy);
     EXPECT_EQ(Elements(copy), Elements(b));
-    MultiplySse(identity, identity, copy);
+    Multiply(identity, identity, copy, FullProductSse);
     EXPECT_TRUE(copy.identity);
     EXPECT_EQ(Elements(b.Transposed().Transposed()), Elements(b));
     EXPECT_EQ(b.Transposed().m[12], 1.0f);
