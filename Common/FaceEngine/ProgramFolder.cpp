@@ -15,16 +15,6 @@ bool IsDirectory(const char* path) {
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Copies src into dst (capacity size), cutting it short if need be.
-void CopyBounded(char* dst, size_t size, const char* src) {
-    if (size == 0) {
-        return;
-    }
-    size_t n = strnlen(src, size - 1);
-    memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
 }  // namespace
 
 bool HoldsProgramSubfolders(const char* folder) {
@@ -76,6 +66,15 @@ int32_t SetProgramFolder(const char* path) {
 
 void GetProgramFolder(char* buffer, size_t size) {
     CopyBounded(buffer, size, g_programFolder);
+}
+
+void CopyBounded(char* buffer, size_t size, const char* text) {
+    if (buffer == nullptr || size == 0) {
+        return;
+    }
+    size_t n = strnlen(text, size - 1);
+    memcpy(buffer, text, n);
+    buffer[n] = '\0';
 }
 
 void GetFileNamePart(const char* path, char (&out)[kMaxPath]) {

@@ -26,6 +26,10 @@ int32_t SetProgramFolder(const char* path);
 // always terminated.
 void GetProgramFolder(char* buffer, size_t size);
 
+// Copies at most size - 1 characters of `text` into `buffer` and terminates
+// it; does nothing when buffer is null or size is 0.
+void CopyBounded(char* buffer, size_t size, const char* text);
+
 // The file name with its extension: everything after the last '/'.
 void GetFileNamePart(const char* path, char (&out)[kMaxPath]);
 

@@ -127,9 +127,7 @@ int32_t ShowElements::SetName(ElementList& list, const char* name, int32_t n) {
     if (n < 0 || n >= kMaxListEntries || name == nullptr) {
         return 0;
     }
-    size_t len = strnlen(name, kInfoNameSize - 1);
-    memcpy(list.names[n], name, len);
-    list.names[n][len] = '\0';
+    CopyBounded(list.names[n], sizeof list.names[n], name);
     return 1;
 }
 

@@ -24,15 +24,6 @@ std::unique_ptr<uint8_t[]> NewCopyBuffer() {
     return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kPackCopyBufferSize]);
 }
 
-void CopyBounded(char* buffer, size_t size, const char* text) {
-    if (buffer == nullptr || size == 0) {
-        return;
-    }
-    size_t n = strnlen(text, size - 1);
-    memcpy(buffer, text, n);
-    buffer[n] = '\0';
-}
-
 bool FitsPath(const char* path) {
     return path != nullptr && path[0] != '\0' && strlen(path) < kMaxPath;
 }
