@@ -11,9 +11,9 @@
 #define PV_HAVE_X86 1
 #endif
 
-namespace {
-
 #if PV_HAVE_X86
+
+namespace {
 
 // A probe runs its instruction with SIGILL and SIGFPE handlers that jump back
 // here. Handlers are process-wide, so probes run one at a time.
@@ -50,7 +50,9 @@ int RunGuarded(Body body) {
     return caught;
 }
 
-int RealCpuIdHasSse() {
+}  // namespace
+
+int CpuIdHasSse() {
     unsigned int regs[4] = {0, 0, 0, 0};
     unsigned int features = 0;
     int caught = RunGuarded([&] {
@@ -73,15 +75,15 @@ int RealCpuIdHasSse() {
     return (features & (1u << 25)) != 0 ? 1 : 0;
 }
 
-int RealCpuRunsSse() {
+int CpuRunsSse() {
     return RunGuarded([] { asm volatile("xorps %%xmm0, %%xmm0" ::: "xmm0"); }) == 0 ? 1 : 0;
 }
 
-int RealCpuRunsSse2() {
+int CpuRunsSse2() {
     return RunGuarded([] { asm volatile("xorpd %%xmm0, %%xmm0" ::: "xmm0"); }) == 0 ? 1 : 0;
 }
 
-int RealOsHandlesSseExceptions() {
+int OsHandlesSseExceptions() {
     static const float kNumerator[4] __attribute__((aligned(16))) = {1.0f, 2.0f, 3.0f, 4.0f};
     static const float kZero[4] __attribute__((aligned(16))) = {0.0f, 0.0f, 0.0f, 0.0f};
     constexpr unsigned int kDivideByZeroMask = 1u << 9;
@@ -104,22 +106,18 @@ int RealOsHandlesSseExceptions() {
 
 #else
 
-int RealCpuIdHasSse() { return 0; }
-int RealCpuRunsSse() { return 0; }
-int RealCpuRunsSse2() { return 0; }
-int RealOsHandlesSseExceptions() { return 0; }
+int CpuIdHasSse() { return 0; }
+int CpuRunsSse() { return 0; }
+int CpuRunsSse2() { return 0; }
+int OsHandlesSseExceptions() { return 0; }
 
 #endif
 
-const CpuProbes kHostProbes = {RealCpuRunsSse2, RealCpuIdHasSse, RealCpuRunsSse,
-                               RealOsHandlesSseExceptions};
+namespace {
+
+const CpuProbes kHostProbes = {CpuRunsSse2, CpuIdHasSse, CpuRunsSse, OsHandlesSseExceptions};
 
 }  // namespace
-
-int CpuIdHasSse() { return RealCpuIdHasSse(); }
-int CpuRunsSse() { return RealCpuRunsSse(); }
-int OsHandlesSseExceptions() { return RealOsHandlesSseExceptions(); }
-int CpuRunsSse2() { return RealCpuRunsSse2(); }
 
 const CpuProbes& HostCpuProbes() { return kHostProbes; }
 
