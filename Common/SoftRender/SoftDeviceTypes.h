@@ -48,7 +48,7 @@ struct BatchVertex {
     float x = 0.0f, y = 0.0f, z = 0.0f;           // as passed (object coordinates)
     float eyeX = 0.0f, eyeY = 0.0f, eyeZ = 0.0f;  // eye x, y and depth (-z), by Flush
     float nx = 0.0f, ny = 0.0f, nz = 0.0f;        // current normal, z negated
-    float enx = 0.0f, eny = 0.0f, enz = 0.0f;     // eye-space normal for per-corner lighting
+    float enx = 0.0f, eny = 0.0f, enz = 0.0f;     // eye-space normal, by Flush for smooth shading
     float s = 0.0f, t = 0.0f;
 };
 
