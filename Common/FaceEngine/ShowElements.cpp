@@ -7,10 +7,15 @@
 
 namespace {
 
-const int32_t kHeadDefinitionSlots[] = {ELEM_MESH, ELEM_FACE_TEXTURE, ELEM_FACE_MASK,
-                                        ELEM_TOP_TEETH, ELEM_BOTTOM_TEETH};
-const int32_t kHeadAnimationSlots[] = {ELEM_SPEECH,       ELEM_VISEME_TRACK, ELEM_EXPRESSION_TRACK,
-                                       ELEM_MOTION_TRACK, ELEM_ACTION_TRACK, ELEM_SOUND_CLIP_TRACK};
+// Calls f with every single-file slot of a head animation: those written in
+// order, and the sound clip track, which is written after the backgrounds.
+template <typename F>
+void ForEachHeadAnimationSlot(F f) {
+    for (int32_t slot : kHeadAnimationWriteOrder) {
+        f(slot);
+    }
+    f(ELEM_SOUND_CLIP_TRACK);
+}
 
 void ClearFile(ElementFile& file) {
     file.path[0] = '\0';
@@ -148,21 +153,19 @@ void ShowElements::CloseList(ElementList& list) {
 }
 
 void ShowElements::CloseHeadDefinitionElements() {
-    for (int32_t slot : kHeadDefinitionSlots) {
+    for (int32_t slot : kHeadDefinitionWriteOrder) {
         CloseElementFile(slots_[slot]);
     }
 }
 
 void ShowElements::CloseHeadAnimationElements() {
-    for (int32_t slot : kHeadAnimationSlots) {
-        CloseElementFile(slots_[slot]);
-    }
+    ForEachHeadAnimationSlot([this](int32_t slot) { CloseElementFile(slots_[slot]); });
     CloseList(backgrounds_);
     CloseList(audioClips_);
 }
 
 void ShowElements::TakeHeadDefinition(ShowElements& from) {
-    for (int32_t slot : kHeadDefinitionSlots) {
+    for (int32_t slot : kHeadDefinitionWriteOrder) {
         Move(slots_[slot], from.slots_[slot]);
     }
     ElementList& theirs = from.backgrounds_;
@@ -178,9 +181,7 @@ void ShowElements::TakeHeadDefinition(ShowElements& from) {
 
 void ShowElements::TakeHeadAnimation(ShowElements& from) {
     CloseHeadAnimationElements();
-    for (int32_t slot : kHeadAnimationSlots) {
-        Move(slots_[slot], from.slots_[slot]);
-    }
+    ForEachHeadAnimationSlot([&](int32_t slot) { Move(slots_[slot], from.slots_[slot]); });
     backgrounds_ = from.backgrounds_;
     audioClips_ = from.audioClips_;
     ClearList(from.backgrounds_);
