@@ -24,6 +24,19 @@ constexpr int32_t kTextureRunLength = 32;  // pixels between exact texture evalu
 // for a degenerate triangle. Counter-clockwise corners give +depth.
 void FaceNormal(const BatchTriangle& triangle, int32_t* out);
 
+// The side of a triangle the viewer sees: a back face shows its back colour
+// and is lit from behind. Reverses the 16.16 normal of a back face and
+// returns the colour of the visible side.
+inline const uint8_t* VisibleSide(const BatchTriangle& triangle, int32_t* normal) {
+    if (!triangle.backFacing) {
+        return triangle.colour;
+    }
+    for (int i = 0; i < 3; ++i) {
+        normal[i] = -normal[i];
+    }
+    return triangle.backColour;
+}
+
 template <int Path>
 class RasterizerBuild {
 public:

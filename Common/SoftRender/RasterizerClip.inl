@@ -184,17 +184,12 @@ int RasterizerBuild<Path>::ClipNear(const BatchTriangle& triangle, ClipPolygon& 
 
 template <int Path>
 int RasterizerBuild<Path>::LightAndClipNear(const BatchTriangle& triangle, ClipPolygon& out) const {
-    const uint8_t* copy = triangle.backFacing ? triangle.backColour : triangle.colour;
     int32_t colours[3][3];
     for (int k = 0; k < 3; ++k) {
         const BatchVertex& v = *triangle.vertex[k];
         int32_t normal[3] = {TruncToInt32(65536.0f * v.enx), TruncToInt32(65536.0f * v.eny),
                              TruncToInt32(65536.0f * v.enz)};
-        if (triangle.backFacing) {
-            for (int32_t& n : normal) {
-                n = -n;
-            }
-        }
+        const uint8_t* copy = VisibleSide(triangle, normal);
         LightVertex(normal, &v.eyeX, copy, colours[k]);
     }
     ClipTriangleNear(triangle, near_, colours, out);

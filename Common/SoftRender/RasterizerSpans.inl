@@ -116,13 +116,7 @@ void RasterizerBuild<Path>::DrawFlatTriangle(const ScreenPolygon& polygon,
     }
     int32_t normal[3];
     FaceNormal(triangle, normal);
-    const uint8_t* copy = triangle.colour;
-    if (triangle.backFacing) {
-        for (int32_t& c : normal) {
-            c = -c;
-        }
-        copy = triangle.backColour;
-    }
+    const uint8_t* copy = VisibleSide(triangle, normal);
     uint8_t lit[4] = {copy[0], copy[1], copy[2], 0};
     if (lighting_) {
         const float* eye = triangle.vertex[0] != nullptr ? &triangle.vertex[0]->eyeX : nullptr;
