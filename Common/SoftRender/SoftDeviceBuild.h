@@ -79,7 +79,7 @@ void SoftDeviceBuild<R>::SetCapability(int capability, int on) {
         default:
             break;
     }
-    if (capability >= SD_LIGHT0 && capability < SD_LIGHT0 + kMaxLights) {
+    if (capability >= SD_LIGHT0 && R::IsValidLightIndex(capability - SD_LIGHT0)) {
         rasterizer_.EnableLight(capability - SD_LIGHT0, on);
         return;
     }
