@@ -12,12 +12,11 @@ using FapRow = std::array<int32_t, kFapCount>;
 
 constexpr int kExpressionCount = 7;  // 0 neutral, 1 Joy ... 6 Surprise
 constexpr int kVisemeCount = 15;     // 0 none, 1 p,b,m ... 14 U
-constexpr int kEyeStateCount = 2;    // 0 open, 1 closed
 
 // First table of each kind; the id is added to it.
 constexpr int kExpressionTableBase = 0;
 constexpr int kVisemeTableBase = 7;
-constexpr int kEyeTableBase = 22;
+constexpr int kEyeTableBase = 22;    // eye state 0 open, 1 closed
 constexpr int kHeadPitchTable = 24;  // FAP 48
 constexpr int kHeadYawTable = 25;    // FAP 49
 constexpr int kHeadRollTable = 26;   // FAP 50

@@ -93,10 +93,6 @@ inline constexpr int32_t kHeadAnimationWriteOrder[] = {
     ELEM_SPEECH, ELEM_VISEME_TRACK, ELEM_EXPRESSION_TRACK, ELEM_MOTION_TRACK, ELEM_ACTION_TRACK};
 
 // Info records: uint32 tag, uint32 length, data.
-struct InfoRecord {
-    uint32_t tag;
-    uint32_t length;
-};
 inline constexpr size_t kInfoRecordHeaderSize = 8;
 
 inline constexpr uint32_t INFO_PROJECT_NAMES = 0;
