@@ -120,7 +120,7 @@ bool ReadInfoRecords(PackFile& file, ShowInfoRecords& info, FileErrorCause& caus
         RecordBytes record = EncodeRecord(info, tag);
         size_t taken = std::min<size_t>(length, record.size);
         result = file.Read(record.data, taken);
-        if (result != PackRead::Ok && taken > 0) {
+        if (result != PackRead::Ok) {
             cause = CauseOf(result);
             return false;
         }
