@@ -26,6 +26,34 @@ int32_t InterpolateNear(int32_t from, int32_t to, float t) {
     return TruncToInt32(static_cast<float>(from) + t * static_cast<float>(to - from));
 }
 
+void InterpolateColour(const int32_t* from, const int32_t* to, float t, int32_t* out) {
+    for (int i = 0; i < 3; ++i) {
+        out[i] = InterpolateNear(from[i], to[i], t);
+    }
+}
+
+// Where the edge between corners p and c of a polygon crosses coordinate
+// `edge` along `axis` (0 x, 1 y). The crossing is measured from the end with
+// the smaller coordinate, so an edge shared by two polygons is cut
+// identically whichever way it runs.
+struct EdgeCrossing {
+    const float* start;
+    const float* end;
+    float t;  // from start to end
+    int32_t colour[3];
+};
+
+EdgeCrossing CrossEdge(const ClipPolygon& in, int p, int c, int axis, float edge) {
+    const int s = in.corner[c][axis] > in.corner[p][axis] ? p : c;
+    const int e = s == p ? c : p;
+    EdgeCrossing x;
+    x.start = in.corner[s];
+    x.end = in.corner[e];
+    x.t = (edge - x.start[axis]) / (x.end[axis] - x.start[axis]);
+    InterpolateColour(in.colour[s], in.colour[e], x.t, x.colour);
+    return x;
+}
+
 // Sutherland-Hodgman of a triangle's eye positions against depth >= zNear.
 // colours, when given, are the lit corner colours carried to the output.
 void ClipTriangleNear(const BatchTriangle& triangle, float zNear, const int32_t (*colours)[3],
@@ -42,9 +70,7 @@ void ClipTriangleNear(const BatchTriangle& triangle, float zNear, const int32_t 
             float t = (zNear - vp.eyeZ) / (vc.eyeZ - vp.eyeZ);
             int32_t mixed[3] = {0, 0, 0};
             if (colours != nullptr) {
-                for (int i = 0; i < 3; ++i) {
-                    mixed[i] = InterpolateNear(colours[p][i], colours[c][i], t);
-                }
+                InterpolateColour(colours[p], colours[c], t, mixed);
             }
             AppendCorner(out, vp.eyeX + t * (vc.eyeX - vp.eyeX), vp.eyeY + t * (vc.eyeY - vp.eyeY),
                          zNear, mixed);
@@ -57,9 +83,7 @@ void ClipTriangleNear(const BatchTriangle& triangle, float zNear, const int32_t 
 }
 
 // One frame-clip stage: keeps the side of `edge` along `axis` (0 x, 1 y)
-// where coordinate >= edge (keepAbove) or <= edge. Crossings are measured
-// from the end with the smaller coordinate, so an edge shared by two
-// polygons is cut identically whichever way it runs.
+// where coordinate >= edge (keepAbove) or <= edge.
 void ClipStage(const ClipPolygon& in, int axis, float edge, bool keepAbove, ClipPolygon& out) {
     out.count = 0;
     if (in.count <= 0) {
@@ -73,20 +97,14 @@ void ClipStage(const ClipPolygon& in, int axis, float edge, bool keepAbove, Clip
         bool pInside = keepAbove ? cp[axis] >= edge : cp[axis] <= edge;
         bool cInside = keepAbove ? cc[axis] >= edge : cc[axis] <= edge;
         if (pInside != cInside) {
-            int s = cc[axis] > cp[axis] ? p : c;
-            int e = s == p ? c : p;
-            const float* cs = in.corner[s];
-            const float* ce = in.corner[e];
-            float t = (edge - cs[axis]) / (ce[axis] - cs[axis]);
+            const EdgeCrossing x = CrossEdge(in, p, c, axis, edge);
+            const float* cs = x.start;
+            const float* ce = x.end;
             float point[3];
             point[axis] = edge;
-            point[other] = cs[other] + t * (ce[other] - cs[other]);
-            point[2] = cs[2] * ce[2] / (ce[2] + t * (cs[2] - ce[2]));
-            int32_t colour[3];
-            for (int i = 0; i < 3; ++i) {
-                colour[i] = InterpolateNear(in.colour[s][i], in.colour[e][i], t);
-            }
-            AppendCorner(out, point[0], point[1], point[2], colour);
+            point[other] = cs[other] + x.t * (ce[other] - cs[other]);
+            point[2] = cs[2] * ce[2] / (ce[2] + x.t * (cs[2] - ce[2]));
+            AppendCorner(out, point[0], point[1], point[2], x.colour);
         }
         if (cInside) {
             AppendCorner(out, cc[0], cc[1], cc[2], in.colour[c]);
@@ -133,20 +151,14 @@ int ClipTopStage(const ClipPolygon& in, float height, bool clip, ScreenPolygon& 
         bool pInside = cp[1] <= height;
         bool cInside = cc[1] <= height;
         if (pInside != cInside) {
-            int s = cc[1] > cp[1] ? p : c;
-            int e = s == p ? c : p;
-            const float* cs = in.corner[s];
-            const float* ce = in.corner[e];
-            float t = (height - cs[1]) / (ce[1] - cs[1]);
-            float x = cs[0] + t * (ce[0] - cs[0]);
+            const EdgeCrossing x = CrossEdge(in, p, c, 1, height);
+            const float* cs = x.start;
+            const float* ce = x.end;
+            float column = cs[0] + x.t * (ce[0] - cs[0]);
             double depthValue =
-                kDepthScale * (ce[2] + t * (cs[2] - ce[2])) / (double(cs[2]) * double(ce[2]));
-            int32_t colour[3];
-            for (int i = 0; i < 3; ++i) {
-                colour[i] = InterpolateNear(in.colour[s][i], in.colour[e][i], t);
-            }
-            AppendScreenCorner(out, TruncToInt32(x + 0.5f), topRow, SaturateDepthValue(depthValue),
-                               colour);
+                kDepthScale * (ce[2] + x.t * (cs[2] - ce[2])) / (double(cs[2]) * double(ce[2]));
+            AppendScreenCorner(out, TruncToInt32(column + 0.5f), topRow,
+                               SaturateDepthValue(depthValue), x.colour);
         }
         if (cInside) {
             AppendCopiedCorner(out, in, c);
