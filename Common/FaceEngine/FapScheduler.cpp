@@ -33,10 +33,6 @@ std::array<FapRow, kExpressionCount>& ProcessExpressionRows() {
     return rows;
 }
 
-int32_t ClampInt(int32_t value, int32_t low, int32_t high) {
-    return std::min(std::max(value, low), high);
-}
-
 // Cuts toward zero; values beyond int32 stop at its ends instead of being
 // undefined.
 int32_t TruncToInt32(double value) {
@@ -135,7 +131,8 @@ void FapScheduler::Reset() {
     currentHeadMotion_.roll = 0;
 }
 
-int32_t FapScheduler::Append(std::deque<FapEvent>& queue, const FapEvent& event) {
+template <typename Event>
+int32_t FapScheduler::Append(std::deque<Event>& queue, const Event& event) {
     std::lock_guard<std::mutex> lock(lock_);
     try {
         queue.push_back(event);
@@ -148,30 +145,24 @@ int32_t FapScheduler::Append(std::deque<FapEvent>& queue, const FapEvent& event)
 int32_t FapScheduler::AddExpression(int32_t id, int32_t intensity, uint32_t start,
                                     uint32_t duration) {
     return Append(expressions_,
-                  FapEvent{start, start + duration, ClampInt(id, 0, kExpressionCount - 1),
-                           ClampInt(intensity, 0, kFapFullIntensity)});
+                  FapEvent{start, start + duration, std::clamp(id, 0, kExpressionCount - 1),
+                           std::clamp(intensity, 0, kFapFullIntensity)});
 }
 
 int32_t FapScheduler::AddViseme(int32_t id, int32_t intensity, uint32_t start, uint32_t duration) {
-    return Append(visemes_, FapEvent{start, start + duration, ClampInt(id, 0, kVisemeCount - 1),
-                                     ClampInt(intensity, 0, kFapFullIntensity)});
+    return Append(visemes_, FapEvent{start, start + duration, std::clamp(id, 0, kVisemeCount - 1),
+                                     std::clamp(intensity, 0, kFapFullIntensity)});
 }
 
 int32_t FapScheduler::AddBlink(int32_t state, int32_t intensity, uint32_t start,
                                uint32_t duration) {
-    return Append(blinks_, FapEvent{start, start + duration, ClampInt(state, 0, 1),
-                                    ClampInt(intensity, 0, kFapFullIntensity)});
+    return Append(blinks_, FapEvent{start, start + duration, std::clamp(state, 0, 1),
+                                    std::clamp(intensity, 0, kFapFullIntensity)});
 }
 
 int32_t FapScheduler::AddHeadMotion(int32_t pitch, int32_t yaw, int32_t roll, uint32_t start,
                                     uint32_t duration) {
-    std::lock_guard<std::mutex> lock(lock_);
-    try {
-        headMotions_.push_back(HeadMotionEvent{start, start + duration, pitch, yaw, roll});
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return 1;
+    return Append(headMotions_, HeadMotionEvent{start, start + duration, pitch, yaw, roll});
 }
 
 void FapScheduler::ClearQueues() {

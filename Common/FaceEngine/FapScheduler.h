@@ -98,7 +98,8 @@ private:
     void EvaluateQueue(std::deque<FapEvent>& queue, FapEvent& current, uint32_t transition,
                        int tableBase, FapFrame& frame, int packEntry);
 
-    int32_t Append(std::deque<FapEvent>& queue, const FapEvent& event);
+    template <typename Event>
+    int32_t Append(std::deque<Event>& queue, const Event& event);
 
     std::array<FapRow, kFapTableCount> tables_{};
     std::atomic<uint32_t> clock_{0};
