@@ -10,17 +10,22 @@
 
 namespace {
 
-std::vector<int32_t> ZBufferOf(SoftDevice& d) {
-    const int32_t* z = nullptr;
-    int32_t n = 0;
-    if (auto* g = dynamic_cast<SoftDeviceGeneric*>(&d)) {
-        z = g->Raster().ZBuffer(), n = g->Raster().Width() * g->Raster().Height();
-    } else if (auto* p3 = dynamic_cast<SoftDeviceP3*>(&d)) {
-        z = p3->Raster().ZBuffer(), n = p3->Raster().Width() * p3->Raster().Height();
-    } else if (auto* p4 = dynamic_cast<SoftDeviceP4*>(&d)) {
-        z = p4->Raster().ZBuffer(), n = p4->Raster().Width() * p4->Raster().Height();
+// The z-buffer of d when it is a Device; out is left alone otherwise.
+template <typename Device>
+void ReadZBufferOf(SoftDevice& d, std::vector<int32_t>& out) {
+    if (auto* device = dynamic_cast<Device*>(&d)) {
+        const auto& raster = device->Raster();
+        const int32_t* z = raster.ZBuffer();
+        out.assign(z, z + raster.Width() * raster.Height());
     }
-    return std::vector<int32_t>(z, z + n);
+}
+
+std::vector<int32_t> ZBufferOf(SoftDevice& d) {
+    std::vector<int32_t> z;
+    ReadZBufferOf<SoftDeviceGeneric>(d, z);
+    ReadZBufferOf<SoftDeviceP3>(d, z);
+    ReadZBufferOf<SoftDeviceP4>(d, z);
+    return z;
 }
 
 }  // namespace
