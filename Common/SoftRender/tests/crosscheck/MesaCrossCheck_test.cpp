@@ -23,6 +23,7 @@
 #include <random>
 #include <vector>
 
+#include "../SoftRenderTestUtil.h"
 #include "SoftDeviceFactory.h"
 
 #ifndef GL_BGRA
@@ -262,8 +263,7 @@ TEST_P(MesaCrossCheck, CoverageIsEqualAwayFromEdges) {
         d->ClearColor(0, 0, 0, 0);
         d->Clear(SD_COLOR_BUFFER_BIT);
         DrawDevice(*d, tris);
-        std::vector<uint32_t> frame(kWidth * kHeight);
-        d->ReadPixels(0, 0, kWidth, kHeight, SD_RGBA, SD_UNSIGNED_BYTE, frame.data());
+        std::vector<uint32_t> frame = ReadFrame(*d);
 
         std::vector<bool> clear = ClearOfEdges(Vol(), tris);
         for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -333,8 +333,7 @@ TEST_P(MesaCrossCheck, TexelCoordinatesAgreeWithinOneTexel) {
                       texels.data());
         d->Enable(SD_TEXTURE_2D);
         DrawDevice(*d, tris);
-        std::vector<uint32_t> frame(kWidth * kHeight);
-        d->ReadPixels(0, 0, kWidth, kHeight, SD_RGBA, SD_UNSIGNED_BYTE, frame.data());
+        std::vector<uint32_t> frame = ReadFrame(*d);
 
         std::vector<bool> clear = ClearOfEdges(Vol(), tris);
         for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -395,8 +394,7 @@ TEST_P(MesaCrossCheck, BlendWithinThreeLevels) {
         all.push_back(b);
     }
     std::vector<uint32_t> expected = mesa.Read();
-    std::vector<uint32_t> frame(kWidth * kHeight);
-    d->ReadPixels(0, 0, kWidth, kHeight, SD_RGBA, SD_UNSIGNED_BYTE, frame.data());
+    std::vector<uint32_t> frame = ReadFrame(*d);
     std::vector<bool> clear = ClearOfEdges(Vol(), all);
     int compared = 0;
     for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -457,8 +455,7 @@ TEST_P(MesaCrossCheck, FlatLightingWithinTwoLevels) {
             d->Lightfv(SD_LIGHT0 + light, SD_POSITION, light == 0 ? direction0 : direction1);
         }
         DrawDevice(*d, tris);
-        std::vector<uint32_t> frame(kWidth * kHeight);
-        d->ReadPixels(0, 0, kWidth, kHeight, SD_RGBA, SD_UNSIGNED_BYTE, frame.data());
+        std::vector<uint32_t> frame = ReadFrame(*d);
 
         std::vector<bool> clear = ClearOfEdges(Vol(), tris);
         for (int i = 0; i < kWidth * kHeight; ++i) {
