@@ -100,8 +100,7 @@ int32_t RiffFile::Flush() {
     return RIFF_OK;
 }
 
-// Writes what is dirty, moves the buffer to the current position and fills it.
-int32_t RiffFile::Refill() {
+int32_t RiffFile::MoveBufferOn() {
     int32_t result = Flush();
     if (result != RIFF_OK) {
         return result;
@@ -109,6 +108,15 @@ int32_t RiffFile::Refill() {
     bufferPos_ += static_cast<int64_t>(next_);
     next_ = 0;
     valid_ = 0;
+    return RIFF_OK;
+}
+
+// Writes what is dirty, moves the buffer to the current position and fills it.
+int32_t RiffFile::Refill() {
+    int32_t result = MoveBufferOn();
+    if (result != RIFF_OK) {
+        return result;
+    }
     ssize_t n = PreadFully(fd_, buffer_.get(), bufferSize_, static_cast<uint64_t>(bufferPos_));
     if (n < 0) {
         return RIFF_ERR_CANNOTREAD;
@@ -147,13 +155,8 @@ int64_t RiffFile::Write(const void* data, int64_t bytes) {
     const uint8_t* in = static_cast<const uint8_t*>(data);
     int64_t total = 0;
     while (total < bytes) {
-        if (next_ == bufferSize_) {
-            if (Flush() != RIFF_OK) {
-                return -1;
-            }
-            bufferPos_ += static_cast<int64_t>(next_);
-            next_ = 0;
-            valid_ = 0;
+        if (next_ == bufferSize_ && MoveBufferOn() != RIFF_OK) {
+            return -1;
         }
         size_t n = std::min(bufferSize_ - next_, static_cast<size_t>(bytes - total));
         memcpy(buffer_.get() + next_, in + total, n);
@@ -345,19 +348,9 @@ int32_t RiffFile::Advance(RiffBufferState* state, bool forWrite) {
     if (result != RIFF_OK) {
         return result;
     }
-    if (forWrite) {
-        result = Flush();
-        if (result != RIFF_OK) {
-            return result;
-        }
-        bufferPos_ += static_cast<int64_t>(next_);
-        next_ = 0;
-        valid_ = 0;
-    } else {
-        result = Refill();
-        if (result != RIFF_OK) {
-            return result;
-        }
+    result = forWrite ? MoveBufferOn() : Refill();
+    if (result != RIFF_OK) {
+        return result;
     }
     return GetBufferState(state);
 }

@@ -109,6 +109,8 @@ public:
 
 private:
     int64_t ContentEnd() const;
+    // Writes what is dirty and starts an empty buffer at the current position.
+    int32_t MoveBufferOn();
     int32_t Refill();
 
     int fd_ = -1;
