@@ -54,6 +54,16 @@ std::string TempFolderName() {
     return GetTempFolder(folder, sizeof folder) ? folder : "";
 }
 
+// The first entry named `name` (ignoring case), or -1.
+int32_t FindNamedEntry(const ElementList& list, const char* name) {
+    for (int32_t i = 0; name != nullptr && i < list.count; ++i) {
+        if (strcasecmp(list.names[i], name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 ShowPackage::ShowPackage(MessageSink* sink)
@@ -637,25 +647,19 @@ void ShowPackage::GetElementPath(char* buffer, size_t size, int32_t slot, int32_
 
 int32_t ShowPackage::FindBackgroundPath(char* buffer, size_t size, const char* name) const {
     const ElementList& list = elements_->Backgrounds();
-    for (int32_t i = 0; name != nullptr && i < list.count; ++i) {
-        if (strcasecmp(list.names[i], name) == 0) {
-            CopyBounded(buffer, size, list.files[i].path);
-            return 1;
-        }
-    }
-    CopyBounded(buffer, size, "");
-    return 0;
+    int32_t i = FindNamedEntry(list, name);
+    CopyBounded(buffer, size, i >= 0 ? list.files[i].path : "");
+    return i >= 0 ? 1 : 0;
 }
 
 int32_t ShowPackage::FindAudioClipPath(char* buffer, size_t size, const char* name) const {
     const ElementList& list = elements_->AudioClips();
-    for (int32_t i = 0; name != nullptr && i < list.count; ++i) {
-        if (strcasecmp(list.names[i], name) == 0) {
-            CopyBounded(buffer, size, list.files[i].path);
-            return 1;
-        }
+    int32_t i = FindNamedEntry(list, name);
+    if (i < 0) {
+        return 0;
     }
-    return 0;
+    CopyBounded(buffer, size, list.files[i].path);
+    return 1;
 }
 
 int32_t ShowPackage::SetBackgroundName(const char* name, int32_t n) {
