@@ -14,6 +14,7 @@ inline constexpr char kHeadAnimationMagic[] = "Morvantis PuppetVoice Head Animat
 static_assert(sizeof kProjectMagic == 35);
 static_assert(sizeof kHeadDefinitionMagic == 43);
 static_assert(sizeof kHeadAnimationMagic == 42);
+inline constexpr size_t kMaxShowFileMagicSize = sizeof kHeadDefinitionMagic;  // the longest
 
 // Written as 9; files of versions 0 to 9 are read.
 inline constexpr uint16_t kShowFileVersion = 9;

@@ -117,6 +117,47 @@ void ShowPackage::ResetHeadAnimation() {
 
 // Reading --------------------------------------------------------------------
 
+bool ShowPackage::ReadFileStart(PackFile& file, const char* path, const char* magic,
+                                size_t magicSize, int32_t badMagicId) const {
+    char found[kMaxShowFileMagicSize];
+    if (magicSize > sizeof found || file.Read(found, magicSize) != PackRead::Ok ||
+        memcmp(found, magic, magicSize) != 0) {
+        ReportMessage(badMagicId, path);
+        return false;
+    }
+    uint16_t version = 0;
+    PackRead read = file.ReadU16(version);
+    if (read != PackRead::Ok) {
+        ReportFileError(CauseOf(read), path);
+        return false;
+    }
+    if (version > kShowFileVersion) {
+        ReportMessage(IDS_FILE_VERSION_NEWER, std::to_string(version).c_str(),
+                      std::to_string(kShowFileVersion).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ShowPackage::ExtractChunk(PackFile& file, const char* path, uint64_t length,
+                               const char* target, uint8_t* copyBuffer) const {
+    PackFile out;
+    if (!out.CreateWrite(target)) {
+        ReportFileError(FileErrorCause::Open, target);
+        return false;
+    }
+    FileErrorCause cause = FileErrorCause::Read;
+    if (!out.CopyFrom(file, length, copyBuffer, cause)) {
+        ReportFileError(cause, cause == FileErrorCause::Write ? target : path);
+        return false;
+    }
+    if (!out.Close()) {
+        ReportFileError(FileErrorCause::Write, target);
+        return false;
+    }
+    return true;
+}
+
 int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
     if (!FitsPath(path)) {
         ReportFileError(FileErrorCause::BadPath, path);
@@ -131,21 +172,7 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
         ReportFileError(FileErrorCause::Open, path);
         return 0;
     }
-    char magic[sizeof kProjectMagic];
-    if (file.Read(magic, sizeof magic) != PackRead::Ok ||
-        memcmp(magic, kProjectMagic, sizeof magic)) {
-        ReportMessage(IDS_PROJECT_BAD_MAGIC, path);
-        return 0;
-    }
-    uint16_t version = 0;
-    PackRead read = file.ReadU16(version);
-    if (read != PackRead::Ok) {
-        ReportFileError(CauseOf(read), path);
-        return 0;
-    }
-    if (version > kShowFileVersion) {
-        ReportMessage(IDS_FILE_VERSION_NEWER, std::to_string(version).c_str(),
-                      std::to_string(kShowFileVersion).c_str());
+    if (!ReadFileStart(file, path, kProjectMagic, sizeof kProjectMagic, IDS_PROJECT_BAD_MAGIC)) {
         return 0;
     }
 
@@ -159,7 +186,7 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
     }
     for (;;) {
         uint32_t tag = 0;
-        read = file.ReadU32(tag);
+        PackRead read = file.ReadU32(tag);
         if (read != PackRead::Ok) {
             ReportFileError(CauseOf(read), path);
             return 0;
@@ -181,18 +208,7 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
             ReportFileError(CauseOf(read), path);
             return 0;
         }
-        PackFile out;
-        if (!out.CreateWrite(target)) {
-            ReportFileError(FileErrorCause::Open, target);
-            return 0;
-        }
-        FileErrorCause cause = FileErrorCause::Read;
-        if (!out.CopyFrom(file, length, buffer.get(), cause)) {
-            ReportFileError(cause, cause == FileErrorCause::Write ? target : path);
-            return 0;
-        }
-        if (!out.Close()) {
-            ReportFileError(FileErrorCause::Write, target);
+        if (!ExtractChunk(file, path, length, target, buffer.get())) {
             return 0;
         }
     }
@@ -271,20 +287,7 @@ int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, Show
     }
     const char* magic = headDefinition ? kHeadDefinitionMagic : kHeadAnimationMagic;
     size_t magicSize = headDefinition ? sizeof kHeadDefinitionMagic : sizeof kHeadAnimationMagic;
-    char found[sizeof kHeadDefinitionMagic];
-    if (file.Read(found, magicSize) != PackRead::Ok || memcmp(found, magic, magicSize) != 0) {
-        ReportMessage(IDS_PACK_BAD_MAGIC, path);
-        return 0;
-    }
-    uint16_t version = 0;
-    PackRead read = file.ReadU16(version);
-    if (read != PackRead::Ok) {
-        ReportFileError(CauseOf(read), path);
-        return 0;
-    }
-    if (version > kShowFileVersion) {
-        ReportMessage(IDS_FILE_VERSION_NEWER, std::to_string(version).c_str(),
-                      std::to_string(kShowFileVersion).c_str());
+    if (!ReadFileStart(file, path, magic, magicSize, IDS_PACK_BAD_MAGIC)) {
         return 0;
     }
     FileErrorCause cause = FileErrorCause::Read;
@@ -297,7 +300,7 @@ int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, Show
     int32_t audioClipNames = 0;
     for (;;) {
         uint32_t tag = 0;
-        read = file.ReadU32(tag);
+        PackRead read = file.ReadU32(tag);
         if (read == PackRead::AtEnd) {
             return 1;  // a pack ends where its file ends
         }
@@ -353,17 +356,7 @@ int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, Show
             ReportMessage(IDS_PACK_BAD_CHUNK);
             return 0;
         }
-        PackFile out;
-        if (!out.CreateWrite(extracted.path)) {
-            ReportFileError(FileErrorCause::Open, extracted.path);
-            return 0;
-        }
-        if (!out.CopyFrom(file, length, copyBuffer, cause)) {
-            ReportFileError(cause, cause == FileErrorCause::Write ? extracted.path : path);
-            return 0;
-        }
-        if (!out.Close()) {
-            ReportFileError(FileErrorCause::Write, extracted.path);
+        if (!ExtractChunk(file, path, length, extracted.path, copyBuffer)) {
             return 0;
         }
         int32_t registered = tag == TAG_BGRJ ? elements.AddBackground(extracted.path, true)

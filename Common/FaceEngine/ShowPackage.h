@@ -118,6 +118,15 @@ public:
     int32_t WriteInfoFile(const char* path, int32_t kind) const;
 
 private:
+    // Reads the magic and version a file starts with. false, reported, when
+    // the magic is not `magic` (message badMagicId) or the version is newer
+    // than this program writes.
+    bool ReadFileStart(PackFile& file, const char* path, const char* magic, size_t magicSize,
+                       int32_t badMagicId) const;
+    // Copies the next `length` bytes of `file` (named `path`) into a new file
+    // `target`. false, reported against the side that failed, otherwise.
+    bool ExtractChunk(PackFile& file, const char* path, uint64_t length, const char* target,
+                      uint8_t* copyBuffer) const;
     int32_t ReadPackInto(const char* path, int32_t headDefinition, ShowElements& elements,
                          ShowInfoRecords& info, uint8_t* copyBuffer) const;
     int32_t ReadInfoFileInto(const char* path, ShowInfoRecords& info) const;
