@@ -1,19 +1,28 @@
 # Helpers shared by the module folders.
 
-# pv_module_library(<name> [DEPS <targets>...])
-# A static library of every .cpp directly in the calling folder. The folder is
-# its public include directory. A module without sources yet is an INTERFACE
-# library, so dependants can name it from the start.
+# pv_module_library(<name> [SUBDIRS <folders>...] [DEPS <targets>...])
+# A static library of every .cpp directly in the calling folder and in each of
+# SUBDIRS. The folder and its SUBDIRS are its public include directories, so a
+# header is named by its bare file name wherever it lives. A module without
+# sources yet is an INTERFACE library, so dependants can name it from the start.
 function(pv_module_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  set(sources)
+  foreach(dir ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${dirs})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${dirs})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
@@ -46,20 +55,27 @@ function(pv_discover_tests exe)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# pv_module_tests(<label> LIBS <targets>... [DEFINES <NAME=value>...])
-# One GoogleTest program per tests/*_test.cpp of the calling module, each test
-# case registered with CTest under <label>. The test's working directory is the
-# tests/ folder so fixtures can be named relative to it.
+# pv_module_tests(<label> [SUBDIRS <folders>...] LIBS <targets>... [DEFINES <NAME=value>...])
+# One GoogleTest program per tests/*_test.cpp and tests/<sub>/*_test.cpp of the
+# calling module, each test case registered with CTest under <label>. The
+# tests/ folder is an include directory (shared test helpers live there) and
+# the test's working directory, so fixtures can be named relative to it.
 function(pv_module_tests label)
-  cmake_parse_arguments(ARG "" "" "LIBS;DEFINES" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;DEFINES" ${ARGN})
+  set(tests_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  file(GLOB tests CONFIGURE_DEPENDS ${tests_dir}/*_test.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    file(GLOB found CONFIGURE_DEPENDS ${tests_dir}/${sub}/*_test.cpp)
+    list(APPEND tests ${found})
+  endforeach()
   foreach(src ${tests})
     get_filename_component(base ${src} NAME_WE)
     set(exe ${label}_${base})
     add_executable(${exe} ${src})
+    target_include_directories(${exe} PRIVATE ${tests_dir})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE
-        PV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
+        PV_TEST_DATA_DIR="${tests_dir}"
         PV_BINARY_DIR="${CMAKE_BINARY_DIR}"
         ${ARG_DEFINES})
     pv_discover_tests(${exe} LABELS ${label})
