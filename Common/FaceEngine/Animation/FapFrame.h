@@ -32,7 +32,7 @@ struct FapMask {
     uint8_t bytes[9];
 
     bool IsPresent(int entry) const {
-        return entry >= 0 && entry < kFapCount && (bytes[entry / 8] >> (entry % 8) & 1) != 0;
+        return entry >= 0 && entry < kFapCount && ((bytes[entry / 8] >> (entry % 8)) & 1) != 0;
     }
 };
 static_assert(sizeof(FapMask) == 9);
