@@ -31,6 +31,7 @@ public:
     // or deflated), a member whose data does not end exactly at its stated
     // sizes with its stated CRC-32, or more than kMaxOutput bytes in all.
     // After a failure the bytes appended so far stay in the output, unused.
+    // Each call fills the output afresh.
     int32_t Extract();
 
     // Enlarges the output buffer by kGrowStep; 0 when that fails or would

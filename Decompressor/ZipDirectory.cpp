@@ -100,9 +100,9 @@ bool ReadCentralHeader(const uint8_t* archive, size_t& at, size_t end, size_t me
     member.directory = nameLength > 0 && name[nameLength - 1] == '/';
     at += kCentralSize + nameLength + extraLength + commentLength;
 
-    if (startDisk != 0 || (flags & kFlagEncrypted) != 0 ||
-        member.compressedSize == kNoValue32 || member.size == kNoValue32 ||
-        headerOffset == kNoValue32 || HasZip64Extra(name + nameLength, extraLength)) {
+    if (startDisk != 0 || (flags & kFlagEncrypted) != 0 || member.compressedSize == kNoValue32 ||
+        member.size == kNoValue32 || headerOffset == kNoValue32 ||
+        HasZip64Extra(name + nameLength, extraLength)) {
         return false;
     }
     if (member.method != kZipMethodStored && member.method != kZipMethodDeflated) {

@@ -88,8 +88,8 @@ const Fixture& TheFixture() {
         Fixture f;
         f.package = HeadPackage();
         f.member = RawDeflate(f.package);
-        uint32_t crc = static_cast<uint32_t>(
-            crc32(0L, f.package.data(), static_cast<uInt>(f.package.size())));
+        uint32_t crc =
+            static_cast<uint32_t>(crc32(0L, f.package.data(), static_cast<uInt>(f.package.size())));
         uint32_t size = static_cast<uint32_t>(f.package.size());
         uint32_t packed = static_cast<uint32_t>(f.member.size());
 

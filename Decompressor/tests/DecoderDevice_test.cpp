@@ -1,9 +1,10 @@
+#include "DecoderDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "CpuPath.h"
-#include "DecoderDevice.h"
 #include "SoftDeviceGeneric.h"
 #include "SoftDeviceP3.h"
 

@@ -68,8 +68,8 @@ TEST_P(DecoderJpegTest, DecodesOnlyTheFormAndSizeAskedFor) {
     std::vector<uint8_t> jpeg = EncodeJpeg(c.width, c.height, c.kind);
     int32_t width = -1;
     int32_t height = -1;
-    std::unique_ptr<uint8_t[]> rows = LoadJpegFromMemory(jpeg.data(), jpeg.size(), 0, width,
-                                                         height, c.exactWidth, c.exactHeight);
+    std::unique_ptr<uint8_t[]> rows =
+        LoadJpegFromMemory(jpeg.data(), jpeg.size(), 0, width, height, c.exactWidth, c.exactHeight);
     if (c.bytes == 0) {
         EXPECT_EQ(rows, nullptr) << c.name;
         EXPECT_EQ(width, 0);

@@ -65,9 +65,7 @@ const std::vector<StreamCase> kCases = {
     // Joy x 5 / 63 at FAP 6 is 210 / 63 = 3.33, cut to 3; viseme 2 (f, v;
     // doubled -74) x 1 / 63 added gives 3 - 1.17 = 1.83, cut to 1. One cut of
     // the whole sum would give 2, and so would two integer divisions.
-    {"double truncation",
-     {{2, PackFapBlend(1, 0, 5, 0)}, {1, PackFapBlend(2, 0, 1, 0)}},
-     {{6, 1}}},
+    {"double truncation", {{2, PackFapBlend(1, 0, 5, 0)}, {1, PackFapBlend(2, 0, 1, 0)}}, {{6, 1}}},
     // The same toward zero from below at FAP 5: -648 / 63 = -10.29 gives -10,
     // plus 580 / 63 = 9.21 gives -0.79, cut to 0.
     {"double truncation below zero",

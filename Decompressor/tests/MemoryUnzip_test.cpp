@@ -1,3 +1,5 @@
+#include "MemoryUnzip.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,8 +8,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "MemoryUnzip.h"
 
 namespace {
 
@@ -36,12 +36,12 @@ TEST_P(GoodArchiveTest, GivesExactlyTheBytesZipfileReads) {
 
 INSTANTIATE_TEST_SUITE_P(Zipfile, GoodArchiveTest,
                          ::testing::Values("stored", "deflated",
-                                           "two",          // joined without separators
-                                           "directory",    // the "head/" entry adds nothing
-                                           "empty",        // no members: 1, length 0
-                                           "descriptor",   // sizes only after the data
-                                           "big",          // 200 KiB
-                                           "max_comment"   // end record 65,557 bytes from the end
+                                           "two",         // joined without separators
+                                           "directory",   // the "head/" entry adds nothing
+                                           "empty",       // no members: 1, length 0
+                                           "descriptor",  // sizes only after the data
+                                           "big",         // 200 KiB
+                                           "max_comment"  // end record 65,557 bytes from the end
                                            ));
 
 // Archives zipfile wrote and struct then damaged, and forms this reader
@@ -54,24 +54,23 @@ TEST_P(RefusedArchiveTest, ExtractGivesZero) {
     EXPECT_EQ(unzip.Extract(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damaged, RefusedArchiveTest,
-    ::testing::Values("zip64",              // force_zip64=True
-                      "crc",                // second member's CRC byte flipped
-                      "encrypted",          // flag bit 0
-                      "method12",           // bzip2
-                      "cut",                // last 10 bytes gone: no end record
-                      "data_short",         // inflate runs out of compressed bytes
-                      "data_long",          // inflate ends before the compressed size
-                      "size_small",         // inflates to more than stated
-                      "size_large",         // inflates to less than stated
-                      "huge",               // stated size 100 MiB
-                      "past_search",        // end record one byte beyond the search
-                      "multidisk",          // disk number 1
-                      "locator",            // ZIP64 end locator before the end record
-                      "directory_outside",  // central directory past the end
-                      "local_outside"       // local header cut off by the directory
-                      ));
+INSTANTIATE_TEST_SUITE_P(Damaged, RefusedArchiveTest,
+                         ::testing::Values("zip64",       // force_zip64=True
+                                           "crc",         // second member's CRC byte flipped
+                                           "encrypted",   // flag bit 0
+                                           "method12",    // bzip2
+                                           "cut",         // last 10 bytes gone: no end record
+                                           "data_short",  // inflate runs out of compressed bytes
+                                           "data_long",   // inflate ends before the compressed size
+                                           "size_small",  // inflates to more than stated
+                                           "size_large",  // inflates to less than stated
+                                           "huge",        // stated size 100 MiB
+                                           "past_search",  // end record one byte beyond the search
+                                           "multidisk",    // disk number 1
+                                           "locator",  // ZIP64 end locator before the end record
+                                           "directory_outside",  // central directory past the end
+                                           "local_outside"  // local header cut off by the directory
+                                           ));
 
 TEST(MemoryUnzipTest, BytesAppendedBeforeAFailureStay) {
     std::vector<uint8_t> archive = ReadFixture("crc.zip");

@@ -217,8 +217,8 @@ std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32
 }
 
 std::unique_ptr<uint8_t[]> LoadJpegFromMemory(const uint8_t* data, size_t length, int32_t padRows,
-                                              int32_t& width, int32_t& height,
-                                              int32_t exactWidth, int32_t exactHeight) {
+                                              int32_t& width, int32_t& height, int32_t exactWidth,
+                                              int32_t exactHeight) {
     width = 0;
     height = 0;
     if (data == nullptr) {
