@@ -18,8 +18,7 @@ namespace {
 
 sqlite3* OpenConnection(const std::string& path) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         CDaoException error = CDaoException::FromConnection(db, rc);
         sqlite3_close_v2(db);
@@ -53,7 +52,7 @@ void CDaoDatabase::Create(const std::string& path) {
     Close();
     // O_EXCL claims the name atomically, so an existing file is never
     // touched, not even by a race.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         int err = errno;
         throw CDaoException(SQLITE_CANTOPEN,

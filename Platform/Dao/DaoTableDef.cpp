@@ -24,9 +24,9 @@ void CDaoTableDef::CreateField(const char* name, int16_t type, int32_t size, int
     if (name == nullptr || name[0] == '\0') {
         throw CDaoException(SQLITE_MISUSE, "a field needs a name");
     }
-    for (const std::string& existing : names_) {
-        if (strcasecmp(existing.c_str(), name) == 0) {
-            throw CDaoException(SQLITE_ERROR, "duplicate field name: " + existing);
+    for (const Field& existing : fields_) {
+        if (strcasecmp(existing.name.c_str(), name) == 0) {
+            throw CDaoException(SQLITE_ERROR, "duplicate field name: " + existing.name);
         }
     }
     if (type != dbInteger && type != dbDouble && type != dbDate && type != dbText) {
@@ -35,8 +35,7 @@ void CDaoTableDef::CreateField(const char* name, int16_t type, int32_t size, int
     if (type == dbText && (size < 1 || size > 255)) {
         throw CDaoException(SQLITE_RANGE, std::string("text size out of range: ") + name);
     }
-    names_.emplace_back(name);
-    fields_.push_back({nullptr, static_cast<DaoFieldType>(type), size});
+    fields_.push_back({name, static_cast<DaoFieldType>(type), size});
 }
 
 void CDaoTableDef::Append() {
@@ -45,7 +44,7 @@ void CDaoTableDef::Append() {
     }
     std::string sql = "CREATE TABLE " + QuoteIdentifier(name_) + " (";
     for (size_t i = 0; i < fields_.size(); ++i) {
-        sql += (i > 0 ? ", " : "") + QuoteIdentifier(names_[i]) + " ";
+        sql += (i > 0 ? ", " : "") + QuoteIdentifier(fields_[i].name) + " ";
         switch (fields_[i].type) {
             case dbText:
                 sql += "TEXT(" + std::to_string(fields_[i].size) + ")";
@@ -68,5 +67,4 @@ void CDaoTableDef::Append() {
 void CDaoTableDef::Close() {
     name_.clear();
     fields_.clear();
-    names_.clear();
 }

@@ -33,6 +33,10 @@ public:
 private:
     CDaoDatabase* database_;
     std::string name_;
-    std::vector<DaoFieldInfo> fields_;
-    std::vector<std::string> names_;
+    struct Field {
+        std::string name;
+        DaoFieldType type;
+        int32_t size;
+    };
+    std::vector<Field> fields_;
 };
