@@ -71,20 +71,15 @@ public:
     }
 
 private:
-    std::string Or() {
-        std::string sql = And();
-        while (token_.kind == Token::Or) {
-            Advance();
-            sql = "(" + sql + " OR " + And() + ")";
-        }
-        return sql;
-    }
+    std::string Or() { return Chain(Token::Or, " OR ", &Parser::And); }
+    std::string And() { return Chain(Token::And, " AND ", &Parser::Not); }
 
-    std::string And() {
-        std::string sql = Not();
-        while (token_.kind == Token::And) {
+    // next (kind next)*, grouped from the left.
+    std::string Chain(Token::Kind kind, const char* word, std::string (Parser::*next)()) {
+        std::string sql = (this->*next)();
+        while (token_.kind == kind) {
             Advance();
-            sql = "(" + sql + " AND " + Not() + ")";
+            sql = "(" + sql + word + (this->*next)() + ")";
         }
         return sql;
     }

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <string>
 
+#include "DaoTestDir.h"
+
 namespace {
 
-class GalleryDataFolderTest : public ::testing::Test {
+class GalleryDataFolderTest : public DaoTestDir {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/gallery_folder_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::create_directory(dir_ + "/bin");
+        DaoTestDir::SetUp();
+        std::filesystem::create_directory(Path("bin"));
         SaveEnv("XDG_DATA_HOME", xdg_);
         SaveEnv("HOME", home_);
     }
@@ -23,7 +23,7 @@ protected:
         RestoreEnv("XDG_DATA_HOME", xdg_);
         RestoreEnv("HOME", home_);
         GalleryDataFolder::Reset();
-        std::filesystem::remove_all(dir_);
+        DaoTestDir::TearDown();
     }
 
     static void SaveEnv(const char* name, std::optional<std::string>& saved) {
@@ -34,7 +34,6 @@ protected:
         saved ? setenv(name, saved->c_str(), 1) : unsetenv(name);
     }
 
-    std::string dir_;
     std::optional<std::string> xdg_, home_;
 };
 

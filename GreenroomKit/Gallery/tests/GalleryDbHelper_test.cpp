@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <random>
 
 #include "DaoException.h"
 #include "DaoStatement.h"
@@ -21,7 +20,7 @@ std::vector<std::string> Tables(CDaoDatabase& db) {
 }
 
 TEST_F(GalleryTest, TablesAreMadeAllOrNone) {
-    const std::string path = dir_ + "/half.mdb";
+    const std::string path = Path("half.mdb");
     CDaoDatabase db;
     db.Create(path);
     // A table in the way makes the third creation fail.
@@ -40,19 +39,15 @@ TEST_F(GalleryTest, OpenRefusesFilesThatAreNoGalleryDatabase) {
     // Without one column of one table it is no gallery database.
     ExecuteSql(db_.Connection(), "ALTER TABLE PVP DROP COLUMN hapcategoryid");
     db_.Close();
-    std::mt19937 random(6101);
-    std::string noise(4096, '\0');
-    for (char& c : noise) {
-        c = static_cast<char>(random());
-    }
-    std::ofstream(dir_ + "/noise.mdb", std::ios::binary) << noise;
-    std::ofstream(dir_ + "/empty.mdb", std::ios::binary);
-    for (const std::string& path : {dbPath_, dir_ + "/noise.mdb", dir_ + "/empty.mdb"}) {
+    const std::string noise = RandomBytes(6101, 4096);
+    WriteAll(Path("noise.mdb"), noise);
+    WriteAll(Path("empty.mdb"), "");
+    for (const std::string& path : {dbPath_, Path("noise.mdb"), Path("empty.mdb")}) {
         CDaoDatabase db;
         EXPECT_THROW(GalleryDbHelper::OpenDatabase(db, path), CDaoException) << path;
         EXPECT_FALSE(db.IsOpen());
     }
-    EXPECT_EQ(ReadAll(dir_ + "/noise.mdb"), noise);
+    EXPECT_EQ(ReadAll(Path("noise.mdb")), noise);
 }
 
 TEST_F(GalleryTest, CreateOverAnExistingFileFailsAndLeavesItUnchanged) {

@@ -3,36 +3,26 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "DaoDatabase.h"
+#include "DaoTestDir.h"
 #include "GalleryDbHelper.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
 
-class GalleryTest : public ::testing::Test {
+class GalleryTest : public DaoTestDir {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/gallery_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        dbPath_ = dir_ + "/FaceVault.mdb";
+        DaoTestDir::SetUp();
+        dbPath_ = Path("FaceVault.mdb");
         GalleryDbHelper::CreateDatabase(db_, dbPath_);
     }
     void TearDown() override {
         db_.Close();
-        std::filesystem::remove_all(dir_);
-    }
-
-    static std::string ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        DaoTestDir::TearDown();
     }
 
     // A head definition pack row with a file name, folder and title.
@@ -59,7 +49,6 @@ protected:
         return names;
     }
 
-    std::string dir_;
     std::string dbPath_;
     CDaoDatabase db_;
 };

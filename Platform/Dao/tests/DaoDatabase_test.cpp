@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <random>
 
 #include "DaoException.h"
 #include "DaoStatement.h"
@@ -42,11 +41,7 @@ TEST_F(DaoDatabaseTest, CreateRefusesAnExistingFileAndLeavesItAlone) {
 }
 
 TEST_F(DaoDatabaseTest, OpenRefusesWhatIsNotAGoodDatabase) {
-    std::mt19937 random(19);
-    std::string noise(8192, '\0');
-    for (char& c : noise) {
-        c = static_cast<char>(random());
-    }
+    const std::string noise = RandomBytes(19, 8192);
     WriteAll(Path("noise.mdb"), noise);
     WriteAll(Path("empty.mdb"), "");
     {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 class DaoTestDir : public ::testing::Test {
@@ -23,6 +24,15 @@ protected:
     static std::string ReadAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // `size` bytes of noise, the same for the same seed.
+    static std::string RandomBytes(unsigned seed, size_t size) {
+        std::mt19937 random(seed);
+        std::string bytes(size, '\0');
+        for (char& c : bytes) {
+            c = static_cast<char>(random());
+        }
+        return bytes;
     }
     static void WriteAll(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
