@@ -4,13 +4,13 @@
 #include <strings.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "DaoConnection.h"
 #include "DaoException.h"
 #include "DaoStatement.h"
+#include "OleDateTime.h"
 
 namespace {
 
@@ -42,17 +42,12 @@ std::string DateText(std::string_view text) {
             Refuse("bad date #" + std::string(text) + "#");
         }
     }
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int month = part[0], day = part[1], year = part[2];
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    COleDateTime date(part[2], part[0], part[1], 0, 0, 0);
     if (n != 2 || digits[0] == 0 || digits[0] > 2 || digits[1] == 0 || digits[1] > 2 ||
-        digits[2] != 4 || year < 100 || month < 1 || month > 12 || day < 1 ||
-        day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) {
+        digits[2] != 4 || date.GetStatus() != COleDateTime::valid) {
         Refuse("bad date #" + std::string(text) + "#");
     }
-    char out[32];
-    snprintf(out, sizeof out, "%04d-%02d-%02d 00:00:00", year, month, day);
-    return out;
+    return date.ToDbText();
 }
 
 class Parser {
