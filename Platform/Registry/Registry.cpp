@@ -170,12 +170,12 @@ LONG ResolveSubKey(HKEY key, LPCSTR subKey, RegKey& open, KeyPath& sub) {
 }
 
 // A new handle on `path`, unless its rights would change a hive that the
-// user cannot write.
+// user cannot write. A handle on a predefined key itself behaves as that key.
 LONG HandOut(const RegKey& open, const KeyPath& path, REGSAM access, PHKEY result) {
     if ((access & kWriteRights) != 0 && !CanWriteHive(open.hive)) {
         return ERROR_ACCESS_DENIED;
     }
-    *result = NewHandle({open.hive, path, access, false});
+    *result = NewHandle({open.hive, path, access, open.predefined && path == open.path});
     return ERROR_SUCCESS;
 }
 
