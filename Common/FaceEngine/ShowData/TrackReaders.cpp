@@ -13,9 +13,7 @@ constexpr int32_t kCueTrackTag = 14;  // viseme, expression and motion tracks
 constexpr int32_t kListTrackTag = 0;  // action and sound-clip tracks
 
 // Bytes of each track's cues (of the smallest one where they vary).
-constexpr size_t kVisemeCueBytes = 14;
-constexpr size_t kExpressionCueBytes = 14;
-constexpr size_t kMotionCueBytes = 14;
+constexpr size_t kFixedCueBytes = 14;  // viseme, expression and motion cues
 constexpr size_t kActionCueFixedBytes = 10;  // a type without payload
 constexpr size_t kSoundClipCueTimesBytes = 12;  // start, end, value
 constexpr size_t kSmallestSoundClipCue = kSoundClipCueTimesBytes + 2 + 4;  // empty name, volume
@@ -77,12 +75,24 @@ struct CueAccess {
     Cue* (ShowData::*at)(int32_t);
 };
 
-// Sizes the array for the cues the file can hold, checks the tag and reads
-// the cues in order with readCue(file, cue), which fills everything but the
-// duration. The count ends at the cues stored.
-template <typename Cue, typename ReadCue>
-int32_t ReadCues(PackFile& file, const TrackHead& head, ShowData& show, int32_t tag,
-                 size_t smallestCue, const CueAccess<Cue>& access, ReadCue readCue) {
+// Opens the track, calls prepare(), sizes the array for the cues the file
+// can hold, checks the tag and reads the cues in order with readCue(file,
+// cue), which fills everything but the duration. The count ends at the cues
+// stored.
+template <typename Cue, typename ReadCue, typename Prepare>
+int32_t ReadTrack(const char* path, ShowData& show, int32_t tag, size_t smallestCue,
+                  const CueAccess<Cue>& access, ReadCue readCue, Prepare prepare) {
+    PackFile file;
+    TrackHead head;
+    switch (OpenTrack(path, file, head)) {
+        case TrackOpen::NoTrack:
+            return 1;
+        case TrackOpen::Failed:
+            return 0;
+        case TrackOpen::Open:
+            break;
+    }
+    prepare();
     int64_t fits = static_cast<int64_t>(file.Remaining() / smallestCue);
     int32_t count = static_cast<int32_t>(std::clamp<int64_t>(head.count, 0, fits));
     if ((show.*access.setCount)(count) == 0) {
@@ -108,20 +118,36 @@ int32_t ReadCues(PackFile& file, const TrackHead& head, ShowData& show, int32_t 
     return 1;
 }
 
-template <typename Cue, typename ReadCue>
-int32_t ReadTrack(const char* path, ShowData& show, int32_t tag, size_t smallestCue,
-                  const CueAccess<Cue>& access, ReadCue readCue) {
-    PackFile file;
-    TrackHead head;
-    switch (OpenTrack(path, file, head)) {
-        case TrackOpen::NoTrack:
-            return 1;
-        case TrackOpen::Failed:
-            return 0;
-        case TrackOpen::Open:
-            break;
-    }
-    return ReadCues(file, head, show, tag, smallestCue, access, readCue);
+// The viseme, expression and motion tracks: tag 14 and cues of 14 bytes,
+// each decoded by decode(bytes, cue).
+template <typename Cue, typename Decode>
+int32_t ReadFixedCueTrack(const char* path, ShowData& show, const CueAccess<Cue>& access,
+                          Decode decode) {
+    return ReadTrack(path, show, kCueTrackTag, kFixedCueBytes, access,
+                     [&decode](PackFile& file, Cue& cue) {
+                         uint8_t bytes[kFixedCueBytes];
+                         if (file.Read(bytes, sizeof bytes) != PackRead::Ok) {
+                             return CueRead::CutOff;
+                         }
+                         decode(bytes, cue);
+                         return CueRead::Stored;
+                     },
+                     [] {});
+}
+
+// The viseme and expression tracks share one cue layout: uint16 id (read
+// unsigned), int32 start, int32 end, int32 value; the cue is named by its id.
+template <typename Cue, typename Id>
+int32_t ReadIdCueTrack(const char* path, ShowData& show, const CueAccess<Cue>& access,
+                       Id Cue::*id, int32_t Cue::*value,
+                       int32_t (*name)(int32_t, size_t, char*)) {
+    return ReadFixedCueTrack(path, show, access, [=](const uint8_t* b, Cue& cue) {
+        cue.*id = LoadU16(b);
+        cue.start = LoadI32(b + 2);
+        cue.end = LoadI32(b + 6);
+        cue.*value = LoadI32(b + 10);
+        name(cue.*id, kCueNameSize - 1, cue.name);
+    });
 }
 
 }  // namespace
@@ -129,71 +155,37 @@ int32_t ReadTrack(const char* path, ShowData& show, int32_t tag, size_t smallest
 int32_t ReadVisemeTrack(const char* path, ShowData& show) {
     const CueAccess<VisemeCue> access{&ShowData::SetVisemeCount, &ShowData::GetVisemeCount,
                                       &ShowData::GetViseme};
-    return ReadTrack(path, show, kCueTrackTag, kVisemeCueBytes, access,
-                     [](PackFile& file, VisemeCue& cue) {
-                         uint8_t b[kVisemeCueBytes];
-                         if (file.Read(b, sizeof b) != PackRead::Ok) {
-                             return CueRead::CutOff;
-                         }
-                         cue.viseme = LoadU16(b);
-                         cue.start = LoadI32(b + 2);
-                         cue.end = LoadI32(b + 6);
-                         cue.value = LoadI32(b + 10);
-                         VisemeShortName(cue.viseme, kCueNameSize - 1, cue.name);
-                         return CueRead::Stored;
-                     });
+    return ReadIdCueTrack(path, show, access, &VisemeCue::viseme, &VisemeCue::value,
+                          VisemeShortName);
 }
 
 int32_t ReadExpressionTrack(const char* path, ShowData& show) {
     const CueAccess<ExpressionCue> access{&ShowData::SetExpressionCount,
                                           &ShowData::GetExpressionCount, &ShowData::GetExpression};
-    return ReadTrack(path, show, kCueTrackTag, kExpressionCueBytes, access,
-                     [](PackFile& file, ExpressionCue& cue) {
-                         uint8_t b[kExpressionCueBytes];
-                         if (file.Read(b, sizeof b) != PackRead::Ok) {
-                             return CueRead::CutOff;
-                         }
-                         cue.expression = LoadU16(b);
-                         cue.start = LoadI32(b + 2);
-                         cue.end = LoadI32(b + 6);
-                         cue.intensity = LoadI32(b + 10);
-                         ExpressionDisplayName(cue.expression, kCueNameSize - 1, cue.name);
-                         return CueRead::Stored;
-                     });
+    return ReadIdCueTrack(path, show, access, &ExpressionCue::expression,
+                          &ExpressionCue::intensity, ExpressionDisplayName);
 }
 
 int32_t ReadHeadMotionTrack(const char* path, ShowData& show) {
     const CueAccess<HeadMotionCue> access{&ShowData::SetHeadMotionCount,
                                           &ShowData::GetHeadMotionCount, &ShowData::GetHeadMotion};
-    return ReadTrack(path, show, kCueTrackTag, kMotionCueBytes, access,
-                     [](PackFile& file, HeadMotionCue& cue) {
-                         uint8_t b[kMotionCueBytes];
-                         if (file.Read(b, sizeof b) != PackRead::Ok) {
-                             return CueRead::CutOff;
-                         }
-                         cue.pitch = static_cast<int16_t>(LoadU16(b));
-                         cue.yaw = static_cast<int16_t>(LoadU16(b + 2));
-                         cue.roll = static_cast<int16_t>(LoadU16(b + 4));
-                         cue.start = LoadI32(b + 6);
-                         cue.end = LoadI32(b + 10);
-                         return CueRead::Stored;
-                     });
+    return ReadFixedCueTrack(path, show, access, [](const uint8_t* b, HeadMotionCue& cue) {
+        cue.pitch = static_cast<int16_t>(LoadU16(b));
+        cue.yaw = static_cast<int16_t>(LoadU16(b + 2));
+        cue.roll = static_cast<int16_t>(LoadU16(b + 4));
+        cue.start = LoadI32(b + 6);
+        cue.end = LoadI32(b + 10);
+    });
 }
 
 int32_t ReadActionTrack(const char* path, ShowData& show) {
-    PackFile file;
-    TrackHead head;
-    switch (OpenTrack(path, file, head)) {
-        case TrackOpen::NoTrack:
-            return 1;
-        case TrackOpen::Failed:
-            return 0;
-        case TrackOpen::Open:
-            break;
-    }
-    show.SetActionType0Count(0);
-    show.SetActionType1Count(0);
-    show.SetActionType2Count(0);
+    bool opened = false;
+    auto prepare = [&show, &opened] {
+        opened = true;
+        show.SetActionType0Count(0);
+        show.SetActionType1Count(0);
+        show.SetActionType2Count(0);
+    };
     int32_t typeCounts[3] = {};
     const CueAccess<ActionCue> access{&ShowData::SetActionCount, &ShowData::GetActionCount,
                                       &ShowData::GetActionCue};
@@ -229,8 +221,12 @@ int32_t ReadActionTrack(const char* path, ShowData& show) {
         ++typeCounts[cue.type];
         return CueRead::Stored;
     };
-    if (ReadCues(file, head, show, kListTrackTag, kActionCueFixedBytes, access, readCue) == 0) {
+    if (ReadTrack(path, show, kListTrackTag, kActionCueFixedBytes, access, readCue, prepare) ==
+        0) {
         return 0;
+    }
+    if (!opened) {
+        return 1;  // no track
     }
     show.SetActionType0Count(typeCounts[ACTION_VALUE_TEXTS]);
     show.SetActionType2Count(typeCounts[ACTION_TEXT]);
@@ -255,5 +251,6 @@ int32_t ReadSoundClipTrack(const char* path, ShowData& show) {
                          cue.value = LoadI32(b + 8);
                          cue.volume = static_cast<int32_t>(volume);
                          return CueRead::Stored;
-                     });
+                     },
+                     [] {});
 }

@@ -2,38 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "ShowTestSupport.h"
+#include "SoxSupport.h"
 #include "WaveBuilder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-bool HaveSox() {
-    return std::system("command -v sox >/dev/null 2>&1") == 0;
-}
-
-// The standard output of a command whose arguments are our own test paths.
-Bytes RunCommand(const std::string& command) {
-    Bytes out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.insert(out.end(), buffer, buffer + n);
-    }
-    pclose(pipe);
-    return out;
-}
 
 struct Piece {
     int32_t result;
