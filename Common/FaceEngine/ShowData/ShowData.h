@@ -49,9 +49,10 @@ public:
     int32_t GetSampleCount() const { return sampleCount_; }
     const WaveFormat& GetWaveFormat() const { return format_; }
 
-    // A new zero-filled block of `bytes` bytes holding up to that many bytes
-    // of sample data from the current position; `read` is how many were
-    // read. Empty without an open wave or when the read fails.
+    // A new zero-filled block of `bytes` bytes (an odd count rounded up to a
+    // whole sample) holding up to that many bytes of sample data from the
+    // current position; `read` is how many were read. Empty without an open
+    // wave or when the read fails.
     std::unique_ptr<int16_t[]> ReadSamples(uint32_t bytes, uint32_t& read);
 
     // With origin 0 (from the start of the sample data) moves to byte
