@@ -134,6 +134,20 @@ TEST_F(CaptureTest, SizeLimitCallsTheCallbackOrStops) {
     EXPECT_GT(audio.Recorder().TempDataSize(), 8000u);
 }
 
+TEST_F(CaptureTest, DestroyedWhileRecordingStopsAndCleansUp) {
+    std::string temp;
+    {
+        WaveAudio audio(16000, 16);
+        ASSERT_EQ(audio.Recorder().Start(), 0);
+        temp = audio.Recorder().TempName();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    EXPECT_NE(access(temp.c_str(), F_OK), 0);
+    for (const std::string& name : dir_.Entries()) {
+        EXPECT_NE(name.substr(0, 6), "$HHHER") << name;
+    }
+}
+
 TEST(WaveAudioTest, LoadReadAndDcOffset) {
     ScratchDir dir(true);
     WaveAudio audio(16000, 16);
