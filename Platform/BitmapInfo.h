@@ -1,24 +1,29 @@
-// The Windows bitmap information header, byte for byte: DIB sections, bitmap
-// files and the video codec messages all carry it.
+// The 40-byte picture header of device-independent bitmaps, as it lies in
+// files, streams and codec messages. Packed, so it can be read in place from
+// any offset of a byte buffer.
 #pragma once
 
-#include <cstdint>
+#include "WinTypes.h"
+
+constexpr DWORD BI_RGB = 0;
 
 #pragma pack(push, 1)
 struct BITMAPINFOHEADER {
-    uint32_t biSize;
-    int32_t biWidth;
-    int32_t biHeight;  // positive: rows bottom-up; negative: top-down
-    uint16_t biPlanes;
-    uint16_t biBitCount;
-    uint32_t biCompression;
-    uint32_t biSizeImage;
-    int32_t biXPelsPerMeter;
-    int32_t biYPelsPerMeter;
-    uint32_t biClrUsed;
-    uint32_t biClrImportant;
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;  // positive: rows bottom-up
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;  // BI_RGB or a FourCC
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
 };
 #pragma pack(pop)
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
-constexpr uint32_t BI_RGB = 0;
+using LPBITMAPINFOHEADER = BITMAPINFOHEADER*;
+
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(alignof(BITMAPINFOHEADER) == 1);
