@@ -12,10 +12,10 @@
 #include "CpuPath.h"
 #include "FaceModelFiles.h"
 #include "FaceModelWriter.h"
+#include "HeadFrame.h"
 #include "HeadMesh.h"
 #include "HeadPictures.h"
 #include "HeadPlayer.h"
-#include "HeadQuads.h"
 #include "MemoryDC.h"
 #include "SoftHeadRenderer.h"
 #include "TextureImage.h"
@@ -90,20 +90,7 @@ void BM_BareRendererFrame(benchmark::State& state) {
             model->SetFap(fap, 0);
         }
         model->ApplyFaps();
-        renderer.BeginFrame();
-        renderer.EnableDepthTest(0);
-        for (const FaceTriangle& triangle : BackgroundQuad) {
-            renderer.DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
-        }
-        renderer.ApplyHeadTransform();
-        renderer.EnableDepthTest(1);
-        renderer.DrawModel();
-        renderer.EnableBlend(1);
-        for (const FaceTriangle& triangle : OverlayQuad) {
-            renderer.DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
-        }
-        renderer.EnableBlend(0);
-        renderer.EndFrame();
+        DrawHeadFrame(renderer, true);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }

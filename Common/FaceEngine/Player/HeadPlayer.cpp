@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "HeadQuads.h"
+#include "HeadFrame.h"
 #include "RasterizerBuild.h"
 #include "SteadyTime.h"
 #include "TextureImage.h"
@@ -195,21 +195,15 @@ void HeadPlayer::LoadBackground(const char* path) {
 
 void HeadPlayer::DrawBackgroundQuads() {
     Locks locks(*this, Locks::kModel);
-    if (locks.Model() == nullptr || !m_softRenderer) {
-        return;
-    }
-    for (const FaceTriangle& triangle : BackgroundQuad) {
-        m_softRenderer->DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
+    if (locks.Model() != nullptr && m_softRenderer) {
+        DrawBackgroundQuad(*m_softRenderer);
     }
 }
 
 void HeadPlayer::DrawOverlayQuads() {
     Locks locks(*this, Locks::kModel);
-    if (locks.Model() == nullptr || !m_softRenderer) {
-        return;
-    }
-    for (const FaceTriangle& triangle : OverlayQuad) {
-        m_softRenderer->DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
+    if (locks.Model() != nullptr && m_softRenderer) {
+        DrawOverlayQuad(*m_softRenderer);
     }
 }
 
@@ -218,17 +212,8 @@ void HeadPlayer::RenderFrame() {
     if (!m_softRenderer || m_surfaceLost) {
         return;
     }
-    SoftHeadRenderer& renderer = *m_softRenderer;
-    renderer.BeginFrame();
-    renderer.EnableDepthTest(0);
-    DrawBackgroundQuads();
-    renderer.ApplyHeadTransform();
-    renderer.EnableDepthTest(1);
-    renderer.DrawModel();
-    renderer.EnableBlend(1);
-    DrawOverlayQuads();
-    renderer.EnableBlend(0);
-    renderer.EndFrame();
+    // Without a model the frame is only cleared: no quads, no head.
+    DrawHeadFrame(*m_softRenderer, locks.Model() != nullptr);
     m_frameDone.Set();
 }
 

@@ -17,10 +17,10 @@
 #include "FaceModelFiles.h"
 #include "FaceModelWriter.h"
 #include "FapScheduler.h"
+#include "HeadFrame.h"
 #include "HeadMesh.h"
 #include "HeadPictures.h"
 #include "HeadPlayer.h"
-#include "HeadQuads.h"
 #include "MemoryDC.h"
 #include "SoftHeadRenderer.h"
 #include "TextureImage.h"
@@ -251,20 +251,7 @@ public:
             model_->SetFap(fap, faps[fap]);
         }
         model_->ApplyFaps();
-        renderer_->BeginFrame();
-        renderer_->EnableDepthTest(0);
-        for (const FaceTriangle& triangle : BackgroundQuad) {
-            renderer_->DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
-        }
-        renderer_->ApplyHeadTransform();
-        renderer_->EnableDepthTest(1);
-        renderer_->DrawModel();
-        renderer_->EnableBlend(1);
-        for (const FaceTriangle& triangle : OverlayQuad) {
-            renderer_->DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
-        }
-        renderer_->EnableBlend(0);
-        renderer_->EndFrame();
+        DrawHeadFrame(*renderer_, true);
         Pixels pixels(static_cast<size_t>(width_) * height_);
         renderer_->ReadFrame(pixels.data());
         return pixels;
