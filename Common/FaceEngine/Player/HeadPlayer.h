@@ -9,9 +9,10 @@
 //
 // Locks, always taken in this order: the player lock (model pointer,
 // renderer), the face model's lock, the render lock (DC, DIB, size). The
-// scheduler and the queue lock inside. Stop, SetModel and the destructor wait
-// for the thread without limit, so they must never be called holding the
-// model lock or the render lock (the thread may be waiting for either).
+// scheduler and the queue lock inside. Stop, Play, SetModel and the
+// destructor wait for the thread without limit, so they must never be called
+// holding the model lock or the render lock (the thread may be waiting for
+// either).
 // Called on the player thread itself (from a clock function, say), Stop only
 // sets the stop event, and Play and SetModel do nothing.
 #pragma once
@@ -39,18 +40,19 @@ public:
     static constexpr int32_t kBackgroundSide = 256;  // pictures of any other size are skipped
 
     // Starts the thread; wait for GetReadyEvent before any further call.
-    // renderLock and dc are borrowed and must outlive the player; in software
-    // mode the thread selects its DIB into dc. useOpenGL 1 asks for the OpenGL
-    // renderer, which this library does not hold: no renderer is made and the
-    // thread draws nothing. colourBits is kept for it. cpuPath chooses the
-    // software device's build. A null clock installs DefaultClock; noOffset 1
-    // takes the clock's values as show times, 0 measures them from the value
-    // read when playback starts.
+    // renderLock (not null) and dc are borrowed and must outlive the player;
+    // in software mode the thread selects its DIB into dc. useOpenGL 1 asks
+    // for the OpenGL renderer, which this library does not hold: no renderer
+    // is made and the thread draws nothing. colourBits is kept for it.
+    // cpuPath chooses the software device's build. A null clock installs
+    // DefaultClock; noOffset 1 takes the clock's values as show times, 0
+    // measures them from the value read when playback starts.
     HeadPlayer(std::recursive_mutex* renderLock, MemoryDC* dc, int32_t useOpenGL,
                int32_t colourBits, int32_t cpuPath, PlayerClockFn clock, void* clockData,
                int32_t noOffset);
     // Sets quit, waits for the thread to end (playback ends without
-    // CLOCK_STOP and without restoring the pose) and joins it.
+    // CLOCK_STOP and without restoring the pose) and joins it. Never called
+    // on the player thread.
     virtual ~HeadPlayer();
 
     HeadPlayer(const HeadPlayer&) = delete;
