@@ -1,7 +1,5 @@
 #include "MediaQueue.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +19,17 @@ bool CopyPath(char (&field)[kMaxPath], const char* path) {
     }
     memcpy(field, path, length + 1);
     return true;
+}
+
+// Equal paths ignoring the case of ASCII letters only, whatever the locale.
+bool SamePathIgnoringCase(const char* a, const char* b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (lower(static_cast<unsigned char>(*a)) != lower(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
 }
 
 template <typename Entry>
@@ -96,7 +105,7 @@ int32_t MediaQueue::PopDueImage(char (&path)[kMaxPath]) {
     }
     currentImage_ = images_.front();
     images_.pop_front();
-    if (strcasecmp(currentImage_.path, lastImagePath_) == 0) {
+    if (SamePathIgnoringCase(currentImage_.path, lastImagePath_)) {
         return 0;
     }
     memcpy(lastImagePath_, currentImage_.path, sizeof lastImagePath_);

@@ -77,10 +77,12 @@ public:
 
 private:
     void CloseClip();
-    // Opens the head clip and moves to where the clock stands in it. false
-    // when the clip cannot be used.
+    // Opens the clip's wave at the start of its data. false when it cannot
+    // be played: not openable, not PCM, no data chunk, no whole sample block
+    // of data or a zero byte rate.
     bool OpenClip(const QueuedSoundClip& clip);
-    // Moves `bytes` into the open clip's data; false when the seek fails.
+    // Moves `bytes` on from the start of the open clip's data; false when
+    // the seek fails.
     bool SkipClipData(uint32_t bytes);
 
     std::atomic<int32_t> clock_{0};
