@@ -1,0 +1,13 @@
+// The order a head frame is drawn in: the background quad without depth test
+// under the camera alone, the head under its transform with depth test, then
+// the overlay quad blended over it, turning with the head.
+#pragma once
+
+#include "SoftHeadRenderer.h"
+
+// The two triangles of each quad in white with their slots.
+void DrawBackgroundQuad(SoftHeadRenderer& renderer);
+void DrawOverlayQuad(SoftHeadRenderer& renderer);
+
+// One whole frame, BeginFrame to EndFrame; withQuads false draws the head alone.
+void DrawHeadFrame(SoftHeadRenderer& renderer, bool withQuads);

@@ -1,0 +1,25 @@
+// A memory device context: the surface that drawing goes to and copies come
+// from is the bitmap selected into it. The DC borrows that bitmap; whoever
+// selects one selects the previous one back before freeing it. Not locked:
+// its users share it under a lock of their own.
+#pragma once
+
+#include "DibSection.h"
+
+class MemoryDC {
+public:
+    MemoryDC() = default;
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+
+    // Selects bitmap (null: none) and hands back the one it held before.
+    DibSection* SelectBitmap(DibSection* bitmap) {
+        DibSection* previous = m_selected;
+        m_selected = bitmap;
+        return previous;
+    }
+    DibSection* GetSelectedBitmap() const { return m_selected; }
+
+private:
+    DibSection* m_selected = nullptr;
+};
