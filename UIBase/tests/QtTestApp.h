@@ -1,0 +1,13 @@
+// The one Qt application of a test program (offscreen in the test
+// environment), made on first use and kept to the end of the process.
+#pragma once
+
+#include <QApplication>
+
+inline QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
