@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "CmdUI.h"
 #include "Dialog.h"
 #include "FixtureResources.h"
 #include "QtTestApp.h"
@@ -79,6 +80,25 @@ TEST_F(DialogTest, ControlsAreMadeByIdAndKind) {
 
     dialog.DestroyWindow();
     EXPECT_EQ(dialog.GetDlgItem(1001), nullptr);
+}
+
+TEST_F(DialogTest, UpdateHandlersDriveDialogControls) {
+    ProbeDialog dialog(kFixtureDialog);
+    ASSERT_TRUE(dialog.Create(kFixtureDialog));
+    CCmdUI check(dialog.GetDlgItemWidget(1002), 1002);
+    check.SetCheck(2);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(1002), BST_INDETERMINATE);
+    check.SetRadio(FALSE);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(1002), BST_UNCHECKED);
+    check.Enable(FALSE);
+    EXPECT_FALSE(dialog.GetDlgItemWidget(1002)->isEnabled());
+    EXPECT_TRUE(check.m_bEnableChanged);
+    CCmdUI ok(dialog.GetDlgItemWidget(IDOK), IDOK);
+    ok.SetText("Done");
+    EXPECT_EQ(dialog.GetDlgItemText(IDOK), "Done");
+    CCmdUI radio(dialog.GetDlgItemWidget(1004), 1004);
+    radio.SetRadio(TRUE);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(1004), BST_CHECKED);
 }
 
 TEST_F(DialogTest, SizesComeFromDialogUnits) {
