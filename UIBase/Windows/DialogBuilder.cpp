@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -161,4 +162,23 @@ QWidget* MakeDialogControl(const DialogItemTemplate& item, const QFont& font, QW
     if (!(item.style & WS_TABSTOP)) widget->setFocusPolicy(Qt::NoFocus);
     widget->setVisible(item.style & WS_VISIBLE);
     return widget;
+}
+
+void BuildDialogControls(const DialogTemplate& dialog, QWidget* host, CWnd* owner,
+                         const std::function<void(UINT, QWidget*)>& reg) {
+    const QFont font = DialogFont(dialog);
+    QLabel* waiting = nullptr;  // a text whose mnemonic wants the next control
+    for (const DialogItemTemplate& item : dialog.items) {
+        QWidget* widget = MakeDialogControl(item, font, host, owner);
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (waiting && !label) {
+            waiting->setBuddy(widget);
+            waiting = nullptr;
+        }
+        if (label && item.kind != DialogControlKind::Custom && item.text.find('&') != std::string::npos)
+            waiting = label;
+        reg(item.id, widget);
+    }
+    // Without a control after it the mnemonic would show as written.
+    if (waiting) waiting->setText(waiting->text().replace(QRegularExpression("&(.)"), "\\1"));
 }

@@ -57,7 +57,12 @@ TEST_F(DialogTest, ControlsAreMadeByIdAndKind) {
     ProbeDialog dialog(kFixtureDialog);
     ASSERT_TRUE(dialog.Create(kFixtureDialog));
     EXPECT_EQ(dialog.GetWidget()->windowTitle(), "Fixture");
-    EXPECT_NE(qobject_cast<QLineEdit*>(dialog.GetDlgItemWidget(1001)), nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItemWidget(1001));
+    ASSERT_NE(edit, nullptr);
+    // The text's mnemonic leads to the control after it.
+    auto* label = dialog.GetWidget()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), edit);
     EXPECT_EQ(dialog.GetDlgItemText(1002), "&Remember");
     auto* one = qobject_cast<QRadioButton*>(dialog.GetDlgItemWidget(1003));
     auto* two = qobject_cast<QRadioButton*>(dialog.GetDlgItemWidget(1004));
