@@ -6,9 +6,12 @@
 #include <QBuffer>
 #include <QMovie>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "AfxResources.h"
@@ -103,6 +106,37 @@ TEST(PvrtLibrary, ItsDialogAndToolbarBuild) {
     ASSERT_TRUE(main.Create(&host));
     ASSERT_TRUE(main.LoadToolBar(IDR_MAIN_TOOLBAR));
     EXPECT_TRUE(main.SetHotImages(IDB_MAIN_TOOLBAR_HOT));
+    AfxSetResourceHandle(nullptr);
+}
+
+// Runs `during` once a modal dialog is up.
+class ProbeDialog : public CDialog {
+public:
+    using CDialog::CDialog;
+    std::function<void(ProbeDialog&)> during;
+    BOOL OnInitDialog() override {
+        CheckDlgButton(IDC_DELETE_KEEP_FILE, BST_CHECKED);
+        QTimer::singleShot(0, GetWidget(), [this] { during(*this); });
+        return TRUE;
+    }
+};
+
+TEST(PvrtLibrary, ItsDialogsAnswerEnterAndEscape) {
+    TestApp();
+    auto library = ResourceLibrary::Load("pvrt.dll");
+    ASSERT_TRUE(library);
+    AfxSetResourceHandle(library.get());
+    for (auto [key, result] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+        ProbeDialog dialog(IDD_DELETE_OPTIONS);
+        bool sawControls = false;
+        dialog.during = [&, key = key](ProbeDialog& d) {
+            sawControls = d.GetDlgItem(IDC_DELETE_FILE_TOO) && d.GetDlgItem(IDC_DELETE_DONT_ASK) &&
+                          d.IsDlgButtonChecked(IDC_DELETE_KEEP_FILE) == BST_CHECKED;
+            QTest::keyClick(d.GetWidget(), key);
+        };
+        EXPECT_EQ(dialog.DoModal(), result);
+        EXPECT_TRUE(sawControls);
+    }
     AfxSetResourceHandle(nullptr);
 }
 
