@@ -1,0 +1,83 @@
+// Resource ids of the management program, shared by its code and by the
+// resource scripts (which read only the #define lines). Each later window
+// adds the ids it uses here and its resources to pvrt.rc.
+#pragma once
+
+// Frame resource: menu, accelerators, icon and title of the main frame.
+#define IDR_MAINFRAME 101
+
+// Dialogs.
+#define IDD_PROJECT_WINDOW 188
+#define IDD_DELETE_OPTIONS 215
+
+// Toolbars and their strips; hot-image strips.
+#define IDR_PROJECT_TOOLBAR 137
+#define IDR_MAIN_TOOLBAR 244
+#define IDB_MAIN_TOOLBAR_HOT 243
+#define IDB_PROJECT_TOOLBAR_HOT 150
+#define IDB_PROJECT_TOOLBAR_HOT_MUTED 249
+
+// The program file's own resources.
+#define IDB_LOCK_NORMAL 217
+#define IDB_LOCK_PUSHED 218
+#define IDR_ANIMATION_SCAN 232
+#define IDR_ANIMATION_BUILD 233
+#define VS_VERSION_INFO 1
+
+// Cursors.
+#define IDC_LINK_HAND 255
+
+// Project Window controls.
+#define IDC_PREVIEW_PLACE 1082
+#define IDC_EDIT_PREVIEW 1083
+#define IDC_WAVE_PLACE 1084
+#define IDC_HEAD_PLACE 1085
+#define IDC_HEAD_LOCK 1102
+#define IDC_ANIMATION_LOCK 1103
+#define IDC_VOLUME_SLIDER 100
+
+// Delete options controls.
+#define IDC_DELETE_KEEP_FILE 1098
+#define IDC_DELETE_FILE_TOO 1099
+#define IDC_DELETE_DONT_ASK 1100
+
+// Commands.
+#define ID_APP_EXIT 57665
+#define ID_VIEW_MODE_FIRST 33001
+#define ID_VIEW_MODE_LAST 33005
+#define ID_ITEM_EDIT 33006
+#define ID_ITEM_PROPERTIES 33008
+#define ID_VIEW_ARRANGE 33009
+#define ID_QUERY 33010
+#define ID_ITEM_ADD 33011
+#define ID_ITEM_DELETE 33012
+#define ID_ITEM_COPY 33013
+#define ID_ITEM_RENAME 33014
+#define ID_OPTIONS 33037
+#define ID_PLAY 33038
+#define ID_STOP 33039
+#define ID_SPEECH_TEST 33040
+#define ID_BLINK_TEST 33041
+#define ID_HEAD_MOTION_TEST 33042
+#define ID_HEAD_LOCK 33043
+#define ID_ANIMATION_LOCK 33044
+#define ID_MUTE 33045
+#define ID_WEB_SITE 33048
+
+// Strings.
+#define IDS_LINK_FAILED 33019
+#define IDS_MUTE_OFF_TIP 34003
+#define IDS_MUTE_ON_TIP 34004
+
+// The standard file error report (values as in the window core).
+#define AFX_IDP_FILE_OPEN 0xF180
+#define AFX_IDP_FILE_READ 0xF181
+#define AFX_IDP_FILE_EOF 0xF182
+#define AFX_IDP_FILE_WRITE 0xF183
+#define AFX_IDP_FILE_BADPATH 0xF184
+
+// Show file messages (values as in the engine's MessageSink.h).
+#define IDS_PROJECT_BAD_MAGIC 59424
+#define IDS_FILE_VERSION_NEWER 59425
+#define IDS_PACK_BAD_CHUNK 59426
+#define IDS_PACK_BAD_MAGIC 59427

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Draws the placeholder pictures of the resource scripts with ImageMagick:
+# toolbar strips (magenta is the transparent colour), icons, the link cursor,
+# the lock-button bitmaps and the two progress animations.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# strip <file> <width> <height> <colour> <count>: one numbered square per button.
+strip() {
+  local file=$1 w=$2 h=$3 colour=$4 count=$5 args=()
+  for ((i = 0; i < count; i++)); do
+    local x0=$((i * w + 2)) x1=$((i * w + w - 3))
+    args+=(-fill "$colour" -draw "rectangle $x0,2 $x1,$((h - 3))"
+           -fill white -draw "rectangle $((x0 + 2)),$((h / 2 - 1)) $((x0 + 2 + i % (w - 6))),$((h / 2))")
+  done
+  convert -size $((w * count))x"$h" xc:'#FF00FF' "${args[@]}" -type TrueColor "PNG24:$file"
+}
+
+strip toolbar244.png 18 18 '#2060A0' 10
+strip hot243.png 18 18 '#40A0E0' 10
+strip toolbar137.png 16 15 '#207040' 7
+strip hot150.png 16 15 '#40C070' 7
+strip hot249.png 16 15 '#C04040' 7
+
+convert -size 32x32 xc:'#2060A0' -fill white -draw "circle 16,16 16,6" PNG32:app101.png
+convert -size 32x32 xc:none -fill black -draw "polygon 4,0 4,24 10,18 16,30 20,28 14,16 22,16" PNG32:link255.png
+convert -size 20x20 xc:'#C0C0C0' -fill '#606060' -draw "rectangle 6,9 13,16" PNG24:lock217.png
+convert -size 20x20 xc:'#909090' -fill '#202020' -draw "rectangle 6,9 13,16" PNG24:lock218.png
+
+# anim <file> <colour>: a bar that walks across in four frames.
+anim() {
+  local frames=()
+  for i in 0 1 2 3; do
+    frames+=(\( -size 64x16 xc:white -fill "$2" -draw "rectangle $((i * 16)),2 $((i * 16 + 13)),13" \))
+  done
+  convert -delay 20 -loop 0 "${frames[@]}" "$1"
+}
+anim scan232.gif '#2060A0'
+anim build233.gif '#207040'
