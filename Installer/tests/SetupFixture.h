@@ -1,0 +1,143 @@
+// A scratch world for each installer test: the registry's two hives and the
+// system folder in a fresh temporary folder, named through the environment as
+// every program of the suite finds them, and a work folder to install from.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Registry.h"
+
+class SetupFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmp[] = "/tmp/codecsetup_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmp), nullptr);
+        dir_ = tmp;
+        machineDir_ = dir_ + "/machine";
+        systemDir_ = dir_ + "/system";
+        workDir_ = dir_ + "/work";
+        std::filesystem::create_directories(workDir_);
+        std::filesystem::create_directories(systemDir_);
+        setenv("PV_REGISTRY_USER_DIR", (dir_ + "/user").c_str(), 1);
+        setenv("PV_REGISTRY_MACHINE_DIR", machineDir_.c_str(), 1);
+        setenv("PV_SYSTEM_DIR", systemDir_.c_str(), 1);
+    }
+
+    void TearDown() override {
+        unsetenv("PV_REGISTRY_USER_DIR");
+        unsetenv("PV_REGISTRY_MACHINE_DIR");
+        unsetenv("PV_SYSTEM_DIR");
+        std::error_code ignored;
+        for (const std::string& folder : {machineDir_, systemDir_}) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+        }
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // The content of a file; "" for none (or a folder).
+    static std::string ReadFile(const std::string& path) {
+        if (!std::filesystem::is_regular_file(path)) {
+            return "";
+        }
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void WriteFile(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    void WriteInf(const std::string& text) const { WriteFile(workDir_ + "/icm.inf", text); }
+    void WriteWorkFile(const std::string& name, const std::string& text = "stand-in library\n") const {
+        WriteFile(workDir_ + "/" + name, text);
+    }
+
+    // Runs `program` in `folder` with arguments it must ignore; its exit
+    // status (-1 when it did not exit) and its standard error.
+    int RunProgram(const std::string& program, const std::string& folder, std::string& errors) const {
+        const std::string errorsFile = dir_ + "/stderr.txt";
+        pid_t child = fork();
+        if (child == 0) {
+            int fd = open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 2) < 0 || chdir(folder.c_str()) != 0) {
+                _exit(126);
+            }
+            execl(program.c_str(), program.c_str(), "/nonexistent/icm.inf", "-9x", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child) {
+            return -1;
+        }
+        errors = ReadFile(errorsFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static bool KeyExists(HKEY root, const std::string& path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return false;
+        }
+        RegCloseKey(key);
+        return true;
+    }
+
+    // A string value as the installer must write it: REG_SZ with its NUL
+    // counted. Nothing when the key or value is missing.
+    static std::optional<std::string> Text(HKEY root, const std::string& path,
+                                           const std::string& name = "") {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        std::vector<BYTE> data;
+        LONG error = RegQueryValueEx(key, name.c_str(), nullptr, &type, nullptr, &size);
+        if (error == ERROR_SUCCESS) {
+            data.resize(size);
+            error = RegQueryValueEx(key, name.c_str(), nullptr, &type, data.data(), &size);
+        }
+        RegCloseKey(key);
+        if (error != ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        EXPECT_EQ(type, REG_SZ) << path << " " << name;
+        EXPECT_TRUE(!data.empty() && data.back() == 0) << path << " " << name;
+        std::string text(data.begin(), data.end());
+        EXPECT_EQ(text.find('\0'), text.size() - 1) << path << " " << name;
+        return text.substr(0, text.find('\0'));
+    }
+
+    static void SetText(HKEY root, const std::string& path, const std::string& name,
+                        const std::string& text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueEx(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                      static_cast<DWORD>(text.size() + 1));
+        RegCloseKey(key);
+    }
+
+    static constexpr const char* kDrivers32 = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Drivers32";
+    static constexpr const char* kDriversDesc = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\drivers.desc";
+    static constexpr const char* kMediaResources =
+        "System\\CurrentControlSet\\control\\MediaResources\\icm\\VIDC.PV10";
+
+    std::string dir_;
+    std::string machineDir_;
+    std::string systemDir_;
+    std::string workDir_;
+};
