@@ -45,11 +45,11 @@ inline bool WriteFile(const std::string& path, const Bytes& bytes) {
 }
 
 // A PKZIP archive of the members (name, bytes), each deflated or stored.
-inline Bytes Zip(const std::vector<std::pair<std::string, Bytes>>& members, bool deflate = true) {
+inline Bytes Zip(const std::vector<std::pair<std::string, Bytes>>& members, bool deflated = true) {
     Bytes archive, directory;
     for (const auto& [name, data] : members) {
         Bytes packed = data;
-        if (deflate) {
+        if (deflated) {
             z_stream s{};
             deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
             packed.resize(deflateBound(&s, data.size()));
@@ -65,7 +65,7 @@ inline Bytes Zip(const std::vector<std::pair<std::string, Bytes>>& members, bool
         auto fields = [&](Bytes& out) {  // version needed .. name length
             PutU16(out, 20);
             PutU16(out, 0);
-            PutU16(out, deflate ? 8 : 0);
+            PutU16(out, deflated ? 8 : 0);
             PutU32(out, 0);  // time and date
             PutU32(out, crc);
             PutU32(out, static_cast<uint32_t>(packed.size()));
