@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,55 @@ const std::string kInf =
     "fourcc\nPV10\ndriver\npvicm32.so\ndescription\nThe PV10 decoder\next-mplayer2\npvf\n";
 
 class CodecSetupProgramTest : public SetupFixture {};
+
+// As a new user would: codecsetup run in a copy of the staged program folder
+// installs the decompressor, which the codec manager then finds for the
+// golden AVI; a second run succeeds as well.
+TEST_F(CodecSetupProgramTest, InstallsTheStagedDecompressor) {
+    namespace fs = std::filesystem;
+    const std::string program = dir_ + "/PuppetVoice";
+    fs::copy(PV_STAGE_DIR, program, fs::copy_options::recursive);
+    const std::string installed = systemDir_ + "/pvicm32.so";
+    const std::string frames = dir_ + "/frames";
+    fs::create_directories(frames);
+    std::string errors;
+    auto decode = [&] {
+        return RunProgram({PV_AVIFRAMES, "-ppm", PV_GOLDEN_AVI, frames}, dir_, errors);
+    };
+    ASSERT_NE(decode(), 0) << "a decompressor was found before the install";
+
+    std::vector<std::string> first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(RunSetupProgram(program + "/codecsetup", program, errors), 0) << errors;
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(RunProgram({"/usr/bin/cmp", program + "/pvicm32.so", installed}, dir_, errors), 0)
+            << errors;
+        ASSERT_EQ(decode(), 0) << errors;
+        std::vector<std::string> pictures;
+        for (int n = 0; n < 6; ++n) {
+            char name[32];
+            snprintf(name, sizeof name, "/frame%06d.ppm", n);
+            pictures.push_back(ReadFile(frames + name));
+            EXPECT_EQ(pictures.back().rfind("P6\n", 0), 0u) << n;
+        }
+        EXPECT_NE(pictures.front(), pictures.back());  // the head moves
+        if (run == 0) {
+            first = pictures;
+        } else {
+            EXPECT_EQ(pictures, first);
+        }
+    }
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10"), "pvicm32.so");
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDriversDesc, "pvicm32.so"),
+              "Morvantis PuppetVoice Decompressor [pv10]");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf"), "pvffile");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "pvffile"), "PuppetVoice Show");
+
+    // Decoded through the installed copy: without it there is nothing to load.
+    fs::remove(installed);
+    EXPECT_NE(decode(), 0);
+}
 
 // Each icm.inf fault ends the run with its message and status 255 (-1). No
 // fault before the registration changes anything; a failed copy leaves the
@@ -81,7 +131,7 @@ TEST_F(CodecSetupProgramTest, FaultsEndTheRunWithTheirMessage) {
         const std::string machineBefore = ReadFile(machineDir_ + "/machine.reg");
         const std::string systemBefore = ReadFile(systemDir_ + "/pvicm32.so");
         std::string errors;
-        EXPECT_EQ(RunProgram(PV_CODECSETUP, workDir_, errors), 255);
+        EXPECT_EQ(RunSetupProgram(PV_CODECSETUP, workDir_, errors), 255);
         EXPECT_EQ(errors, std::string("Error: ") + c.message + "\n");
         EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10").has_value(), c.registered);
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".pvf"));

@@ -63,9 +63,15 @@ protected:
         WriteFile(workDir_ + "/" + name, text);
     }
 
-    // Runs `program` in `folder` with arguments it must ignore; its exit
-    // status (-1 when it did not exit) and its standard error.
-    int RunProgram(const std::string& program, const std::string& folder, std::string& errors) const {
+    // Runs `args` (the program first) in `folder`; its exit status (-1 when
+    // it did not exit) and its standard error.
+    int RunProgram(std::vector<std::string> args, const std::string& folder,
+                   std::string& errors) const {
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
         const std::string errorsFile = dir_ + "/stderr.txt";
         pid_t child = fork();
         if (child == 0) {
@@ -73,7 +79,7 @@ protected:
             if (fd < 0 || dup2(fd, 2) < 0 || chdir(folder.c_str()) != 0) {
                 _exit(126);
             }
-            execl(program.c_str(), program.c_str(), "/nonexistent/icm.inf", "-9x", nullptr);
+            execv(argv[0], argv.data());
             _exit(127);
         }
         int status = 0;
@@ -82,6 +88,12 @@ protected:
         }
         errors = ReadFile(errorsFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // codecsetup in `folder`, given arguments it must ignore.
+    int RunSetupProgram(const std::string& program, const std::string& folder,
+                      std::string& errors) const {
+        return RunProgram({program, "/nonexistent/icm.inf", "-9x"}, folder, errors);
     }
 
     static bool KeyExists(HKEY root, const std::string& path) {
