@@ -21,10 +21,10 @@ class CodecSetupProgramTest : public SetupFixture {};
 // golden AVI; a second run succeeds as well.
 TEST_F(CodecSetupProgramTest, InstallsTheStagedDecompressor) {
     namespace fs = std::filesystem;
-    const std::string program = dir_ + "/PuppetVoice";
+    const std::string program = scratch_ + "/PuppetVoice";
     fs::copy(PV_STAGE_DIR, program, fs::copy_options::recursive);
     const std::string installed = systemDir_ + "/pvicm32.so";
-    const std::string frames = dir_ + "/frames";
+    const std::string frames = scratch_ + "/frames";
     fs::create_directories(frames);
     std::string errors;
     auto decode = [&] {

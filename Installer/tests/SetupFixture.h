@@ -1,5 +1,5 @@
 // A scratch world for each installer test: the registry's two hives and the
-// system folder in a fresh temporary folder, named through the environment as
+// system folder in fresh temporary folders, named through the environment as
 // every program of the suite finds them, and a work folder to install from.
 #pragma once
 
@@ -11,51 +11,40 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Registry.h"
+#include "RegistryFixture.h"
 
-class SetupFixture : public ::testing::Test {
+class SetupFixture : public RegistryFixture {
 protected:
     void SetUp() override {
-        char tmp[] = "/tmp/codecsetup_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmp), nullptr);
-        dir_ = tmp;
-        machineDir_ = dir_ + "/machine";
-        systemDir_ = dir_ + "/system";
-        workDir_ = dir_ + "/work";
+        RegistryFixture::SetUp();
+        // Programs and drivers run from here, so not from /dev/shm, which
+        // may be mounted without execution.
+        char scratch[] = "/tmp/codecsetup_test_XXXXXX";
+        ASSERT_NE(mkdtemp(scratch), nullptr);
+        scratch_ = scratch;
+        systemDir_ = scratch_ + "/system";
+        workDir_ = scratch_ + "/work";
         std::filesystem::create_directories(workDir_);
         std::filesystem::create_directories(systemDir_);
-        setenv("PV_REGISTRY_USER_DIR", (dir_ + "/user").c_str(), 1);
-        setenv("PV_REGISTRY_MACHINE_DIR", machineDir_.c_str(), 1);
         setenv("PV_SYSTEM_DIR", systemDir_.c_str(), 1);
     }
 
     void TearDown() override {
-        unsetenv("PV_REGISTRY_USER_DIR");
-        unsetenv("PV_REGISTRY_MACHINE_DIR");
         unsetenv("PV_SYSTEM_DIR");
         std::error_code ignored;
-        for (const std::string& folder : {machineDir_, systemDir_}) {
-            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
-        }
-        std::filesystem::remove_all(dir_, ignored);
+        std::filesystem::permissions(systemDir_, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(scratch_, ignored);
+        RegistryFixture::TearDown();
     }
 
     // The content of a file; "" for none (or a folder).
     static std::string ReadFile(const std::string& path) {
-        if (!std::filesystem::is_regular_file(path)) {
-            return "";
-        }
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void WriteFile(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return std::filesystem::is_regular_file(path) ? RegistryFixture::ReadFile(path) : "";
     }
 
     void WriteInf(const std::string& text) const { WriteFile(workDir_ + "/icm.inf", text); }
@@ -148,8 +137,7 @@ protected:
     static constexpr const char* kMediaResources =
         "System\\CurrentControlSet\\control\\MediaResources\\icm\\VIDC.PV10";
 
-    std::string dir_;
-    std::string machineDir_;
+    std::string scratch_;
     std::string systemDir_;
     std::string workDir_;
 };
