@@ -1,0 +1,145 @@
+// codecsetup as a user runs it: the staged program in a folder of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "SetupFixture.h"
+
+namespace {
+
+const std::string kInf =
+    "fourcc\nPV10\ndriver\npvicm32.so\ndescription\nThe PV10 decoder\next-mplayer2\npvf\n";
+
+class CodecSetupProgramTest : public SetupFixture {};
+
+// As a new user would: codecsetup run in a copy of the staged program folder
+// installs the decompressor, which the codec manager then finds for the
+// golden AVI; a second run succeeds as well.
+TEST_F(CodecSetupProgramTest, InstallsTheStagedDecompressor) {
+    namespace fs = std::filesystem;
+    const std::string program = scratch_ + "/PuppetVoice";
+    fs::copy(PV_STAGE_DIR, program, fs::copy_options::recursive);
+    const std::string installed = systemDir_ + "/pvicm32.so";
+    const std::string frames = scratch_ + "/frames";
+    fs::create_directories(frames);
+    std::string errors;
+    auto decode = [&] {
+        return RunProgram({PV_AVIFRAMES, "-ppm", PV_GOLDEN_AVI, frames}, dir_, errors);
+    };
+    ASSERT_NE(decode(), 0) << "a decompressor was found before the install";
+
+    std::vector<std::string> first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(RunSetupProgram(program + "/codecsetup", program, errors), 0) << errors;
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(RunProgram({"/usr/bin/cmp", program + "/pvicm32.so", installed}, dir_, errors), 0)
+            << errors;
+        ASSERT_EQ(decode(), 0) << errors;
+        std::vector<std::string> pictures;
+        for (int n = 0; n < 6; ++n) {
+            char name[32];
+            snprintf(name, sizeof name, "/frame%06d.ppm", n);
+            pictures.push_back(ReadFile(frames + name));
+            EXPECT_EQ(pictures.back().rfind("P6\n", 0), 0u) << n;
+        }
+        EXPECT_NE(pictures.front(), pictures.back());  // the head moves
+        if (run == 0) {
+            first = pictures;
+        } else {
+            EXPECT_EQ(pictures, first);
+        }
+    }
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10"), "pvicm32.so");
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDriversDesc, "pvicm32.so"),
+              "Morvantis PuppetVoice Decompressor [pv10]");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf"), "pvffile");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "pvffile"), "PuppetVoice Show");
+
+    // Decoded through the installed copy: without it there is nothing to load.
+    fs::remove(installed);
+    EXPECT_NE(decode(), 0);
+}
+
+// Each icm.inf fault ends the run with its message and status 255 (-1). No
+// fault before the registration changes anything; a failed copy leaves the
+// codec registered and the old driver whole.
+TEST_F(CodecSetupProgramTest, FaultsEndTheRunWithTheirMessage) {
+    struct Case {
+        const char* name;
+        std::string inf;  // "" for no icm.inf
+        std::function<void()> prepare;
+        const char* message;
+        bool registered;  // the codec is registered after the run
+        bool needsNonRoot;
+    };
+    auto driver = [this] { WriteWorkFile("pvicm32.so"); };
+    const Case cases[] = {
+        {"no icm.inf", "", driver, "icm.inf not found!", false, false},
+        {"key in other case", "Fourcc\nPV10\n" + kInf, driver, "Unknown Name: Fourcc", false, false},
+        {"no description", "fourcc\nPV10\ndriver\npvicm32.so\next-mplayer2\npvf\n", driver,
+         "Driver not found", false, false},
+        {"missing driver file", kInf, [] {}, "Driver not found", false, false},
+        {"missing copydll", kInf + "copydll\nhelper.so\n", driver, "DLL not found", false, false},
+        {"extension with a path", kInf + "extension\n..\\evil\n", driver,
+         "Invalid extension in icm.inf", false, false},
+        {"short fourcc", "fourcc\nPV1\n" + kInf.substr(12), driver, "Invalid fourcc in icm.inf",
+         false, false},
+        {"machine hive read-only", kInf,
+         [this, &driver] {
+             driver();
+             SetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "v", "x");
+             ASSERT_EQ(chmod(machineDir_.c_str(), 0555), 0);
+         },
+         "ICM Installation Fail", false, true},
+        {"machine hive unreadable", kInf,
+         [this, &driver] {
+             driver();
+             std::filesystem::create_directories(machineDir_);
+             WriteFile(machineDir_ + "/machine.reg", "not a hive\n");
+         },
+         "ICM Installation Fail", false, false},
+        {"driver's place taken by a folder", kInf,
+         [this, &driver] {
+             driver();
+             std::filesystem::create_directories(systemDir_ + "/pvicm32.so/inside");
+         },
+         "Copy ICM dll fail!! Please quit all programs and setup again", true, false},
+        {"system folder read-only", kInf,
+         [this, &driver] {
+             driver();
+             WriteFile(systemDir_ + "/pvicm32.so", "old driver\n");
+             ASSERT_EQ(chmod(systemDir_.c_str(), 0555), 0);
+         },
+         "Copy ICM dll fail!! Please quit all programs and setup again", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && geteuid() == 0) {
+            continue;  // root may write anywhere
+        }
+        TearDown();
+        SetUp();
+        if (!c.inf.empty()) {
+            WriteInf(c.inf);
+        }
+        c.prepare();
+        const std::string machineBefore = ReadFile(machineDir_ + "/machine.reg");
+        const std::string systemBefore = ReadFile(systemDir_ + "/pvicm32.so");
+        std::string errors;
+        EXPECT_EQ(RunSetupProgram(PV_CODECSETUP, workDir_, errors), 255);
+        EXPECT_EQ(errors, std::string("Error: ") + c.message + "\n");
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10").has_value(), c.registered);
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".pvf"));
+        EXPECT_EQ(ReadFile(systemDir_ + "/pvicm32.so"), systemBefore);
+        if (!c.registered) {
+            EXPECT_EQ(ReadFile(machineDir_ + "/machine.reg"), machineBefore);
+        }
+    }
+}
+
+}  // namespace
