@@ -66,17 +66,6 @@ Installed& TheInstall() {
     return installed;
 }
 
-BITMAPINFOHEADER Output(int32_t width, int32_t height) {
-    BITMAPINFOHEADER out{};
-    out.biSize = 40;
-    out.biWidth = width;
-    out.biHeight = height;
-    out.biPlanes = 1;
-    out.biBitCount = 32;
-    out.biCompression = BI_RGB;
-    return out;
-}
-
 LRESULT DecodeOne(HIC codec, Bytes& header, const Bytes& chunk, BITMAPINFOHEADER& out,
                   std::vector<uint8_t>& pixels) {
     auto* in = reinterpret_cast<BITMAPINFOHEADER*>(header.data());
@@ -89,7 +78,7 @@ void BM_DecoderFrame(benchmark::State& state) {
     int32_t width = static_cast<int32_t>(state.range(0));
     int32_t height = static_cast<int32_t>(state.range(1));
     Bytes header = DefaultHeadHeader(width, height);
-    BITMAPINFOHEADER out = Output(width, height);
+    BITMAPINFOHEADER out = pv10::OutputFormat(width, height);
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     HIC codec = ICOpen(ICTYPE_VIDEO, kFourCCPv10, ICMODE_DECOMPRESS);
     auto* in = reinterpret_cast<BITMAPINFOHEADER*>(header.data());
@@ -135,7 +124,7 @@ void BM_FirstBeginAndFrame(benchmark::State& state) {
     int32_t height = static_cast<int32_t>(state.range(1));
     Bytes header = DefaultHeadHeader(width, height);
     auto* in = reinterpret_cast<BITMAPINFOHEADER*>(header.data());
-    BITMAPINFOHEADER out = Output(width, height);
+    BITMAPINFOHEADER out = pv10::OutputFormat(width, height);
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     for (auto _ : state) {
         HIC codec = ICOpen(ICTYPE_VIDEO, kFourCCPv10, ICMODE_DECOMPRESS);

@@ -20,16 +20,7 @@ inline BITMAPINFOHEADER* Format(Bytes& header) {
     return reinterpret_cast<BITMAPINFOHEADER*>(header.data());
 }
 
-inline BITMAPINFOHEADER OutputFormat(int32_t width, int32_t height) {
-    BITMAPINFOHEADER out{};
-    out.biSize = 40;
-    out.biWidth = width;
-    out.biHeight = height;
-    out.biPlanes = 1;
-    out.biBitCount = 32;
-    out.biCompression = BI_RGB;
-    return out;
-}
+using pv10::OutputFormat;
 
 inline size_t PictureBytes(const BITMAPINFOHEADER& format) {
     return static_cast<size_t>(format.biWidth) * std::abs(format.biHeight) * 4;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AviWriter.h"
+#include "BitmapInfo.h"
 #include "ByteOrder.h"
 
 namespace pv10 {
@@ -115,6 +116,18 @@ inline Bytes FormatHeader(int32_t width, int32_t height, const Bytes& extension,
     StoreU16(&out[14], bitCount);
     std::memcpy(&out[16], "PV10", 4);
     std::copy(extension.begin(), extension.end(), out.begin() + 40);
+    return out;
+}
+
+// The 32-bit BI_RGB picture a host decodes into.
+inline BITMAPINFOHEADER OutputFormat(int32_t width, int32_t height) {
+    BITMAPINFOHEADER out{};
+    out.biSize = 40;
+    out.biWidth = width;
+    out.biHeight = height;
+    out.biPlanes = 1;
+    out.biBitCount = 32;
+    out.biCompression = BI_RGB;
     return out;
 }
 
