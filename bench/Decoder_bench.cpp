@@ -2,7 +2,9 @@
 // against the bare head renderer drawing the same model with the same FAPs
 // on the same device: the driver's cost per frame over the renderer's. The
 // first begin (the header's unzip, the pictures' decoding, the model) is
-// measured as well, to be counted in frames.
+// measured as well, to be counted in frames. On a shared machine run it with
+// --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true and
+// compare the medians.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
