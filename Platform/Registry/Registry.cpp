@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -109,7 +110,8 @@ LONG KeyToChange(const RegKey& handle, HiveKey& root, HiveKey*& key) {
 }
 
 // Reads the hive of an open handle and finds its key.
-LONG ReadKey(HKEY handle, REGSAM needed, RegKey& open, HiveKey& root, const HiveKey*& key) {
+LONG ReadKey(HKEY handle, REGSAM needed, HiveKey& root, const HiveKey*& key) {
+    RegKey open;
     if (!Resolve(handle, open)) {
         return ERROR_INVALID_HANDLE;
     }
@@ -162,15 +164,43 @@ LONG CopyName(const std::string& name, LPSTR out, DWORD* size) {
     return ERROR_SUCCESS;
 }
 
-// The common part of the two deletes: `keepWithChildren` refuses a key that
-// has sub keys.
-LONG DeleteKey(HKEY key, LPCSTR subKey, bool keepWithChildren) {
+// The open key a handle stands for and the names of a sub key below it.
+LONG ResolveSubKey(HKEY key, LPCSTR subKey, RegKey& open, KeyPath& sub) {
+    return Resolve(key, open) ? SplitPath(subKey, sub) : ERROR_INVALID_HANDLE;
+}
+
+// A new handle on `path`, unless its rights would change a hive that the
+// user cannot write. A handle on a predefined key itself behaves as that key.
+LONG HandOut(const RegKey& open, const KeyPath& path, REGSAM access, PHKEY result) {
+    if ((access & kWriteRights) != 0 && !CanWriteHive(open.hive)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    *result = NewHandle({open.hive, path, access, open.predefined && path == open.path});
+    return ERROR_SUCCESS;
+}
+
+// Changes the values of an open key opened with the right to.
+LONG ChangeValues(HKEY key, const std::function<LONG(HiveKey& target, bool& changed)>& change) {
     RegKey open;
     if (!Resolve(key, open)) {
         return ERROR_INVALID_HANDLE;
     }
+    if ((open.access & KEY_SET_VALUE) == 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    return ChangeHive(open.hive, [&](HiveKey& root, bool& changed) {
+        HiveKey* target = nullptr;
+        LONG error = KeyToChange(open, root, target);
+        return error == ERROR_SUCCESS ? change(*target, changed) : error;
+    });
+}
+
+// The common part of the two deletes: `keepWithChildren` refuses a key that
+// has sub keys.
+LONG DeleteKey(HKEY key, LPCSTR subKey, bool keepWithChildren) {
+    RegKey open;
     KeyPath sub;
-    LONG result = SplitPath(subKey, sub);
+    LONG result = ResolveSubKey(key, subKey, open, sub);
     if (result != ERROR_SUCCESS) {
         return result;
     }
@@ -206,11 +236,8 @@ LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM access, PHK
     }
     *result = nullptr;
     RegKey open;
-    if (!Resolve(key, open)) {
-        return ERROR_INVALID_HANDLE;
-    }
     KeyPath sub;
-    LONG error = SplitPath(subKey, sub);
+    LONG error = ResolveSubKey(key, subKey, open, sub);
     if (error != ERROR_SUCCESS) {
         return error;
     }
@@ -223,14 +250,11 @@ LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD /*options*/, REGSAM access, PHK
     if (error != ERROR_SUCCESS) {
         return error;
     }
-    if (!sub.empty() && FindKey(root, Join(open.path, sub)) == nullptr) {
+    KeyPath path = Join(open.path, sub);
+    if (!sub.empty() && FindKey(root, path) == nullptr) {
         return ERROR_FILE_NOT_FOUND;
     }
-    if ((access & kWriteRights) != 0 && !CanWriteHive(open.hive)) {
-        return ERROR_ACCESS_DENIED;
-    }
-    *result = NewHandle({open.hive, Join(open.path, sub), access, false});
-    return ERROR_SUCCESS;
+    return HandOut(open, path, access, result);
 }
 
 LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*className*/,
@@ -241,11 +265,8 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*classNa
     }
     *result = nullptr;
     RegKey open;
-    if (!Resolve(key, open)) {
-        return ERROR_INVALID_HANDLE;
-    }
     KeyPath sub;
-    LONG error = SplitPath(subKey, sub);
+    LONG error = ResolveSubKey(key, subKey, open, sub);
     if (error != ERROR_SUCCESS) {
         return error;
     }
@@ -273,14 +294,11 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD /*reserved*/, LPSTR /*classNa
             return error;
         }
     }
-    if ((access & kWriteRights) != 0 && !CanWriteHive(open.hive)) {
-        return ERROR_ACCESS_DENIED;
-    }
-    if (disposition != nullptr) {
+    error = HandOut(open, path, access, result);
+    if (error == ERROR_SUCCESS && disposition != nullptr) {
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     }
-    *result = NewHandle({open.hive, path, access, false});
-    return ERROR_SUCCESS;
+    return error;
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -302,10 +320,9 @@ LONG RegQueryValueEx(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* 
     if (reserved != nullptr || (data != nullptr && size == nullptr)) {
         return ERROR_INVALID_PARAMETER;
     }
-    RegKey open;
     HiveKey root;
     const HiveKey* found = nullptr;
-    LONG error = ReadKey(key, KEY_QUERY_VALUE, open, root, found);
+    LONG error = ReadKey(key, KEY_QUERY_VALUE, root, found);
     if (error != ERROR_SUCCESS) {
         return error;
     }
@@ -319,42 +336,19 @@ LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const 
     if ((data == nullptr && size > 0) || !IsStorableName(valueName, false)) {
         return ERROR_INVALID_PARAMETER;
     }
-    RegKey open;
-    if (!Resolve(key, open)) {
-        return ERROR_INVALID_HANDLE;
-    }
-    if ((open.access & KEY_SET_VALUE) == 0) {
-        return ERROR_ACCESS_DENIED;
-    }
     std::vector<BYTE> bytes(data, data + size);
-    return ChangeHive(open.hive, [&](HiveKey& root, bool& changed) {
-        HiveKey* target = nullptr;
-        LONG error = KeyToChange(open, root, target);
-        if (error == ERROR_SUCCESS) {
-            target->SetValue(valueName, type, bytes);
-            changed = true;
-        }
-        return error;
+    return ChangeValues(key, [&](HiveKey& target, bool& changed) {
+        target.SetValue(valueName, type, bytes);
+        changed = true;
+        return ERROR_SUCCESS;
     });
 }
 
 LONG RegDeleteValue(HKEY key, LPCSTR name) {
-    RegKey open;
-    if (!Resolve(key, open)) {
-        return ERROR_INVALID_HANDLE;
-    }
-    if ((open.access & KEY_SET_VALUE) == 0) {
-        return ERROR_ACCESS_DENIED;
-    }
     std::string valueName = name != nullptr ? name : "";
-    return ChangeHive(open.hive, [&](HiveKey& root, bool& changed) {
-        HiveKey* target = nullptr;
-        LONG error = KeyToChange(open, root, target);
-        if (error == ERROR_SUCCESS) {
-            changed = target->RemoveValue(valueName);
-            error = changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-        }
-        return error;
+    return ChangeValues(key, [&](HiveKey& target, bool& changed) {
+        changed = target.RemoveValue(valueName);
+        return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
 
@@ -371,10 +365,9 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD* res
     if (name == nullptr || nameSize == nullptr || reserved != nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    RegKey open;
     HiveKey root;
     const HiveKey* found = nullptr;
-    LONG error = ReadKey(key, KEY_ENUMERATE_SUB_KEYS, open, root, found);
+    LONG error = ReadKey(key, KEY_ENUMERATE_SUB_KEYS, root, found);
     if (error != ERROR_SUCCESS) {
         return error;
     }
@@ -399,10 +392,9 @@ LONG RegEnumValue(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD* res
         (data != nullptr && dataSize == nullptr)) {
         return ERROR_INVALID_PARAMETER;
     }
-    RegKey open;
     HiveKey root;
     const HiveKey* found = nullptr;
-    LONG error = ReadKey(key, KEY_QUERY_VALUE, open, root, found);
+    LONG error = ReadKey(key, KEY_QUERY_VALUE, root, found);
     if (error != ERROR_SUCCESS) {
         return error;
     }

@@ -76,7 +76,7 @@ struct FILETIME {
 LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
 
 // Creates the key and any missing keys above it, or opens it when it exists.
-// `className` and `security` are not kept (security must be null).
+// `className` and `security` are not kept.
 LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options,
                     REGSAM access, const void* security, PHKEY result, DWORD* disposition);
 
