@@ -136,6 +136,34 @@ TEST_F(DecoderFramesTest, ANewFacePictureShowsWhenTheModelIsBuilt) {
     EXPECT_EQ(picture_, replaced);
 }
 
+// A package chunk that overruns the package is not taken, and a MESH that
+// does not read leaves no model: frames draw nothing until a good MESH comes.
+TEST_F(DecoderFramesTest, AMeshThatDoesNotReadDrawsNothingUntilAGoodOne) {
+    Elements elements = DefaultHeadElements();
+    Bytes cut = pv10::Chunk("MESH", elements["MESH"]);
+    StoreU32(&cut[4], LoadU32(&cut[4]) + 1);
+    cut.resize(cut.size() - 1);  // its length now runs one byte past the package
+    Bytes header = pv10::FormatHeader(kWidth, kHeight, pv10::MonoExtension(cut));
+    OpenDecoder decoder;
+    ASSERT_EQ(decoder->DecompressBegin(Args(Format(header), &dest_)), ICERR_OK);
+    Picture picture(PictureBytes(dest_), 0x33);
+    ASSERT_EQ(Decode(decoder, Format(header), pv10::CfpsAll(Turned(0)), &dest_, picture), ICERR_OK);
+    EXPECT_EQ(decoder->GetModel(), nullptr);
+    EXPECT_EQ(picture, Picture(PictureBytes(dest_), 0x33));
+
+    Bytes broken = pv10::Chunk("MESH", Bytes(elements["MESH"].begin(), elements["MESH"].begin() + 100));
+    pv10::Append(broken, pv10::CfpsAll(Turned(0)));
+    ASSERT_EQ(Decode(decoder, Format(header), broken, &dest_, picture), ICERR_OK);
+    EXPECT_EQ(decoder->GetModel(), nullptr);
+
+    // The good mesh comes without pictures: the head is drawn untextured.
+    Bytes good = pv10::Chunk("MESH", elements["MESH"]);
+    pv10::Append(good, pv10::CfpsAll(Turned(0)));
+    ASSERT_EQ(Decode(decoder, Format(header), good, &dest_, picture), ICERR_OK);
+    EXPECT_NE(decoder->GetModel(), nullptr);
+    EXPECT_EQ(picture, DirectHead({{"MESH", elements["MESH"]}}, kWidth, kHeight).Draw(Turned(0)));
+}
+
 // Without a begin a frame begins and ends around itself.
 TEST_F(DecoderFramesTest, AFrameWithoutABeginBeginsAndEnds) {
     ASSERT_EQ(decoder_->DecompressEnd(), ICERR_OK);

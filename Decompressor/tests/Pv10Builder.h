@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "AviWriter.h"
+#include "BitmapInfo.h"
 #include "ByteOrder.h"
 
 namespace pv10 {
@@ -26,10 +28,10 @@ using avitest::PutU32;
 
 // tag, length, data.
 inline Bytes Chunk(const char* tag, const Bytes& data) {
-    Bytes out;
-    PutTag(out, tag);
-    PutU32(out, static_cast<uint32_t>(data.size()));
-    Append(out, data);
+    Bytes out(8 + data.size());
+    std::memcpy(out.data(), tag, 4);
+    StoreU32(&out[4], static_cast<uint32_t>(data.size()));
+    std::copy(data.begin(), data.end(), out.begin() + 8);
     return out;
 }
 
@@ -106,17 +108,26 @@ inline Bytes Zip(const std::vector<std::pair<std::string, Bytes>>& members, bool
 // bits) with biSize = 40 + the extension's length, then the extension.
 inline Bytes FormatHeader(int32_t width, int32_t height, const Bytes& extension,
                           uint16_t bitCount = 32) {
-    Bytes out;
-    PutU32(out, static_cast<uint32_t>(40 + extension.size()));
-    PutU32(out, static_cast<uint32_t>(width));
-    PutU32(out, static_cast<uint32_t>(height));
-    PutU16(out, 1);
-    PutU16(out, bitCount);
-    PutTag(out, "PV10");
-    for (int i = 0; i < 5; ++i) {
-        PutU32(out, 0);
-    }
-    Append(out, extension);
+    Bytes out(40 + extension.size(), 0);
+    StoreU32(&out[0], static_cast<uint32_t>(out.size()));
+    StoreU32(&out[4], static_cast<uint32_t>(width));
+    StoreU32(&out[8], static_cast<uint32_t>(height));
+    StoreU16(&out[12], 1);
+    StoreU16(&out[14], bitCount);
+    std::memcpy(&out[16], "PV10", 4);
+    std::copy(extension.begin(), extension.end(), out.begin() + 40);
+    return out;
+}
+
+// The 32-bit BI_RGB picture a host decodes into.
+inline BITMAPINFOHEADER OutputFormat(int32_t width, int32_t height) {
+    BITMAPINFOHEADER out{};
+    out.biSize = 40;
+    out.biWidth = width;
+    out.biHeight = height;
+    out.biPlanes = 1;
+    out.biBitCount = 32;
+    out.biCompression = BI_RGB;
     return out;
 }
 

@@ -19,6 +19,11 @@ constexpr uint32_t kAvihSize = 56;
 constexpr uint32_t kStrhMinSize = 8;  // fccType and fccHandler
 constexpr uint32_t kIndexEntrySize = 16;
 
+// The file offset just past the chunk and its pad byte.
+int64_t ChunkEnd(const RiffChunk& chunk) {
+    return static_cast<int64_t>(chunk.dataOffset) + chunk.size + (chunk.size & 1);
+}
+
 // Reads the whole data of the chunk.
 bool ReadChunkData(RiffFile& file, const RiffChunk& chunk, std::vector<uint8_t>& out) {
     out.resize(chunk.size);
@@ -54,7 +59,7 @@ bool AviReader::Open(const std::string& path) {
     if (m_file.Descend(&hdrl, &riff, RIFF_FIND_LIST) != RIFF_OK || !ReadHeaderList(hdrl)) {
         return m_error.empty() ? Fail("no header list") : Fail(m_error);
     }
-    m_file.Seek(hdrl.dataOffset + hdrl.size + (hdrl.size & 1), SEEK_SET);
+    m_file.Seek(ChunkEnd(hdrl), SEEK_SET);
     RiffChunk movi;
     movi.formType = kMovi;
     if (m_file.Descend(&movi, &riff, RIFF_FIND_LIST) != RIFF_OK) {
@@ -62,7 +67,7 @@ bool AviReader::Open(const std::string& path) {
     }
     if (!ReadIndex(riff, movi)) {
         m_frames.clear();
-        m_file.Seek(movi.dataOffset + 4, SEEK_SET);
+        m_file.Seek(static_cast<int64_t>(movi.dataOffset) + 4, SEEK_SET);
         WalkMovi(movi);
     }
     m_error.clear();
@@ -79,7 +84,7 @@ bool AviReader::ReadHeaderList(const RiffChunk& hdrl) {
         return false;
     }
     m_main = {LoadU32(&bytes[0]), LoadU32(&bytes[16]), LoadU32(&bytes[32]), LoadU32(&bytes[36])};
-    m_file.Seek(avih.dataOffset + avih.size + (avih.size & 1), SEEK_SET);
+    m_file.Seek(ChunkEnd(avih), SEEK_SET);
 
     // Streams are numbered in the order of their lists.
     RiffChunk strl;
@@ -95,14 +100,14 @@ bool AviReader::ReadHeaderList(const RiffChunk& hdrl) {
         if (isVideo) {
             return true;
         }
-        m_file.Seek(strl.dataOffset + strl.size + (strl.size & 1), SEEK_SET);
+        m_file.Seek(ChunkEnd(strl), SEEK_SET);
     }
     m_error = "no video stream";
     return false;
 }
 
 bool AviReader::ReadStreamList(const RiffChunk& strl, int32_t streamNumber, bool& isVideo) {
-    m_file.Seek(strl.dataOffset + 4, SEEK_SET);
+    m_file.Seek(static_cast<int64_t>(strl.dataOffset) + 4, SEEK_SET);
     RiffChunk strh;
     strh.id = kStrh;
     std::vector<uint8_t> bytes;
@@ -116,7 +121,7 @@ bool AviReader::ReadStreamList(const RiffChunk& strl, int32_t streamNumber, bool
         return true;
     }
     m_handler = LoadU32(&bytes[4]);
-    m_file.Seek(strh.dataOffset + strh.size + (strh.size & 1), SEEK_SET);
+    m_file.Seek(ChunkEnd(strh), SEEK_SET);
     RiffChunk strf;
     strf.id = kStrf;
     if (m_file.Descend(&strf, &strl, RIFF_FIND_CHUNK) != RIFF_OK ||
@@ -141,7 +146,7 @@ bool AviReader::IsFrameId(FOURCC id) const {
 }
 
 bool AviReader::ReadIndex(const RiffChunk& riff, const RiffChunk& movi) {
-    m_file.Seek(movi.dataOffset + movi.size + (movi.size & 1), SEEK_SET);
+    m_file.Seek(ChunkEnd(movi), SEEK_SET);
     RiffChunk idx1;
     idx1.id = kIdx1;
     std::vector<uint8_t> index;
@@ -188,13 +193,13 @@ void AviReader::WalkMovi(const RiffChunk& list) {
     while (m_file.Descend(&chunk, &list, 0) == RIFF_OK) {
         if (chunk.id == FOURCC_LIST && chunk.formType == kRec) {
             WalkMovi(chunk);
-            m_file.Seek(chunk.dataOffset + chunk.size + (chunk.size & 1), SEEK_SET);
+            m_file.Seek(ChunkEnd(chunk), SEEK_SET);
             continue;
         }
         if (IsFrameId(chunk.id)) {
             m_frames.push_back({chunk.dataOffset, chunk.size});
         }
-        if (m_file.Seek(chunk.dataOffset + chunk.size + (chunk.size & 1), SEEK_SET) < 0) {
+        if (m_file.Seek(ChunkEnd(chunk), SEEK_SET) < 0) {
             return;
         }
     }
