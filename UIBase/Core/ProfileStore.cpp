@@ -1,6 +1,7 @@
 #include "ProfileStore.h"
 
 #include <cctype>
+#include <cstdlib>
 
 std::string MemoryProfileStore::Name(const std::string& key, const std::string& section,
                                      const std::string& entry) {
@@ -20,4 +21,19 @@ bool MemoryProfileStore::Write(const std::string& key, const std::string& sectio
                                const std::string& value) {
     values_[Name(key, section, entry)] = value;
     return true;
+}
+
+std::optional<int> ProfileStore::ReadInt(const std::string& key, const std::string& section,
+                                         const std::string& entry) {
+    const auto value = Read(key, section, entry);
+    if (!value || value->empty()) return std::nullopt;
+    char* end = nullptr;
+    const long long v = std::strtoll(value->c_str(), &end, 10);
+    if (*end != '\0') return std::nullopt;
+    return static_cast<int>(v);
+}
+
+bool ProfileStore::WriteInt(const std::string& key, const std::string& section, const std::string& entry,
+                            int value) {
+    return Write(key, section, entry, std::to_string(value));
 }

@@ -16,6 +16,13 @@ public:
                                             const std::string& entry) = 0;
     virtual bool Write(const std::string& key, const std::string& section, const std::string& entry,
                        const std::string& value) = 0;
+
+    // Integers. A store that keeps them as text (the memory store) reads and
+    // writes their decimal form; the registry keeps double words.
+    virtual std::optional<int> ReadInt(const std::string& key, const std::string& section,
+                                       const std::string& entry);
+    virtual bool WriteInt(const std::string& key, const std::string& section, const std::string& entry,
+                          int value);
 };
 
 // Names compare without regard to case, as registry names do.

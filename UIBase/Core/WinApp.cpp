@@ -138,10 +138,14 @@ int CWinApp::Run() {
 
 void CWinApp::SetRegistryKey(const char* key) {
     m_pszRegistryKey = key ? key : "";
+    // From now on the profile lives in the user's registry, unless a store
+    // of the caller's own was set.
+    if (m_profile == &m_memoryProfile) m_profile = &m_registryProfile;
 }
 
 void CWinApp::SetProfileStore(ProfileStore* store) {
-    m_profile = store ? store : &m_memoryProfile;
+    m_profile = store ? store : (m_pszRegistryKey.empty() ? static_cast<ProfileStore*>(&m_memoryProfile)
+                                                            : &m_registryProfile);
 }
 
 std::string CWinApp::ProfileKey() const {
@@ -149,15 +153,12 @@ std::string CWinApp::ProfileKey() const {
 }
 
 UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) {
-    const auto value = m_profile->Read(ProfileKey(), section, entry);
-    if (!value || value->empty()) return static_cast<UINT>(defaultValue);
-    char* end = nullptr;
-    const long long v = std::strtoll(value->c_str(), &end, 10);
-    return *end == '\0' ? static_cast<UINT>(v) : static_cast<UINT>(defaultValue);
+    const auto value = m_profile->ReadInt(ProfileKey(), section, entry);
+    return static_cast<UINT>(value ? *value : defaultValue);
 }
 
 BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value) {
-    return m_profile->Write(ProfileKey(), section, entry, std::to_string(value));
+    return m_profile->WriteInt(ProfileKey(), section, entry, value);
 }
 
 QString CWinApp::GetProfileString(const char* section, const char* entry, const char* defaultValue) {

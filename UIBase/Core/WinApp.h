@@ -19,6 +19,7 @@
 
 #include "CmdTarget.h"
 #include "ProfileStore.h"
+#include "RegistryProfileStore.h"
 #include "Wnd.h"
 
 class QObject;
@@ -42,7 +43,8 @@ public:
     BOOL WriteProfileInt(const char* section, const char* entry, int value);
     QString GetProfileString(const char* section, const char* entry, const char* defaultValue = "");
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
-    // The store the profile functions use (borrowed); a store in memory until set.
+    // The store the profile functions use (borrowed). Without one: memory
+    // until SetRegistryKey, then the user's registry.
     void SetProfileStore(ProfileStore* store);
 
     // Installs the idle and key hooks; Run does it, tests may call it early.
@@ -59,7 +61,8 @@ private:
     std::string ProfileKey() const;
 
     std::unique_ptr<QObject> m_hooks;
-    MemoryProfileStore m_memoryProfile;
+    MemoryProfileStore m_memoryProfile;  // until SetRegistryKey
+    RegistryProfileStore m_registryProfile;
     ProfileStore* m_profile = &m_memoryProfile;
 };
 
