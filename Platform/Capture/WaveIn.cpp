@@ -118,30 +118,25 @@ void WaveInDevice::Pause() {
     SDL_PauseAudioDevice(device_, 1);
 }
 
-uint32_t WaveInDevice::Stop() {
-    if (device_ == 0) {
-        return MMSYSERR_INVALHANDLE;
-    }
-    Pause();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!queue_.empty() && queue_.front()->bytesRecorded > 0) {
-        WaveInHeader* current = queue_.front();
-        queue_.pop_front();
-        CompleteLocked(current);
-    }
-    return MMSYSERR_NOERROR;
-}
+uint32_t WaveInDevice::Stop() { return PauseAndHandBack(false); }
 
-uint32_t WaveInDevice::Reset() {
+uint32_t WaveInDevice::Reset() { return PauseAndHandBack(true); }
+
+// Stop hands back the partly filled current buffer (empty ones stay queued),
+// Reset every queued buffer.
+uint32_t WaveInDevice::PauseAndHandBack(bool all) {
     if (device_ == 0) {
         return MMSYSERR_INVALHANDLE;
     }
     Pause();
     std::lock_guard<std::mutex> lock(mutex_);
-    while (!queue_.empty()) {
+    while (!queue_.empty() && (all || queue_.front()->bytesRecorded > 0)) {
         WaveInHeader* header = queue_.front();
         queue_.pop_front();
         CompleteLocked(header);
+        if (!all) {
+            break;
+        }
     }
     return MMSYSERR_NOERROR;
 }

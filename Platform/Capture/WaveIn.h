@@ -89,6 +89,7 @@ private:
     void Fill(const uint8_t* stream, int length);
     void CompleteLocked(WaveInHeader* header);
     void Pause();
+    uint32_t PauseAndHandBack(bool all);
 
     uint32_t device_ = 0;
     WaveInMessageQueue* target_ = nullptr;

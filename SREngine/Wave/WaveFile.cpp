@@ -8,20 +8,13 @@
 #include "ByteOrder.h"
 #include "ErrorCodes.h"
 #include "FileIo.h"
+#include "Riff.h"
 
 namespace {
 
-constexpr uint32_t FourCC(const char (&s)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
-}
-
-constexpr uint32_t kRiff = FourCC("RIFF");
-constexpr uint32_t kWave = FourCC("WAVE");
-constexpr uint32_t kFmt = FourCC("fmt ");
-constexpr uint32_t kData = FourCC("data");
+constexpr uint32_t kWave = MakeFourCC('W', 'A', 'V', 'E');
+constexpr uint32_t kFmt = MakeFourCC('f', 'm', 't', ' ');
+constexpr uint32_t kData = MakeFourCC('d', 'a', 't', 'a');
 constexpr uint32_t kMaxFmtBytes = 18;
 constexpr uint32_t kMaxDataBytes = UINT32_MAX - kWaveHeaderBytes;
 
@@ -99,7 +92,7 @@ bool WaveFile::FindChunk(uint32_t id, uint32_t* size) {
 int WaveFile::ReadHeader() {
     uint8_t head[12];
     if (ReadFully(fd_, head, sizeof head) != static_cast<ssize_t>(sizeof head) ||
-        LoadU32(head) != kRiff || LoadU32(head + 8) != kWave) {
+        LoadU32(head) != FOURCC_RIFF || LoadU32(head + 8) != kWave) {
         return WAVEFILE_ERR_NOT_RIFF_WAVE;
     }
     uint32_t fmtSize = 0;

@@ -45,19 +45,24 @@ WaveRecorder::~WaveRecorder() {
 
 void WaveRecorder::Release() {
     // The threads are told to end and joined, never cut off; neither is
-    // waited for with the lock held, since both take it.
+    // waited for with the lock held, since both take it. The device goes
+    // first, so that the capture thread sees the buffers it hands back.
+    recording_ = false;  // the writer's loop ends with it
+    JoinWriter();
+    {
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        ready_ = false;
+        recording_ = false;
+        if (device_.IsOpen()) {
+            device_.Reset();
+            device_.Close();
+        }
+    }
     if (captureThread_.joinable()) {
         messages_.Post({WM_QUIT, nullptr});
         captureThread_.join();
     }
-    JoinWriter();
     std::lock_guard<std::recursive_mutex> lock(lock_);
-    ready_ = false;
-    recording_ = false;
-    if (device_.IsOpen()) {
-        device_.Reset();
-        device_.Close();
-    }
     CloseAndRemoveTemp();
     ring_.Clear();
 }

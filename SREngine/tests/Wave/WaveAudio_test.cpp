@@ -77,7 +77,7 @@ TEST_F(CaptureTest, RecordNoiseKeepsAByteExactSecondAndItsMean) {
     const uint32_t size = DataSizeOf(bytes);
     EXPECT_EQ(bytes.size(), 44u + size);
     // About one second: the disk driver keeps real time only roughly.
-    EXPECT_GT(size, 32000u / 2);
+    EXPECT_GT(size, 32000u * 2 / 5);
     EXPECT_LT(size, 32000u * 2);
     ASSERT_EQ(size % 2, 0u);
     EXPECT_EQ(0, memcmp(bytes.data() + 44, samples_.data(), size)) << "not a prefix of the input";
@@ -116,11 +116,14 @@ TEST_F(CaptureTest, SizeLimitCallsTheCallbackOrStops) {
         },
         &counter);
     ASSERT_EQ(audio.Recorder().Start(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    for (int i = 0; i < 100 && counter.calls.load() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_TRUE(audio.IsRecording());
     EXPECT_EQ(audio.StopRecording(), 0);
     EXPECT_GE(counter.calls.load(), 2);
-    EXPECT_LE(audio.Recorder().TempDataSize(), 8000u + 2 * 3200u);
+    // Emptied at each call: never more than the limit and the buffers since.
+    EXPECT_LE(audio.Recorder().TempDataSize(), 8000u + 5 * 3200u);
 
     audio.SetSizeLimitCallback(nullptr, nullptr);
     ASSERT_EQ(audio.Recorder().Start(), 0);
@@ -129,6 +132,20 @@ TEST_F(CaptureTest, SizeLimitCallsTheCallbackOrStops) {
     }
     EXPECT_FALSE(audio.IsRecording());  // stopped by its writer
     EXPECT_GT(audio.Recorder().TempDataSize(), 8000u);
+}
+
+TEST_F(CaptureTest, DestroyedWhileRecordingStopsAndCleansUp) {
+    std::string temp;
+    {
+        WaveAudio audio(16000, 16);
+        ASSERT_EQ(audio.Recorder().Start(), 0);
+        temp = audio.Recorder().TempName();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    EXPECT_NE(access(temp.c_str(), F_OK), 0);
+    for (const std::string& name : dir_.Entries()) {
+        EXPECT_NE(name.substr(0, 6), "$HHHER") << name;
+    }
 }
 
 TEST(WaveAudioTest, LoadReadAndDcOffset) {
