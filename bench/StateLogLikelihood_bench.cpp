@@ -95,8 +95,9 @@ void BM_StateLogLikelihoodFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StateLogLikelihoodFrame);
 
-// Only the Gaussian densities of the same frame, through the cached path.
-void BM_GaussianLogDensityFrame(benchmark::State& state) {
+// Every Gaussian of the model once per frame, scored by eval.
+template <typename Eval>
+void GaussianFrames(benchmark::State& state, Eval eval) {
     Model& m = TheModel();
     int f = 0;
     for (auto _ : state) {
@@ -104,38 +105,32 @@ void BM_GaussianLogDensityFrame(benchmark::State& state) {
         double total = 0.0;
         for (auto& g : m.genones) {
             for (int k = 0; k < kGauss; ++k) {
-                total += g->GetGaussian(k)->Evaluate(x);
+                total += eval(*g->GetGaussian(k), x);
             }
         }
         benchmark::DoNotOptimize(total);
     }
     Report(state);
 }
+
+// Only the Gaussian densities, as the model computes them.
+void BM_GaussianLogDensityFrame(benchmark::State& state) {
+    GaussianFrames(state, [](const Gaussian& g, const float* x) { return g.Evaluate(x); });
+}
 BENCHMARK(BM_GaussianLogDensityFrame);
 
 // The same Gaussians, one plain double loop each.
 void BM_ScalarDoubleLoopFrame(benchmark::State& state) {
-    Model& m = TheModel();
-    int f = 0;
-    for (auto _ : state) {
-        const float* x = m.frames[f++ % kFrames].data();
-        double total = 0.0;
-        for (auto& g : m.genones) {
-            for (int k = 0; k < kGauss; ++k) {
-                const Gaussian* gauss = g->GetGaussian(k);
-                const float* mean = gauss->Mean();
-                const float* inv = gauss->InverseVariance();
-                double sum = 0.0;
-                for (int i = 0; i < kDim; ++i) {
-                    const double d = static_cast<double>(x[i]) - mean[i];
-                    sum += d * d * inv[i];
-                }
-                total += gauss->LogConstant() - 0.5 * sum;
-            }
+    GaussianFrames(state, [](const Gaussian& g, const float* x) {
+        const float* mean = g.Mean();
+        const float* inv = g.InverseVariance();
+        double sum = 0.0;
+        for (int i = 0; i < kDim; ++i) {
+            const double d = static_cast<double>(x[i]) - mean[i];
+            sum += d * d * inv[i];
         }
-        benchmark::DoNotOptimize(total);
-    }
-    Report(state);
+        return g.LogConstant() - 0.5 * sum;
+    });
 }
 BENCHMARK(BM_ScalarDoubleLoopFrame);
 
