@@ -26,6 +26,17 @@ struct FapBlend {
     int32_t intensity2;
 };
 
+// Which FAPs a stream frame carries: bit (i mod 8) of byte (i div 8) set
+// means FAP i+1 (entry i) is present; bits 68-71 are unused.
+struct FapMask {
+    uint8_t bytes[9];
+
+    bool IsPresent(int entry) const {
+        return entry >= 0 && entry < kFapCount && ((bytes[entry / 8] >> (entry % 8)) & 1) != 0;
+    }
+};
+static_assert(sizeof(FapMask) == 9);
+
 // Each field is taken as one byte; callers keep intensities within 0-63.
 constexpr int32_t PackFapBlend(int32_t select1, int32_t select2, int32_t intensity1,
                                int32_t intensity2) {

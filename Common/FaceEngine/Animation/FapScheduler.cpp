@@ -198,6 +198,46 @@ const int32_t* FapScheduler::GetTable(int32_t index) const {
     return tables_[index].data();
 }
 
+void FapScheduler::ExpandFapFrame(const FapMask& mask, const FapFrame& input,
+                                  FapFrame& output) const {
+    output.fill(0);
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (mask.IsPresent(kFapExpressionEntry)) {
+            AddPackedBlend(input[kFapExpressionEntry], kExpressionTableBase, kExpressionCount,
+                           output);
+        }
+        if (mask.IsPresent(kFapVisemeEntry)) {
+            AddPackedBlend(input[kFapVisemeEntry], kVisemeTableBase, kVisemeCount, output);
+        }
+    }
+    for (int i = 2; i < kFapCount; ++i) {
+        if (mask.IsPresent(i)) {
+            output[i] = input[i];
+        }
+    }
+}
+
+void FapScheduler::AddPackedBlend(int32_t packed, int tableBase, int count,
+                                  FapFrame& output) const {
+    const FapBlend blend = UnpackFapBlend(packed);
+    // A selector past the last table of its kind reads as a zero row.
+    const FapRow* first = blend.select1 < count ? &tables_[tableBase + blend.select1] : nullptr;
+    const FapRow* second = blend.select2 < count ? &tables_[tableBase + blend.select2] : nullptr;
+    for (int i = 2; i < kFapCount; ++i) {
+        // output + (i1 x row1 + i2 x row2) / 63 in exact integers: the
+        // division truncates the whole sum toward zero.
+        int64_t sum = static_cast<int64_t>(output[i]) * kFapFullIntensity;
+        if (first != nullptr) {
+            sum += static_cast<int64_t>(blend.intensity1) * (*first)[i];
+        }
+        if (second != nullptr) {
+            sum += static_cast<int64_t>(blend.intensity2) * (*second)[i];
+        }
+        output[i] = SaturateToInt32(sum / kFapFullIntensity);
+    }
+}
+
 void FapScheduler::EvaluateExpressions(FapFrame& frame) {
     EvaluateQueue(expressions_, currentExpression_, kExpressionTransition, kExpressionTableBase,
                   frame, kFapExpressionEntry);

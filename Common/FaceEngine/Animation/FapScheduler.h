@@ -84,6 +84,13 @@ public:
 
     int32_t IsEmpty() const;
 
+    // The 68 values to apply for a stream frame whose present FAPs (mask)
+    // stand in input: FAPs 3-68 are the expression blend packed in FAP 2,
+    // plus the viseme blend packed in FAP 1, each cut toward zero, and a
+    // present FAP 3-68 replaces its expanded value. Output FAPs 1 and 2 are
+    // 0. A selector beyond its tables adds nothing.
+    void ExpandFapFrame(const FapMask& mask, const FapFrame& input, FapFrame& output) const;
+
     // Table 0-26 as 68 values, or nullptr for any other index.
     const int32_t* GetTable(int32_t index) const;
 
@@ -97,6 +104,10 @@ private:
     // 2-67 and, when packEntry is not negative, packs the blend there.
     void EvaluateQueue(std::deque<FapEvent>& queue, FapEvent& current, uint32_t transition,
                        int tableBase, FapFrame& frame, int packEntry);
+
+    // Adds the blend packed in `packed` of the `count` tables from tableBase
+    // to entries 2-67 of output, cutting each sum toward zero.
+    void AddPackedBlend(int32_t packed, int tableBase, int count, FapFrame& output) const;
 
     template <typename Event>
     int32_t Append(std::deque<Event>& queue, const Event& event);

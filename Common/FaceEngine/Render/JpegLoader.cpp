@@ -101,13 +101,16 @@ void SetJpegMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t len
 }
 
 // Where the compressed bytes come from: a file when `file` is set, else memory.
+// A required size of 0 x 0 accepts any size within the cap.
 struct JpegInput {
     FILE* file;
     const uint8_t* data;
     size_t length;
+    int32_t exactWidth;
+    int32_t exactHeight;
 };
 
-void CheckFormat(j_decompress_ptr cinfo) {
+void CheckFormat(j_decompress_ptr cinfo, const JpegInput& input) {
     if (cinfo->num_components != 3) {
         Refuse(cinfo, "Number of components should be 3.");
     }
@@ -124,6 +127,11 @@ void CheckFormat(j_decompress_ptr cinfo) {
     if (cinfo->image_width > static_cast<JDIMENSION>(kMaxJpegSide) ||
         cinfo->image_height > static_cast<JDIMENSION>(kMaxJpegSide)) {
         Refuse(cinfo, "Image is too large.");
+    }
+    if (input.exactWidth > 0 && input.exactHeight > 0 &&
+        (cinfo->image_width != static_cast<JDIMENSION>(input.exactWidth) ||
+         cinfo->image_height != static_cast<JDIMENSION>(input.exactHeight))) {
+        Refuse(cinfo, "Image is not of the required size.");
     }
 }
 
@@ -151,11 +159,14 @@ uint8_t* DecodeJpeg(const JpegInput& input, int32_t padRows, int32_t& width, int
         SetJpegMemorySource(&cinfo, input.data, input.length);
     }
     jpeg_read_header(&cinfo, TRUE);
-    CheckFormat(&cinfo);
+    CheckFormat(&cinfo, input);
 
     cinfo.dct_method = JDCT_IFAST;
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
+    snprintf(err.message, sizeof err.message, "Sampling factor: %d:%d:%d",
+             cinfo.comp_info[0].h_samp_factor, cinfo.comp_info[1].h_samp_factor,
+             cinfo.comp_info[2].h_samp_factor);
 
     size_t rowBytes = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
     if (padRows != 0) {
@@ -199,19 +210,20 @@ std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32
     if (file == nullptr) {
         return nullptr;
     }
-    JpegInput input = {file, nullptr, 0};
+    JpegInput input = {file, nullptr, 0, 0, 0};
     uint8_t* rows = DecodeJpeg(input, padRows, width, height);
     fclose(file);
     return std::unique_ptr<uint8_t[]>(rows);
 }
 
 std::unique_ptr<uint8_t[]> LoadJpegFromMemory(const uint8_t* data, size_t length, int32_t padRows,
-                                              int32_t& width, int32_t& height) {
+                                              int32_t& width, int32_t& height, int32_t exactWidth,
+                                              int32_t exactHeight) {
     width = 0;
     height = 0;
     if (data == nullptr) {
         return nullptr;
     }
-    JpegInput input = {nullptr, data, length};
+    JpegInput input = {nullptr, data, length, exactWidth, exactHeight};
     return std::unique_ptr<uint8_t[]>(DecodeJpeg(input, padRows, width, height));
 }

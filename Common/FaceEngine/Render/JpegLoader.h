@@ -23,5 +23,8 @@ std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32
 
 // The same for a JPEG held in memory. Running out of data reads as an EOI
 // marker, so a cut-off picture ends early (and is refused by its warning).
+// With exactWidth and exactHeight above 0, a picture of any other size is
+// refused as soon as its header is read, before anything is allocated.
 std::unique_ptr<uint8_t[]> LoadJpegFromMemory(const uint8_t* data, size_t length, int32_t padRows,
-                                              int32_t& width, int32_t& height);
+                                              int32_t& width, int32_t& height,
+                                              int32_t exactWidth = 0, int32_t exactHeight = 0);

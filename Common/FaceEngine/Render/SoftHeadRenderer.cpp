@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "CpuPath.h"
-#include "SoftDeviceFactory.h"
-
 namespace {
 
 constexpr double kDegreesPerRadian = 57.295776;
@@ -18,17 +15,7 @@ const uint8_t kFallbackTexels[kFallbackSide * kFallbackSide * kTextureSlotTexelB
 // Stands in when no device could be made: accepts every call, draws nothing.
 class InertDevice final : public SoftDevice {};
 
-std::unique_ptr<SoftDevice> DeviceForPath(int32_t cpuPath) {
-    if (cpuPath == CPU_PATH_P3 || cpuPath == CPU_PATH_P4) {
-        return CreateSoftDevice(static_cast<CpuPath>(cpuPath));
-    }
-    return CreateSoftDevice(CPU_PATH_GENERIC);
-}
-
 }  // namespace
-
-SoftHeadRenderer::SoftHeadRenderer(FaceModel* model, int32_t cpuPath)
-    : SoftHeadRenderer(model, DeviceForPath(cpuPath)) {}
 
 SoftHeadRenderer::SoftHeadRenderer(FaceModel* model, std::unique_ptr<SoftDevice> device)
     : m_device(std::move(device)) {

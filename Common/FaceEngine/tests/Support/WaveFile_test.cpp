@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ShowTestSupport.h"
+#include "SoxSupport.h"
 
 namespace {
 
@@ -64,35 +65,6 @@ Bytes Wave(const Bytes& format, const Bytes& data) {
     PutChunk(body, "fmt ", format);
     PutChunk(body, "data", data);
     return Riff("WAVE", body);
-}
-
-bool HaveSox() {
-    return std::system("command -v sox >/dev/null 2>&1 && command -v soxi >/dev/null 2>&1") == 0;
-}
-
-// The standard output of a command whose arguments are our own test paths.
-Bytes RunCommand(const std::string& command) {
-    Bytes out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.insert(out.end(), buffer, buffer + n);
-    }
-    pclose(pipe);
-    return out;
-}
-
-std::string RunText(const std::string& command) {
-    Bytes out = RunCommand(command);
-    std::string text(out.begin(), out.end());
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
 }
 
 class WaveFileTest : public TempFolderTest {

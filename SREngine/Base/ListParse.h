@@ -1,0 +1,7 @@
+// Number lists of the model readers: tokens split on blanks and line ends.
+#pragma once
+
+// Stores at most max values into out and returns how many were stored. A
+// token converts from its leading digits (none: 0), as atoi and atof do.
+int ParseIntList(const char* text, int max, int* out);
+int ParseFloatList(const char* text, int max, float* out);
