@@ -8,6 +8,7 @@
 
 // Dialogs.
 #define IDD_PROJECT_WINDOW 188
+#define IDD_DELETE_OPTIONS 215
 
 // Toolbars and their strips; hot-image strips.
 #define IDR_PROJECT_TOOLBAR 137
@@ -34,6 +35,11 @@
 #define IDC_HEAD_LOCK 1102
 #define IDC_ANIMATION_LOCK 1103
 #define IDC_VOLUME_SLIDER 100
+
+// Delete options controls.
+#define IDC_DELETE_KEEP_FILE 1098
+#define IDC_DELETE_FILE_TOO 1099
+#define IDC_DELETE_DONT_ASK 1100
 
 // Commands.
 #define ID_APP_EXIT 57665

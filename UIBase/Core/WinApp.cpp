@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -53,14 +54,16 @@ public:
             idleCount_ = 0;
         }
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-        // A key press climbs the widget chain through this filter once per
-        // widget; only the first passage is the first look.
+        // A key press that nobody took climbs to the parent widget and passes
+        // this filter again; only its first passage is the first look.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key == lastKey_ && key->timestamp() == lastKeyTime_) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const bool climbing = key == lastKey_ && lastWidget_ && lastWidget_->parentWidget() == widget;
         lastKey_ = key;
-        lastKeyTime_ = key->timestamp();
+        lastWidget_ = widget;
+        if (climbing) return false;
         MSG msg;
-        msg.target = static_cast<QWidget*>(watched);
+        msg.target = widget;
         CWnd* wnd = CWnd::FindOwningWindow(msg.target);
         msg.hwnd = wnd ? wnd->GetSafeHwnd() : nullptr;
         msg.message = key->modifiers() & Qt::AltModifier ? WM_SYSKEYDOWN : WM_KEYDOWN;
@@ -85,7 +88,7 @@ private:
     bool inIdle_ = false;
     LONG idleCount_ = 0;
     const QKeyEvent* lastKey_ = nullptr;
-    quint64 lastKeyTime_ = 0;
+    QPointer<QWidget> lastWidget_;
 };
 
 CWinApp::CWinApp(const char* appName) {

@@ -196,7 +196,9 @@ std::vector<uint8_t> EncodeAccelerators(const std::vector<AcceleratorTemplate>& 
 
 bool DecodeAccelerators(std::span<const uint8_t> bytes, std::vector<AcceleratorTemplate>* table) {
     Reader r(bytes);
-    std::vector<AcceleratorTemplate> read(r.U16());
+    const uint16_t count = r.U16();
+    if (!r.Need(size_t{count} * 8)) return false;  // before anything is allocated
+    std::vector<AcceleratorTemplate> read(count);
     for (AcceleratorTemplate& a : read) {
         a.flags = r.U16();
         a.key = r.U16();

@@ -21,6 +21,10 @@ bool IsWholeElfObject(const char* path) {
               header.e_type == ET_DYN && header.e_phentsize == sizeof(Elf64_Phdr) && header.e_phnum > 0;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (ok) ok = header.e_phoff <= size && uint64_t{header.e_phnum} * sizeof(Elf64_Phdr) <= size - header.e_phoff;
+    // The section headers end the file as the linker writes it; a file cut
+    // anywhere loses them.
+    if (ok && header.e_shoff != 0)
+        ok = header.e_shoff <= size && uint64_t{header.e_shnum} * header.e_shentsize <= size - header.e_shoff;
     std::vector<Elf64_Phdr> segments(ok ? header.e_phnum : 0);
     if (ok) {
         const size_t bytes = segments.size() * sizeof(Elf64_Phdr);

@@ -1,5 +1,5 @@
-// Whether a file is a whole 64-bit ELF shared object: its program headers
-// and every segment the loader maps lie within the file. A truncated library
+// Whether a file is a whole 64-bit ELF shared object: its program headers,
+// every segment the loader maps and its section headers lie within the file. A truncated library
 // would otherwise fault when the loader touches the missing pages.
 #pragma once
 

@@ -48,6 +48,14 @@ QImage ImageFrom(std::span<const uint8_t> bytes) {
     return image;
 }
 
+// A record of the table through its decoder; nothing when it is missing or damaged.
+template <class T, class Decoder>
+std::optional<T> DecodeFound(const ResourceTable& table, ResourceKind kind, uint32_t id, Decoder decode) {
+    T value;
+    if (!table.Contains(kind, id) || !decode(table.Find(kind, id), &value)) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 ResourceLibrary::~ResourceLibrary() {
@@ -88,37 +96,24 @@ std::optional<QString> ResourceLibrary::LoadString(uint32_t id) const {
 }
 
 std::optional<DialogTemplate> ResourceLibrary::LoadDialog(uint32_t id) const {
-    DialogTemplate dialog;
-    if (!DecodeDialog(Find(ResourceKind::Dialog, id), &dialog)) return std::nullopt;
-    return dialog;
+    return DecodeFound<DialogTemplate>(table_, ResourceKind::Dialog, id, DecodeDialog);
 }
 
 std::optional<std::vector<MenuItemTemplate>> ResourceLibrary::LoadMenu(uint32_t id) const {
-    std::vector<MenuItemTemplate> menu;
-    if (!table_.Contains(ResourceKind::Menu, id) || !DecodeMenu(Find(ResourceKind::Menu, id), &menu))
-        return std::nullopt;
-    return menu;
+    return DecodeFound<std::vector<MenuItemTemplate>>(table_, ResourceKind::Menu, id, DecodeMenu);
 }
 
 std::optional<std::vector<AcceleratorTemplate>> ResourceLibrary::LoadAccelerators(uint32_t id) const {
-    std::vector<AcceleratorTemplate> table;
-    if (!table_.Contains(ResourceKind::Accelerator, id) ||
-        !DecodeAccelerators(Find(ResourceKind::Accelerator, id), &table))
-        return std::nullopt;
-    return table;
+    return DecodeFound<std::vector<AcceleratorTemplate>>(table_, ResourceKind::Accelerator, id,
+                                                         DecodeAccelerators);
 }
 
 std::optional<ToolBarTemplate> ResourceLibrary::LoadToolBar(uint32_t id) const {
-    ToolBarTemplate toolbar;
-    if (!DecodeToolBar(Find(ResourceKind::ToolBar, id), &toolbar)) return std::nullopt;
-    return toolbar;
+    return DecodeFound<ToolBarTemplate>(table_, ResourceKind::ToolBar, id, DecodeToolBar);
 }
 
 std::optional<std::vector<VersionValue>> ResourceLibrary::LoadVersion(uint32_t id) const {
-    std::vector<VersionValue> values;
-    if (!table_.Contains(ResourceKind::Version, id) || !DecodeVersion(Find(ResourceKind::Version, id), &values))
-        return std::nullopt;
-    return values;
+    return DecodeFound<std::vector<VersionValue>>(table_, ResourceKind::Version, id, DecodeVersion);
 }
 
 QImage ResourceLibrary::LoadBitmap(uint32_t id) const {

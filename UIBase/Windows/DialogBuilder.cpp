@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -24,18 +25,6 @@ namespace {
 
 void Notify(CWnd* owner, UINT id, UINT code) {
     if (owner) owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0);
-}
-
-// Radio buttons form a group from one with WS_GROUP (or the first after
-// another control) to the next such.
-QButtonGroup* RadioGroup(QWidget* host, const DialogItemTemplate& item) {
-    auto* last = host->property("pvLastRadioGroup").value<QButtonGroup*>();
-    const bool afterRadio = host->property("pvLastWasRadio").toBool();
-    if (!last || !afterRadio || (item.style & WS_GROUP)) {
-        last = new QButtonGroup(host);
-        host->setProperty("pvLastRadioGroup", QVariant::fromValue(last));
-    }
-    return last;
 }
 
 QWidget* MakeCustom(const DialogItemTemplate& item, QWidget* host) {
@@ -76,7 +65,6 @@ QWidget* MakeDialogControl(const DialogItemTemplate& item, const QFont& font, QW
     const QString text = QString::fromStdString(item.text);
     const UINT id = item.id;
     QWidget* widget = nullptr;
-    bool radio = false;
     switch (item.kind) {
         case DialogControlKind::PushButton:
         case DialogControlKind::DefPushButton: {
@@ -95,11 +83,9 @@ QWidget* MakeDialogControl(const DialogItemTemplate& item, const QFont& font, QW
         }
         case DialogControlKind::RadioButton: {
             auto* button = new QRadioButton(text, host);
-            button->setAutoExclusive(false);
-            RadioGroup(host, item)->addButton(button);
+            button->setAutoExclusive(false);  // grouped by BuildDialogControls
             QObject::connect(button, &QRadioButton::clicked, host, [owner, id] { Notify(owner, id, BN_CLICKED); });
             widget = button;
-            radio = true;
             break;
         }
         case DialogControlKind::GroupBox:
@@ -149,7 +135,6 @@ QWidget* MakeDialogControl(const DialogItemTemplate& item, const QFont& font, QW
             widget->setProperty("text", text);
             break;
     }
-    host->setProperty("pvLastWasRadio", radio);
     widget->setFont(font);
     QRect rect = MapDialogUnits(font, QRect(item.x, item.y, item.cx, item.cy));
     // A combo box's template height includes its drop-down list.
@@ -161,4 +146,33 @@ QWidget* MakeDialogControl(const DialogItemTemplate& item, const QFont& font, QW
     if (!(item.style & WS_TABSTOP)) widget->setFocusPolicy(Qt::NoFocus);
     widget->setVisible(item.style & WS_VISIBLE);
     return widget;
+}
+
+void BuildDialogControls(const DialogTemplate& dialog, QWidget* host, CWnd* owner,
+                         const std::function<void(UINT, QWidget*)>& reg) {
+    const QFont font = DialogFont(dialog);
+    QLabel* waiting = nullptr;  // a text whose mnemonic wants the next control
+    QButtonGroup* radios = nullptr;
+    bool afterRadio = false;
+    for (const DialogItemTemplate& item : dialog.items) {
+        QWidget* widget = MakeDialogControl(item, font, host, owner);
+        // Radio buttons form a group from one with WS_GROUP, or the first
+        // after another control, to the next such.
+        auto* radio = qobject_cast<QRadioButton*>(widget);
+        if (radio) {
+            if (!radios || !afterRadio || (item.style & WS_GROUP)) radios = new QButtonGroup(host);
+            radios->addButton(radio);
+        }
+        afterRadio = radio != nullptr;
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (waiting && !label) {
+            waiting->setBuddy(widget);
+            waiting = nullptr;
+        }
+        if (label && item.kind != DialogControlKind::Custom && item.text.find('&') != std::string::npos)
+            waiting = label;
+        reg(item.id, widget);
+    }
+    // Without a control after it the mnemonic would show as written.
+    if (waiting) waiting->setText(waiting->text().replace(QRegularExpression("&(.)"), "\\1"));
 }

@@ -6,6 +6,9 @@
 
 #include <QFont>
 #include <QRect>
+#include <functional>
+
+#include "AfxTypes.h"
 
 #include "ResourceTemplates.h"
 
@@ -18,14 +21,9 @@ QRect MapDialogUnits(const QFont& font, const QRect& units);
 // The font a template asks for (its point size on the application's face).
 QFont DialogFont(const DialogTemplate& dialog);
 
-// Makes the controls and calls register(id, widget) for each.
-template <class Register>
-void BuildDialogControls(const DialogTemplate& dialog, QWidget* host, CWnd* owner, Register&& reg);
+// Makes the controls and calls reg(id, widget) for each. A text's
+// mnemonic ("&Name:") leads to the control after it, as in Windows dialogs.
+void BuildDialogControls(const DialogTemplate& dialog, QWidget* host, CWnd* owner,
+                         const std::function<void(UINT, QWidget*)>& reg);
 
 QWidget* MakeDialogControl(const DialogItemTemplate& item, const QFont& font, QWidget* host, CWnd* owner);
-
-template <class Register>
-void BuildDialogControls(const DialogTemplate& dialog, QWidget* host, CWnd* owner, Register&& reg) {
-    const QFont font = DialogFont(dialog);
-    for (const DialogItemTemplate& item : dialog.items) reg(item.id, MakeDialogControl(item, font, host, owner));
-}

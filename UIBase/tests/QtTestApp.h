@@ -11,3 +11,9 @@ inline QApplication& TestApp() {
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
+
+// Fontconfig keeps its caches to the end of the process, which the leak
+// checker would count against every test program that draws text.
+extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -35,6 +35,10 @@ public:
     void OnUpdateOpen(CCmdUI* ui) { ui->Enable(openEnabled); }
     void OnUpdateRange(CCmdUI* ui) { ui->SetCheck(ui->m_nID == 51); }
     void OnSelChange() { calls.push_back({"selchange", 60}); }
+    void OnItemChanged(NMHDR* header, LRESULT* result) {
+        calls.push_back({"notify", static_cast<UINT>(header->idFrom)});
+        *result = 5;
+    }
     LRESULT OnPlain(WPARAM w, LPARAM l) { return static_cast<LRESULT>(w) + l; }
     LRESULT OnValue(WPARAM, LPARAM, const std::string& value) {
         lastValue = value;
@@ -52,6 +56,7 @@ BEGIN_MESSAGE_MAP(Target, BaseTarget)
     ON_COMMAND(41, OnSave)
     ON_UPDATE_COMMAND_UI_RANGE(50, 52, OnUpdateRange)
     ON_CBN_SELCHANGE(60, OnSelChange)
+    ON_NOTIFY(101, 70, OnItemChanged)
     ON_MESSAGE(WM_USER + 1, OnPlain)
     ON_MESSAGE(WM_USER + 2, OnValue)
 END_MESSAGE_MAP()
@@ -79,6 +84,22 @@ TEST(MessageMap, NotificationCodesAreMatchedWithTheId) {
     EXPECT_TRUE(t.OnCmdMsg(60, static_cast<int>(CBN_SELCHANGE), nullptr));
     EXPECT_FALSE(t.OnCmdMsg(40, static_cast<int>(CBN_SELCHANGE), nullptr));
     EXPECT_EQ(t.calls.size(), 1u);
+}
+
+TEST(MessageMap, NotificationsMatchTheirCodeAndSender) {
+    Target t;
+    NMHDR header;
+    header.idFrom = 70;
+    header.code = 101;
+    LRESULT result = 0;
+    EXPECT_TRUE(t.DispatchNotify(&header, &result));
+    EXPECT_EQ(result, 5);
+    header.code = 102;
+    EXPECT_FALSE(t.DispatchNotify(&header, &result));
+    header.code = 101;
+    header.idFrom = 71;
+    EXPECT_FALSE(t.DispatchNotify(&header, &result));
+    EXPECT_EQ(t.calls, (Calls{{"notify", 70}}));
 }
 
 TEST(MessageMap, UserCommandsRunOnlyWhenLeftEnabled) {

@@ -1,0 +1,105 @@
+// Idle processing: steps while OnIdle wants more, events handled between the
+// steps, the count starting over after a message, and the first step
+// bringing the frame's toolbar up to date.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "CmdUI.h"
+#include "ControlBar.h"
+#include "FixtureResources.h"
+#include "FrameWnd.h"
+#include "QtTestApp.h"
+#include "WinApp.h"
+
+namespace {
+
+constexpr UINT WM_TEST_PING = WM_USER + 20;
+
+class Receiver : public CWnd {
+public:
+    explicit Receiver(std::vector<std::string>* log) : log_(log) { Attach(new QWidget, true); }
+    LRESULT OnPing(WPARAM, LPARAM) {
+        log_->push_back("message");
+        return 0;
+    }
+    std::vector<std::string>* log_;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Receiver, CWnd)
+    ON_MESSAGE(WM_TEST_PING, OnPing)
+END_MESSAGE_MAP()
+
+class StepApp : public CWinApp {
+public:
+    std::vector<std::string> log;
+    Receiver receiver{&log};
+    bool posted = false;
+
+    BOOL OnIdle(LONG count) override {
+        log.push_back("idle " + std::to_string(count));
+        if (count == 1 && !posted) {
+            posted = true;
+            receiver.PostMessage(WM_TEST_PING);
+        }
+        return count < 3;
+    }
+};
+
+void RunLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST(Idle, PostedEventsGetThroughBetweenIdleSteps) {
+    TestApp();
+    StepApp app;
+    RunLoopFor(150);
+    const std::vector<std::string> expected = {"idle 0", "idle 1", "message", "idle 0",
+                                               "idle 1", "idle 2", "idle 3"};
+    EXPECT_EQ(app.log, expected);
+}
+
+class BarFrame : public CFrameWnd {
+public:
+    bool openEnabled = false;
+    void OnNew() {}
+    void OnOpen() {}
+    void OnUpdateOpen(CCmdUI* ui) { ui->Enable(openEnabled); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BarFrame, CFrameWnd)
+    ON_COMMAND(kCmdNew, OnNew)
+    ON_COMMAND(kCmdOpen, OnOpen)
+    ON_UPDATE_COMMAND_UI(kCmdOpen, OnUpdateOpen)
+END_MESSAGE_MAP()
+
+TEST(Idle, TheFirstStepUpdatesTheFramesBars) {
+    TestApp();
+    FixtureResources();
+    CWinApp app;
+    BarFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(kFixtureFrame));
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    ASSERT_TRUE(bar.LoadToolBar(kFixtureToolBar));
+    app.m_pMainWnd = &frame;
+
+    RunLoopFor(50);
+    EXPECT_TRUE(bar.GetButtonAction(0)->isEnabled());   // New: a command handler
+    EXPECT_FALSE(bar.GetButtonAction(2)->isEnabled());  // Open: its update handler says no
+    EXPECT_FALSE(bar.GetButtonAction(3)->isEnabled());  // Save: nobody handles it
+
+    frame.openEnabled = true;
+    bar.PostMessage(WM_TEST_PING);  // any message starts idle over at count 0
+    RunLoopFor(50);
+    EXPECT_TRUE(bar.GetButtonAction(2)->isEnabled());
+    app.m_pMainWnd = nullptr;
+}
+
+}  // namespace
