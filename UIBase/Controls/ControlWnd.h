@@ -3,10 +3,15 @@
 // dialog's control. The dialog keeps owning a bound control's widget.
 #pragma once
 
+#include <QObject>
+#include <memory>
+
 #include "Wnd.h"
 
 class CControlWnd : public CWnd {
 public:
+    ~CControlWnd() override;
+
     // Binds this window to control nID of pParent; FALSE when pParent has no
     // such control or it is not of the kind this class works on.
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
@@ -17,5 +22,23 @@ protected:
     virtual bool IsControlKind(const QWidget* widget) const = 0;
 
     // Makes `widget` this window's control nID under pParent.
-    void AttachControl(QWidget* widget, CWnd* pParent, UINT nID, bool owned);
+    void AttachControl(QWidget* widget, CWnd* pParentWnd, UINT nID, bool owned);
+
+    // Hands the control's events to `hooks` (an event filter) for as long as
+    // this window lives.
+    void HookEvents(std::unique_ptr<QObject> hooks);
+    QObject* Hooks() const { return m_hooks.get(); }
+
+private:
+    std::unique_ptr<QObject> m_hooks;
+};
+
+// A control window over one kind of Qt widget.
+template <class Control>
+class CControlOf : public CControlWnd {
+public:
+    Control* GetControl() const { return qobject_cast<Control*>(GetWidget()); }
+
+protected:
+    bool IsControlKind(const QWidget* widget) const override { return qobject_cast<const Control*>(widget); }
 };

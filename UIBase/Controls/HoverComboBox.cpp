@@ -50,20 +50,6 @@ private:
     CHoverComboBox* combo_;
 };
 
-CHoverComboBox::CHoverComboBox() = default;
-
-CHoverComboBox::~CHoverComboBox() {
-    if (QComboBox* combo = GetComboBox()) combo->removeEventFilter(m_hooks.get());
-}
-
-QComboBox* CHoverComboBox::GetComboBox() const {
-    return qobject_cast<QComboBox*>(GetWidget());
-}
-
-bool CHoverComboBox::IsControlKind(const QWidget* widget) const {
-    return qobject_cast<const QComboBox*>(widget) != nullptr;
-}
-
 BOOL CHoverComboBox::Create(DWORD dwStyle, const QRect& rect, CWnd* pParentWnd, UINT nID) {
     QWidget* parent = pParentWnd ? pParentWnd->GetWidget() : nullptr;
     if (!parent) return FALSE;
@@ -78,8 +64,7 @@ BOOL CHoverComboBox::Create(DWORD dwStyle, const QRect& rect, CWnd* pParentWnd, 
 void CHoverComboBox::PreSubclassWindow() {
     QComboBox* combo = GetComboBox();
     combo->setMouseTracking(true);
-    m_hooks = std::make_unique<HoverComboHooks>(this);
-    combo->installEventFilter(m_hooks.get());
+    HookEvents(std::make_unique<HoverComboHooks>(this));
     const QPalette& palette = combo->palette();
     m_topLeft = m_bottomRight = palette.color(QPalette::Button);
 }
@@ -90,7 +75,7 @@ bool CHoverComboBox::CursorInside() const {
 }
 
 void CHoverComboBox::OnMouseMove() {
-    static_cast<HoverComboHooks*>(m_hooks.get())->timer.start(kHoverTimerMs, m_hooks.get());
+    if (auto* hooks = static_cast<HoverComboHooks*>(Hooks())) hooks->timer.start(kHoverTimerMs, hooks);
 }
 
 void CHoverComboBox::OnLButtonDown() {
@@ -105,8 +90,8 @@ void CHoverComboBox::OnLButtonUp() {
 
 void CHoverComboBox::OnTimer(UINT nIDEvent) {
     QComboBox* combo = GetComboBox();
-    if (nIDEvent != kHoverTimerId || !combo || !m_hooks) return;
-    QBasicTimer& timer = static_cast<HoverComboHooks*>(m_hooks.get())->timer;
+    if (nIDEvent != kHoverTimerId || !combo || !Hooks()) return;
+    QBasicTimer& timer = static_cast<HoverComboHooks*>(Hooks())->timer;
     const QPalette& palette = combo->palette();
     if (m_bPressed) {
         timer.stop();
@@ -207,6 +192,12 @@ int CLockableComboBox::CreateOverlay(const QString& text) {
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(combo->rect());
     label->setAutoFillBackground(true);
+    // A disabled window's children are drawn as usual: the text stays legible
+    // over the locked box.
+    QPalette palette = label->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    label->setPalette(palette);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setProperty("pvControlId", 0xFFFF);
     label->raise();

@@ -8,29 +8,26 @@
 #pragma once
 
 #include <QColor>
+#include <QComboBox>
 #include <QRect>
 #include <QString>
 #include <memory>
 
 #include "ControlWnd.h"
 
-class QComboBox;
 class QLabel;
 class QPainter;
 
 inline constexpr UINT kHoverTimerId = 1;
 inline constexpr int kHoverTimerMs = 10;
 
-class CHoverComboBox : public CControlWnd {
+class CHoverComboBox : public CControlOf<QComboBox> {
 public:
     enum BorderKind { Flat = 1, Raised = 2, Pushed = 4 };
 
-    CHoverComboBox();
-    ~CHoverComboBox() override;
-
     // A new drop-down list combo (CBS_DROPDOWN makes it editable) at rect.
     BOOL Create(DWORD dwStyle, const QRect& rect, CWnd* pParentWnd, UINT nID);
-    QComboBox* GetComboBox() const;
+    QComboBox* GetComboBox() const { return GetControl(); }
 
     // The border to draw: the kind and the outer frame's two colours.
     void DrawBorder(int kind, const QColor& topLeft, const QColor& bottomRight);
@@ -46,7 +43,6 @@ public:
 
 protected:
     void PreSubclassWindow() override;
-    bool IsControlKind(const QWidget* widget) const override;
 
 private:
     friend class HoverComboHooks;
@@ -57,7 +53,6 @@ private:
     unsigned char m_bPressed = 0;
     int m_kind = Flat;
     QColor m_topLeft, m_bottomRight;
-    std::unique_ptr<QObject> m_hooks;
 };
 
 // Locked, the combo is disabled and a text lies over it; unlocked, the text

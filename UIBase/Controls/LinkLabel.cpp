@@ -58,20 +58,6 @@ std::optional<std::string> ClassesRootDefault(const std::string& subKey) {
 
 }  // namespace
 
-CLinkLabel::CLinkLabel() = default;
-
-CLinkLabel::~CLinkLabel() {
-    if (QLabel* label = Label()) label->removeEventFilter(m_mouse.get());
-}
-
-QLabel* CLinkLabel::Label() const {
-    return qobject_cast<QLabel*>(GetWidget());
-}
-
-bool CLinkLabel::IsControlKind(const QWidget* widget) const {
-    return qobject_cast<const QLabel*>(widget) != nullptr;
-}
-
 BOOL CLinkLabel::Create(const QString& text, DWORD style, const QRect& rect, CWnd* pParentWnd, UINT nID) {
     if (!pParentWnd || !pParentWnd->GetWidget()) return FALSE;
     auto* label = new QLabel(text, pParentWnd->GetWidget());
@@ -91,8 +77,7 @@ void CLinkLabel::PreSubclassWindow() {
     label->setWordWrap(false);
     label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(false);
-    m_mouse = std::make_unique<LinkMouse>(this);
-    label->installEventFilter(m_mouse.get());
+    HookEvents(std::make_unique<LinkMouse>(this));
     if (m_url.isEmpty()) m_url = label->text();
     if (label->text().isEmpty()) label->setText(m_url);
     m_font = label->font();

@@ -9,25 +9,21 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
-#include <memory>
 
 #include "ColorRef.h"
-#include "ControlWnd.h"
+#include <QLabel>
 
-class QLabel;
+#include "ControlWnd.h"
 
 inline constexpr UINT IDS_LINK_OPEN_FAILED = 33019;
 inline constexpr UINT IDC_LINK_CURSOR = 255;
 
-class CLinkLabel : public CControlWnd {
+class CLinkLabel : public CControlOf<QLabel> {
 public:
     enum State { Normal = 0, Active = 1, Visited = 2 };
     static constexpr COLORREF kNormalColor = 0xEE0000;   // blue 238
     static constexpr COLORREF kActiveColor = 0x0000FF;   // red 255
     static constexpr COLORREF kVisitedColor = 0x8B1A55;  // red 85, green 26, blue 139
-
-    CLinkLabel();
-    ~CLinkLabel() override;
 
     // A new label; SS_CENTER, SS_RIGHT and SS_CENTERIMAGE place the text.
     BOOL Create(const QString& text, DWORD style, const QRect& rect, CWnd* pParentWnd, UINT nID);
@@ -46,10 +42,9 @@ public:
 
 protected:
     void PreSubclassWindow() override;
-    bool IsControlKind(const QWidget* widget) const override;
 
 private:
-    QLabel* Label() const;
+    QLabel* Label() const { return GetControl(); }
     void SizeToText();
     // The colour and font of the state, as WM_CTLCOLOR sets them.
     void CtlColor();
@@ -60,5 +55,4 @@ private:
     bool m_sizeToText = true;
     QFont m_font;
     QFont m_underlineFont;
-    std::unique_ptr<QObject> m_mouse;
 };

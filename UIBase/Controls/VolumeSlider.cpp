@@ -66,20 +66,6 @@ QStyleOptionSlider SliderOption(const QSlider& slider) {
 
 }  // namespace
 
-CVolumeSlider::CVolumeSlider() = default;
-
-CVolumeSlider::~CVolumeSlider() {
-    if (QSlider* slider = GetSliderCtrl()) slider->removeEventFilter(m_hooks.get());
-}
-
-QSlider* CVolumeSlider::GetSliderCtrl() const {
-    return qobject_cast<QSlider*>(GetWidget());
-}
-
-bool CVolumeSlider::IsControlKind(const QWidget* widget) const {
-    return qobject_cast<const QSlider*>(widget) != nullptr;
-}
-
 BOOL CVolumeSlider::Create(DWORD dwStyle, const QRect& rect, CWnd* pParentWnd, UINT nID, QWidget* host) {
     if (!host && pParentWnd) host = pParentWnd->GetWidget();
     if (!host) return FALSE;
@@ -100,9 +86,8 @@ void CVolumeSlider::PreSubclassWindow() {
     slider->setSingleStep(1);
     slider->setPageStep(20);
     slider->setFocusPolicy(Qt::NoFocus);
-    m_hooks = std::make_unique<VolumeSliderHooks>(this);
-    slider->installEventFilter(m_hooks.get());
-    QObject::connect(slider, &QAbstractSlider::actionTriggered, m_hooks.get(), [this](int action) { OnAction(action); });
+    HookEvents(std::make_unique<VolumeSliderHooks>(this));
+    QObject::connect(slider, &QAbstractSlider::actionTriggered, Hooks(), [this](int action) { OnAction(action); });
 }
 
 int CVolumeSlider::GetPos() const {

@@ -7,13 +7,11 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSlider>
 #include <array>
-#include <memory>
 
 #include "ControlWnd.h"
 #include "HostedBars.h"
-
-class QSlider;
 
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VOLUME_SLIDER = 0x7500;
@@ -33,11 +31,8 @@ inline constexpr DWORD TBS_BOTH = 0x0008;
 inline constexpr DWORD TBS_NOTICKS = 0x0010;
 inline constexpr DWORD TBS_ENABLESELRANGE = 0x0020;
 
-class CVolumeSlider : public CControlWnd {
+class CVolumeSlider : public CControlOf<QSlider> {
 public:
-    CVolumeSlider();
-    ~CVolumeSlider() override;
-
     // A new slider at rect in the coordinates of host (the parent's window
     // when null, or a toolbar's separator place); pParentWnd gets its
     // notifications.
@@ -45,7 +40,7 @@ public:
 
     int GetPos() const;
     void SetPos(int nPos);
-    QSlider* GetSliderCtrl() const;
+    QSlider* GetSliderCtrl() const { return GetControl(); }
     // The channel the thumb runs in, in the slider's coordinates.
     QRect GetChannelRect() const;
 
@@ -55,13 +50,11 @@ public:
 
 protected:
     void PreSubclassWindow() override;
-    bool IsControlKind(const QWidget* widget) const override;
 
 private:
     friend class VolumeSliderHooks;
     void OnAction(int action);
     void OnCustomDraw();
-    std::unique_ptr<QObject> m_hooks;
 };
 
 class CSliderToolBar : public CHostedToolBar {

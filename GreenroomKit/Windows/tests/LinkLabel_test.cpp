@@ -4,7 +4,6 @@
 // and is visited all the same.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,15 +11,13 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "LinkLabel.h"
 #include "PvrtResources.h"
 #include "QtTestApp.h"
+#include "RecordingProgram.h"
 #include "Registry.h"
 #include "WindowStyles.h"
 
@@ -57,6 +54,7 @@ protected:
         char name[] = "/tmp/pv-link-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir_ = name;
+        programs_ = RecordingPrograms(dir_);
         fs::create_directories(dir_ / "bin");
         fs::create_directories(dir_ / "user");
         fs::create_directories(dir_ / "machine");
@@ -82,25 +80,6 @@ protected:
         RegCloseKey(key);
     }
 
-    // A browser that writes its arguments one a line, then a "done" marker.
-    fs::path FakeBrowser() {
-        const fs::path file = dir_ / "fake browser";
-        std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir_ / "args").string() << "'\n: > '"
-                            << (dir_ / "done").string() << "'\n";
-        chmod(file.c_str(), 0755);
-        return file;
-    }
-
-    std::vector<std::string> BrowserArguments() {
-        for (int i = 0; i < 500 && !fs::exists(dir_ / "done"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(dir_ / "args");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        fs::remove(dir_ / "done");
-        return lines;
-    }
-
     QLabel* MakeLink(CLinkLabel& link, const QString& text, DWORD style = SS_LEFT,
                      const QRect& rect = QRect(10, 10, 300, 40)) {
         EXPECT_TRUE(link.Create(text, WS_CHILD | WS_VISIBLE | style, rect, &host_, 1179));
@@ -109,6 +88,7 @@ protected:
 
     fs::path dir_;
     std::string oldPath_;
+    RecordingPrograms programs_{"/nonexistent"};
     CWnd host_;
 };
 
@@ -130,6 +110,7 @@ TEST_F(LinkLabelTest, AnEmptyTargetTakesTheTextAndTheLabelShrinksToIt) {
         EXPECT_EQ(link.GetUrl(), "http://www.puppetvoice.example/");
         EXPECT_EQ(label->toolTip(), link.GetUrl());
         EXPECT_TRUE(label->font().underline());
+        EXPECT_EQ(label->cursor().shape(), Qt::BitmapCursor);  // the link cursor of the resources
         const QSize text = label->fontMetrics().size(0, label->text());
         EXPECT_EQ(label->geometry(), QRect(c.topLeft(start, text), text)) << c.style;
     }
@@ -174,7 +155,7 @@ TEST_F(LinkLabelTest, WithNothingToOpenItWarnsAndIsVisited) {
 }
 
 TEST_F(LinkLabelTest, TheRegisteredBrowserGetsTheUrlAsOneArgument) {
-    const std::string browser = FakeBrowser().string();
+    const std::string browser = programs_.Make("fake browser").string();
     SetClassesRootDefault(".htm", "htmlfile");
     SetClassesRootDefault("htmlfile\\shell\\open\\command", "\"" + browser + "\" \"%1\"");
 
@@ -184,7 +165,7 @@ TEST_F(LinkLabelTest, TheRegisteredBrowserGetsTheUrlAsOneArgument) {
     const std::vector<SeenBox> boxes = WatchingBoxes([&] { QTest::mouseClick(label, Qt::LeftButton); });
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(link.GetState(), CLinkLabel::Visited);
-    EXPECT_EQ(BrowserArguments(), (std::vector<std::string>{"http://www.puppetvoice.example/"}));
+    EXPECT_EQ(programs_.Arguments(), (std::vector<std::string>{"http://www.puppetvoice.example/"}));
 
     const std::string hostile = "http://h.example/\"; /usr/bin/touch " + (dir_ / "x").string() + "; \"";
     struct Case {
@@ -198,7 +179,7 @@ TEST_F(LinkLabelTest, TheRegisteredBrowserGetsTheUrlAsOneArgument) {
     for (const Case& c : cases) {
         SetClassesRootDefault("htmlfile\\shell\\open\\command", c.command);
         EXPECT_GT(link.GotoUrl(QString::fromStdString(hostile), SW_SHOW), 32) << c.command;
-        EXPECT_EQ(BrowserArguments(), c.arguments) << c.command;
+        EXPECT_EQ(programs_.Arguments(), c.arguments) << c.command;
     }
     EXPECT_FALSE(fs::exists(dir_ / "x"));
 }

@@ -2,17 +2,13 @@
 // program untouched, and failures answer with the shell's numbers.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "CommandLine.h"
+#include "RecordingProgram.h"
 #include "ShellOpen.h"
 
 namespace fs = std::filesystem;
@@ -36,14 +32,14 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
     for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
 }
 
-// A folder that is the whole PATH, holding scripts that record their
-// arguments one a line and then leave a "done" marker.
+// A folder that is the whole PATH, holding the programs started.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char name[] = "/tmp/pv-shell-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir_ = name;
+        programs_ = RecordingPrograms(dir_);
         if (const char* path = std::getenv("PATH")) oldPath_ = path;
         setenv("PATH", dir_.c_str(), 1);
     }
@@ -52,26 +48,9 @@ protected:
         fs::remove_all(dir_);
     }
 
-    fs::path FakeProgram(const std::string& name, int exitCode) {
-        const fs::path file = dir_ / name;
-        std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << (dir_ / "args").string()
-                            << "'\n: > '" << (dir_ / "done").string() << "'\nexit " << exitCode << "\n";
-        chmod(file.c_str(), 0755);
-        return file;
-    }
-
-    // The recorded arguments, once the program has run.
-    std::vector<std::string> Arguments() {
-        for (int i = 0; i < 500 && !fs::exists(dir_ / "done"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(dir_ / "args");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
     fs::path dir_;
     std::string oldPath_;
+    RecordingPrograms programs_{"/nonexistent"};
 };
 
 TEST_F(ShellTest, WithoutXdgOpenNothingCanOpen) {
@@ -79,21 +58,20 @@ TEST_F(ShellTest, WithoutXdgOpenNothingCanOpen) {
 }
 
 TEST_F(ShellTest, XdgOpenGetsTheTargetAsItsOnlyArgumentAndItsExitCodeCounts) {
-    FakeProgram("xdg-open", 0);
+    programs_.Make("xdg-open", 0);
     const std::string url = "http://example.com/a b?c=\"d\"; touch x";
     EXPECT_GT(ShellOpen(url), 32);
-    EXPECT_EQ(Arguments(), (std::vector<std::string>{"1", url}));
+    EXPECT_EQ(programs_.Arguments(), (std::vector<std::string>{url}));
 
-    fs::remove(dir_ / "done");
-    FakeProgram("xdg-open", 3);
+    programs_.Make("xdg-open", 3);
     EXPECT_EQ(ShellOpen(url), SE_ERR_NOASSOC);
 }
 
 TEST_F(ShellTest, StartProgramPassesEachArgumentWhole) {
-    const fs::path browser = FakeProgram("fake browser", 0);
+    const fs::path browser = programs_.Make("fake browser");
     const std::string url = "http://example.com/\"; /usr/bin/touch " + (dir_ / "x").string() + "; \"";
     EXPECT_GT(StartProgram({browser.string(), "-new", url}), 32);
-    EXPECT_EQ(Arguments(), (std::vector<std::string>{"2", "-new", url}));
+    EXPECT_EQ(programs_.Arguments(), (std::vector<std::string>{"-new", url}));
     EXPECT_FALSE(fs::exists(dir_ / "x"));
 
     EXPECT_EQ(StartProgram({(dir_ / "missing").string(), url}), SE_ERR_FNF);

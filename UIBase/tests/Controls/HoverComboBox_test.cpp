@@ -99,10 +99,16 @@ TEST(LockableCombo, ALockedComboShowsItsTextOverADisabledBox) {
     EXPECT_FALSE(combo.GetComboBox()->isEnabled());
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->text(), "Heads");
-    // The overlay covers the box: its drop-down arrow is not to be seen.
+    // The overlay covers the box (its drop-down arrow is not to be seen) and
+    // its text is drawn in the usual text colour, not greyed with the box.
     const QImage locked = combo.GetComboBox()->grab().toImage();
-    const QColor window = overlay->palette().color(QPalette::Window);
-    EXPECT_EQ(locked.pixelColor(locked.width() - 8, locked.height() / 2), window);
+    const QPalette& palette = overlay->palette();
+    EXPECT_EQ(locked.pixel(locked.width() - 8, locked.height() / 2) | 0xFF000000,
+              palette.color(QPalette::Active, QPalette::Window).rgb());
+    int darkest = 255;
+    for (int x = 0; x < locked.width() / 2; ++x)
+        darkest = std::min(darkest, qGray(locked.pixel(x, locked.height() / 2)));
+    EXPECT_LT(darkest, 0x60);
 
     combo.SetLocked(FALSE);
     EXPECT_TRUE(combo.GetComboBox()->isEnabled());
