@@ -46,8 +46,35 @@ void ToFixed(const Vec3f& v, float k, int32_t* out) {
     out[2] = TruncToInt32(v.z / k * 65536.0f);
 }
 
-// False when the set-up has no inverse (texture coordinates without area, or
-// the plane through the eye): such a triangle is skipped.
+// The mapping of a triangle whose set-up has no inverse: every ray meets
+// texture position (0, 0), that is corner 1's texel. GL draws a triangle
+// whose three coordinates are equal in that one texel, and so a model's
+// corners that share a coordinate leave no hole.
+void SetUpCornerTexel(TextureMapping& m) {
+    for (int i = 0; i < 3; ++i) {
+        m.c[i] = 0;
+        m.d[i] = 0;
+        m.e[i] = 0;
+    }
+    m.e[2] = kFixedOne;
+}
+
+// The texel addressing of the texture, with corner 1's coordinate as the
+// origin of texture positions.
+void SetUpAddressing(const TextureRecord& texture, const BatchVertex& v1, TextureMapping& m) {
+    m.lw = texture.log2Width;
+    m.lh = texture.log2Height;
+    m.sOffset = static_cast<int32_t>(uint32_t(TruncToInt32(float(texture.width) * v1.s)) << 16);
+    m.tOffset =
+        static_cast<int32_t>(uint32_t(TruncToInt32(float(texture.height) * v1.t)) << m.lw);
+    m.columnMask = uint32_t(texture.width) - 1;
+    m.rowMask = (uint32_t(texture.height) - 1) << m.lw;
+    m.texels = texture.pixels;
+}
+
+// False when the triangle has no corners or no texture. A set-up without an
+// inverse (texture coordinates without area, or the plane through the eye)
+// maps the whole triangle to corner 1's texel.
 bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMapping& m) {
     const BatchVertex* v0 = triangle.vertex[0];
     const BatchVertex* v1 = triangle.vertex[1];
@@ -56,6 +83,7 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
     if (v0 == nullptr || v1 == nullptr || v2 == nullptr || texture == nullptr) {
         return false;
     }
+    SetUpAddressing(*texture, *v1, m);
     Vec3f o{v1->eyeX, v1->eyeY, v1->eyeZ};
     Vec3f e0 = Vec3f(v0->eyeX, v0->eyeY, v0->eyeZ) - o;
     Vec3f e2 = Vec3f(v2->eyeX, v2->eyeY, v2->eyeZ) - o;
@@ -68,26 +96,20 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
         e2.z = 0.0f;
     }
     if (det == 0.0f || std::isnan(det)) {
-        return false;
+        SetUpCornerTexel(m);
+        return true;
     }
     Vec3f a = Divide(Combine(dt2, e0, dt0, e2), det);
     Vec3f b = Divide(Combine(ds0, e2, ds2, e0), det);
     Vec3f ab = Cross(a, b);
     float k = Dot(o, ab);
     if (k == 0.0f || std::isnan(k)) {
-        return false;
+        SetUpCornerTexel(m);
+        return true;
     }
     ToFixed(Cross(b, o), k, m.c);
     ToFixed(Cross(o, a), k, m.d);
     ToFixed(ab, k, m.e);
-    m.lw = texture->log2Width;
-    m.lh = texture->log2Height;
-    m.sOffset = static_cast<int32_t>(uint32_t(TruncToInt32(float(texture->width) * v1->s)) << 16);
-    m.tOffset =
-        static_cast<int32_t>(uint32_t(TruncToInt32(float(texture->height) * v1->t)) << m.lw);
-    m.columnMask = uint32_t(texture->width) - 1;
-    m.rowMask = (uint32_t(texture->height) - 1) << m.lw;
-    m.texels = texture->pixels;
     return true;
 }
 

@@ -354,6 +354,56 @@ TEST_P(MesaCrossCheck, TexelCoordinatesAgreeWithinOneTexel) {
     EXPECT_GE(close, compared * 99 / 100) << close << " of " << compared;
 }
 
+// Corners that share one texture coordinate: GL draws that texel over the
+// whole triangle, and so does the device.
+TEST_P(MesaCrossCheck, EqualCoordinatesDrawTheirOneTexel) {
+    std::vector<uint32_t> texels(64 * 64);
+    for (int r = 0; r < 64; ++r) {
+        for (int c = 0; c < 64; ++c) {
+            texels[r * 64 + c] = 0xFF000000u | uint32_t(r) << 8 | uint32_t(c);
+        }
+    }
+    const uint32_t texel = 0xFF000000u | 21u << 8 | 37u;  // the middle of column 37, row 21
+    std::mt19937 rng(51 + GetParam());
+    std::vector<Triangle> tris = {RandomTriangle(rng, Vol(), 0.5f)};
+    for (Vertex& v : tris[0].v) {
+        v.s = 37.5f / 64.0f;
+        v.t = 21.5f / 64.0f;
+    }
+    MesaFrame mesa(Vol(), kCoverageShift);
+    ASSERT_TRUE(mesa.Ready());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    glEnable(GL_TEXTURE_2D);
+    DrawMesa(tris, false);
+    std::vector<uint32_t> expected = mesa.Read();
+
+    std::unique_ptr<SoftDevice> d = MakeDevice(Vol());
+    d->ClearColor(0, 0, 0, 0);
+    d->Clear(SD_COLOR_BUFFER_BIT);
+    d->BindTexture(SD_TEXTURE_2D, 1);
+    d->TexImage2D(SD_TEXTURE_2D, 0, SD_INTERNAL_RGBA, 64, 64, 0, SD_RGBA, SD_UNSIGNED_BYTE,
+                  texels.data());
+    d->Enable(SD_TEXTURE_2D);
+    DrawDevice(*d, tris);
+    std::vector<uint32_t> frame = ReadFrame(*d);
+
+    std::vector<bool> clear = ClearOfEdges(Vol(), tris);
+    int compared = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        if (clear[i] && expected[i] != 0) {
+            ASSERT_EQ(expected[i], texel) << "Mesa, pixel " << i % kWidth << "," << i / kWidth;
+            ASSERT_EQ(frame[i], texel) << "pixel " << i % kWidth << "," << i / kWidth;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
 TEST_P(MesaCrossCheck, BlendWithinThreeLevels) {
     // Squares with one-texel textures of every kind of alpha over a coloured frame.
     std::mt19937 rng(31 + GetParam());
