@@ -262,4 +262,31 @@ TEST(SoftHeadRendererFrame, SquareSetUpOnAnOutputNotSquareStaysInTheCallersBuffe
     }
 }
 
+// A refused size must not leave the device drawing into the buffer handed in
+// with the size before, which the caller may free: under AddressSanitizer a
+// write into it is a finding.
+TEST(SoftHeadRendererFrame, RefusedSizeDrawsIntoNoBufferUntilASizeIsAccepted) {
+    FaceModel model(0, 0);
+    SetRedOverBlueBackground(model);
+    for (int32_t path : {CPU_PATH_GENERIC, CPU_PATH_P3, CPU_PATH_P4}) {
+        std::unique_ptr<SoftHeadRenderer> renderer = MakeRenderer(&model, path);
+        auto first = std::make_unique<uint32_t[]>(256 * 256);
+        renderer->SetViewport(256, 256, first.get());
+        Frame refused(8193 * 4, kSentinel);  // a side above the device's largest
+        renderer->SetViewport(8193, 4, refused.data());
+        first.reset();
+        DrawStandardFrame(*renderer);
+        renderer->ReadFrame(refused.data());
+        for (uint32_t pixel : refused) {
+            ASSERT_EQ(pixel, kSentinel) << "path " << path;
+        }
+
+        Frame accepted(32 * 32, kSentinel);
+        renderer->SetViewport(32, 32, accepted.data());
+        DrawStandardFrame(*renderer);
+        EXPECT_EQ(accepted.front(), kBlue) << "path " << path;
+        EXPECT_EQ(accepted.back(), kRed) << "path " << path;
+    }
+}
+
 }  // namespace
