@@ -1,13 +1,63 @@
+#include <algorithm>
+
 #include "FixedPoint.h"
 #include "RasterTypes.h"
+
+namespace {
+
+// Edges up to this long in rows and columns are walked in 32 bits: the
+// remainder stays below twice the row count. Frame corners lie inside the
+// frame, at most 8192 pixels on a side.
+constexpr int64_t kShortEdge = int64_t(1) << 30;
+
+// The rows of a short edge into the column and depth fields of one side.
+// The depth value of a row lies between the two ends', so it fits 32 bits.
+// The steps select rather than branch: edge slopes follow no pattern.
+void WalkSide(const int32_t* from, int32_t dy, int32_t dx, int64_t dz, int32_t SpanRow::*column,
+              int32_t SpanRow::*depth, SpanCursor& cursor) {
+    const int32_t rows = int32_t(std::min<int64_t>(dy, cursor.end - cursor.row));
+    const int32_t adx = dx < 0 ? -dx : dx;
+    const int32_t sign = dx < 0 ? -1 : 1;
+    // offset(k) = ceil(k |dx| / dy), kept as quotient and remainder.
+    const int32_t step = adx / dy;
+    const int32_t carry = adx % dy;
+    int32_t quotient = 0;
+    int32_t remainder = 0;
+    int64_t z = from[2];
+    SpanRow* row = cursor.row;
+    for (int32_t k = 0; k < rows; ++k, ++row) {
+        const int32_t offset = quotient + (remainder > 0 ? 1 : 0);
+        row->*column = from[0] + sign * offset;
+        row->*depth = int32_t(z);
+        z += dz;
+        quotient += step;
+        remainder += carry;
+        const int32_t wraps = -int32_t(remainder >= dy);  // all ones when it wraps
+        quotient -= wraps;
+        remainder -= dy & wraps;
+    }
+    cursor.row = row;
+}
+
+}  // namespace
 
 void WalkEdge(const int32_t* from, const int32_t* to, int side, SpanCursor& cursor) {
     if (to[1] <= from[1]) {
         return;
     }
-    int64_t dy = int64_t(to[1]) - from[1];
-    int64_t dx = int64_t(to[0]) - from[0];
-    int64_t dz = (int64_t(to[2]) - from[2]) / dy;
+    const int64_t dy = int64_t(to[1]) - from[1];
+    const int64_t dx = int64_t(to[0]) - from[0];
+    const int64_t dz = (int64_t(to[2]) - from[2]) / dy;
+    if (dy <= kShortEdge && dx <= kShortEdge && dx >= -kShortEdge) {
+        if (side == kLeftSide) {
+            WalkSide(from, int32_t(dy), int32_t(dx), dz, &SpanRow::leftColumn, &SpanRow::leftDepth,
+                     cursor);
+        } else {
+            WalkSide(from, int32_t(dy), int32_t(dx), dz, &SpanRow::rightColumn,
+                     &SpanRow::rightDepth, cursor);
+        }
+        return;
+    }
     int64_t adx = dx < 0 ? -dx : dx;
     // offset(k) = ceil(k |dx| / dy), kept as quotient and remainder.
     int64_t step = adx / dy;

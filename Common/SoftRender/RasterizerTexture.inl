@@ -17,15 +17,12 @@ constexpr int32_t kTextureModeOpaque = 0;
 constexpr int32_t kTextureModeAlphaTest = 1;
 constexpr int32_t kTextureModeBlend = 2;
 
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(uint32_t(a) + uint32_t(b));
-}
-
 // The inverse of the map from texture space to the triangle's plane, rows
 // C, D, E in 16.16, and the texel addressing of the triangle's texture.
+// The offsets are corner 1's whole texel as 16.16 texel positions.
 struct TextureMapping {
     int32_t c[3], d[3], e[3];
-    int32_t sOffset, tOffset;
+    uint32_t sOffset, tOffset;
     int32_t lw, lh;
     uint32_t columnMask, rowMask;
     const uint32_t* texels;
@@ -64,9 +61,8 @@ void SetUpCornerTexel(TextureMapping& m) {
 void SetUpAddressing(const TextureRecord& texture, const BatchVertex& v1, TextureMapping& m) {
     m.lw = texture.log2Width;
     m.lh = texture.log2Height;
-    m.sOffset = static_cast<int32_t>(uint32_t(TruncToInt32(float(texture.width) * v1.s)) << 16);
-    m.tOffset =
-        static_cast<int32_t>(uint32_t(TruncToInt32(float(texture.height) * v1.t)) << m.lw);
+    m.sOffset = uint32_t(TruncToInt32(float(texture.width) * v1.s)) << 16;
+    m.tOffset = uint32_t(TruncToInt32(float(texture.height) * v1.t)) << 16;
     m.columnMask = uint32_t(texture.width) - 1;
     m.rowMask = (uint32_t(texture.height) - 1) << m.lw;
     m.texels = texture.pixels;
@@ -117,24 +113,76 @@ int32_t Dot3Fixed(int64_t x, int64_t y, const int32_t* row) {
     return static_cast<int32_t>(((x * row[0]) >> 16) + ((y * row[1]) >> 16) + row[2]);
 }
 
-// (U, V) in 16.16 texels where the ray (X, Y, 1) meets the plane; left as
-// they were when the divisor is within -2..2 (a depth of 32768 or more).
-void EvaluateTexel(const TextureMapping& m, int32_t x, int32_t y, int32_t& u, int32_t& v) {
-    int32_t a = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m.c)) << m.lw);
-    int32_t b = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m.d)) << m.lh);
-    int32_t q = Dot3Fixed(x, y, m.e);
-    if (q > 2 || q < -2) {
-        int64_t f = (int64_t(1) << 32) / q;
+// The evaluation of texel positions along rays. Where the divisor q does not
+// change from ray to ray (its ray terms are 0, as in every triangle of a
+// parallel projection) its division is done once for the triangle.
+class TexelEvaluator {
+public:
+    explicit TexelEvaluator(const TextureMapping& m) : m_(m) {
+        constantQ_ = m.e[0] == 0 && m.e[1] == 0;
+        if (constantQ_) {
+            usable_ = m.e[2] > 2 || m.e[2] < -2;
+            f_ = usable_ ? (int64_t(1) << 32) / m.e[2] : 0;
+        }
+    }
+
+    // (U, V) in 16.16 texels where the ray (X, Y, 1) meets the plane; left as
+    // they were when the divisor is within -2..2 (a depth of 32768 or more).
+    void Evaluate(int32_t x, int32_t y, int32_t& u, int32_t& v) const {
+        int64_t f = f_;
+        if (constantQ_) {
+            if (!usable_) {
+                return;
+            }
+        } else {
+            const int32_t q = Dot3Fixed(x, y, m_.e);
+            if (q <= 2 && q >= -2) {
+                return;
+            }
+            f = (int64_t(1) << 32) / q;
+        }
+        const int32_t a = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m_.c)) << m_.lw);
+        const int32_t b = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m_.d)) << m_.lh);
         u = static_cast<int32_t>((a * f) >> 16);
         v = static_cast<int32_t>((b * f) >> 16);
     }
+
+private:
+    const TextureMapping& m_;
+    bool constantQ_ = false;
+    bool usable_ = false;
+    int64_t f_ = 0;
+};
+
+// 2^32 / (len << 16) for the run lengths of a frame row, that is 65536 / len.
+struct RunReciprocals {
+    int32_t value[kMaxFrameSide + 1];
+};
+
+constexpr RunReciprocals MakeRunReciprocals() {
+    RunReciprocals r{};
+    for (int32_t len = 1; len <= kMaxFrameSide; ++len) {
+        r.value[len] = int32_t((int64_t(1) << 32) / (int64_t(len) << 16));
+    }
+    return r;
 }
 
-uint32_t FetchTexel(const TextureMapping& m, int32_t u, int32_t v) {
-    uint32_t row = ((uint32_t(v >> 16) << m.lw) + uint32_t(m.tOffset)) & m.rowMask;
-    uint32_t column = uint32_t(WrapAdd(u, m.sOffset) >> 16) & m.columnMask;
-    return m.texels[row + column];
-}
+constexpr RunReciprocals kRunReciprocals = MakeRunReciprocals();
+
+// The texel addressing of the inner loops, kept in registers. Positions
+// carry corner 1's texel offsets already, which wraps in the same bits as
+// adding them per texel (texture sides are at most 2^10).
+struct TexelAddress {
+    const uint32_t* texels;
+    int32_t lw;
+    uint32_t columnMask, rowMask;
+
+    uint32_t Fetch(uint32_t u, uint32_t v) const {
+        const uint32_t row = (uint32_t(int32_t(v) >> 16) << lw) & rowMask;
+        const uint32_t column = uint32_t(int32_t(u) >> 16) & columnMask;
+        return texels[row + column];
+    }
+};
 
 // texel over pixel with weight (alpha >> 1) / 128 per byte; alpha 0 or 1
 // leaves the pixel.
@@ -166,6 +214,86 @@ void BlendPairSse2(uint32_t src0, uint32_t src1, int16_t a0, int16_t a1, uint32_
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), out);
 }
 
+// The depth step of a row of m - 1 pixels: trunc((z1 - z0) / m), in 32 bits
+// where the difference fits.
+int32_t DepthStep(int32_t z0, int32_t z1, int32_t m) {
+    const int64_t difference = int64_t(z1) - z0;
+    if (difference >= INT32_MIN && difference <= INT32_MAX) {
+        return int32_t(difference) / m;
+    }
+    return DivideToInt32(difference, m);
+}
+
+// One run of n pixels of a filler from pixels and depths on: u, v are texel
+// positions with corner 1's offsets, stepped per pixel like the depth value
+// z, which goes on to the next run. A pixel whose depth fails is not fetched.
+template <int Mode, bool WithZ, bool PairedBlend>
+void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, const TexelAddress address, uint32_t u,
+             uint32_t v, uint32_t du, uint32_t dv, uint32_t& z, uint32_t dz) {
+    int32_t i = 0;
+    if constexpr (Mode == kTextureModeBlend && PairedBlend) {
+        for (; i + 1 < n; i += 2) {
+            const uint32_t z1 = z + dz;
+            const bool pass0 = !WithZ || depths[i] < int32_t(z);
+            const bool pass1 = !WithZ || depths[i + 1] < int32_t(z1);
+            if constexpr (WithZ) {
+                if (pass0) {
+                    depths[i] = int32_t(z);
+                }
+                if (pass1) {
+                    depths[i + 1] = int32_t(z1);
+                }
+                z = z1 + dz;
+            }
+            // A weight of 0 (alpha 0 or 1, or a failed depth) leaves its pixel.
+            const uint32_t t0 = pass0 ? address.Fetch(u, v) : 0;
+            const uint32_t t1 = pass1 ? address.Fetch(u + du, v + dv) : 0;
+            u += 2 * du;
+            v += 2 * dv;
+            const int16_t a0 = int16_t(t0 >> 25);
+            const int16_t a1 = int16_t(t1 >> 25);
+            if ((a0 | a1) != 0) {
+                BlendPairSse2(t0, t1, a0, a1, pixels + i);
+            }
+        }
+    }
+    if constexpr (Mode == kTextureModeOpaque && WithZ) {
+        // Small triangles pass and fail the depth test in no pattern: a
+        // selection instead of a branch, so the texel is always fetched.
+        for (; i < n; ++i) {
+            const uint32_t texel = address.Fetch(u, v);
+            const bool pass = depths[i] < int32_t(z);
+            pixels[i] = pass ? texel : pixels[i];
+            depths[i] = pass ? int32_t(z) : depths[i];
+            u += du;
+            v += dv;
+            z += dz;
+        }
+    }
+    for (; i < n; ++i) {
+        if (!WithZ || depths[i] < int32_t(z)) {
+            const uint32_t texel = address.Fetch(u, v);
+            if constexpr (Mode == kTextureModeOpaque) {
+                pixels[i] = texel;
+            } else if constexpr (Mode == kTextureModeAlphaTest) {
+                if ((texel >> 24) > 0x7F) {
+                    pixels[i] = texel;
+                }
+            } else if ((texel >> 25) != 0) {
+                pixels[i] = BlendPixel(texel, pixels[i]);
+            }
+            if constexpr (WithZ) {
+                depths[i] = int32_t(z);
+            }
+        }
+        u += du;
+        v += dv;
+        if constexpr (WithZ) {
+            z += dz;
+        }
+    }
+}
+
 }  // namespace
 
 template <int Path>
@@ -192,6 +320,9 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
     if (!CanDraw() || !SetUpMapping(triangle, perspective_ != 0, m)) {
         return;
     }
+    const TexelEvaluator evaluator(m);
+    const TexelAddress address{m.texels, m.lw, m.columnMask, m.rowMask};
+    const bool perspective = perspective_ != 0;
     int32_t u = 0;
     int32_t v = 0;
     for (int32_t k = 0; k < spans.rowCount; ++k) {
@@ -202,68 +333,24 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
         if (x0 >= x1 || r < 0 || r >= height_ || x0 < 0 || x1 > width_) {
             continue;
         }
-        const int32_t dz =
-            DivideToInt32(int64_t(row.rightDepth) - row.leftDepth, int64_t(x1) - x0 + 1);
-        int32_t z = row.leftDepth;
+        const int32_t dz = DepthStep(row.leftDepth, row.rightDepth, x1 - x0 + 1);
+        uint32_t z = uint32_t(row.leftDepth);
         const int32_t slopeY = rowSlopes_[r];
         uint32_t* pixels = PixelRow(r);
         int32_t* depths = DepthRow(r);
-        EvaluateTexel(m, columnSlopes_[x0], slopeY, u, v);
+        evaluator.Evaluate(columnSlopes_[x0], slopeY, u, v);
         for (int32_t x = x0; x < x1;) {
-            int32_t next = perspective_ && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
+            const int32_t next = perspective && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
             int32_t uNext = u;
             int32_t vNext = v;
-            EvaluateTexel(m, columnSlopes_[next], slopeY, uNext, vNext);
-            const int64_t perPixel = (int64_t(1) << 32) / (int64_t(next - x) << 16);
+            evaluator.Evaluate(columnSlopes_[next], slopeY, uNext, vNext);
+            const int64_t perPixel = kRunReciprocals.value[next - x];
             const int32_t du = static_cast<int32_t>(((int64_t(uNext) - u) * perPixel) >> 16);
             const int32_t dv = static_cast<int32_t>(((int64_t(vNext) - v) * perPixel) >> 16);
-            int32_t i = x;
-            if constexpr (Mode == kTextureModeBlend && Path == CPU_PATH_P4) {
-                for (; i + 1 < next; i += 2) {
-                    uint32_t t0 = FetchTexel(m, u, v);
-                    u = WrapAdd(u, du), v = WrapAdd(v, dv);
-                    uint32_t t1 = FetchTexel(m, u, v);
-                    u = WrapAdd(u, du), v = WrapAdd(v, dv);
-                    int16_t a0 = int16_t(t0 >> 25);
-                    int16_t a1 = int16_t(t1 >> 25);
-                    if constexpr (WithZ) {
-                        const int32_t z1 = WrapAdd(z, dz);
-                        if (depths[i] < z) {
-                            depths[i] = z;
-                        } else {
-                            a0 = 0;
-                        }
-                        if (depths[i + 1] < z1) {
-                            depths[i + 1] = z1;
-                        } else {
-                            a1 = 0;
-                        }
-                    }
-                    BlendPairSse2(t0, t1, a0, a1, pixels + i);
-                    z = WrapAdd(z, 2 * dz);
-                }
-            }
-            for (; i < next; ++i) {
-                const uint32_t texel = FetchTexel(m, u, v);
-                const bool pass = !WithZ || depths[i] < z;
-                if (pass) {
-                    if constexpr (Mode == kTextureModeOpaque) {
-                        pixels[i] = texel;
-                    } else if constexpr (Mode == kTextureModeAlphaTest) {
-                        if ((texel >> 24) > 0x7F) {
-                            pixels[i] = texel;
-                        }
-                    } else {
-                        pixels[i] = BlendPixel(texel, pixels[i]);
-                    }
-                    if constexpr (WithZ) {
-                        depths[i] = z;
-                    }
-                }
-                u = WrapAdd(u, du);
-                v = WrapAdd(v, dv);
-                z = WrapAdd(z, dz);
-            }
+            FillRun<Mode, WithZ, Path == CPU_PATH_P4>(pixels + x, depths + x, next - x, address,
+                                                      uint32_t(u) + m.sOffset,
+                                                      uint32_t(v) + m.tOffset, uint32_t(du),
+                                                      uint32_t(dv), z, uint32_t(dz));
             u = uNext;
             v = vNext;
             x = next;
