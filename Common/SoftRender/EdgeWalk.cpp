@@ -17,7 +17,7 @@ void WalkSide(const int32_t* from, int32_t dy, int32_t dx, int64_t dz, int32_t S
               int32_t SpanRow::*depth, SpanCursor& cursor) {
     const int32_t rows = int32_t(std::min<int64_t>(dy, cursor.end - cursor.row));
     const int32_t adx = dx < 0 ? -dx : dx;
-    const int32_t sign = dx < 0 ? -1 : 1;
+    const int32_t negate = dx < 0 ? -1 : 0;  // offsets go left: -offset = (offset ^ -1) + 1
     // offset(k) = ceil(k |dx| / dy), kept as quotient and remainder.
     const int32_t step = adx / dy;
     const int32_t carry = adx % dy;
@@ -27,7 +27,7 @@ void WalkSide(const int32_t* from, int32_t dy, int32_t dx, int64_t dz, int32_t S
     SpanRow* row = cursor.row;
     for (int32_t k = 0; k < rows; ++k, ++row) {
         const int32_t offset = quotient + (remainder > 0 ? 1 : 0);
-        row->*column = from[0] + sign * offset;
+        row->*column = from[0] + ((offset ^ negate) - negate);
         row->*depth = int32_t(z);
         z += dz;
         quotient += step;
@@ -47,8 +47,11 @@ void WalkEdge(const int32_t* from, const int32_t* to, int side, SpanCursor& curs
     }
     const int64_t dy = int64_t(to[1]) - from[1];
     const int64_t dx = int64_t(to[0]) - from[0];
-    const int64_t dz = (int64_t(to[2]) - from[2]) / dy;
     if (dy <= kShortEdge && dx <= kShortEdge && dx >= -kShortEdge) {
+        const int64_t depthChange = int64_t(to[2]) - from[2];
+        const int64_t dz = depthChange >= INT32_MIN && depthChange <= INT32_MAX
+                               ? int64_t(int32_t(depthChange) / int32_t(dy))
+                               : depthChange / dy;
         if (side == kLeftSide) {
             WalkSide(from, int32_t(dy), int32_t(dx), dz, &SpanRow::leftColumn, &SpanRow::leftDepth,
                      cursor);
@@ -58,6 +61,7 @@ void WalkEdge(const int32_t* from, const int32_t* to, int side, SpanCursor& curs
         }
         return;
     }
+    const int64_t dz = (int64_t(to[2]) - from[2]) / dy;
     int64_t adx = dx < 0 ? -dx : dx;
     // offset(k) = ceil(k |dx| / dy), kept as quotient and remainder.
     int64_t step = adx / dy;

@@ -122,8 +122,19 @@ public:
         constantQ_ = m.e[0] == 0 && m.e[1] == 0;
         if (constantQ_) {
             usable_ = m.e[2] > 2 || m.e[2] < -2;
-            f_ = usable_ ? (int64_t(1) << 32) / m.e[2] : 0;
+            f_ = usable_ ? Reciprocal(m.e[2]) : 0;
         }
+    }
+
+    // 2^32 / q truncated toward zero, for |q| > 2, with a 32-bit division:
+    // 2^32 = (2^32 - 1) + 1 adds one to the quotient exactly when the
+    // remainder of 2^32 - 1 is |q| - 1.
+    static int64_t Reciprocal(int32_t q) {
+        const uint32_t magnitude = q < 0 ? 0u - uint32_t(q) : uint32_t(q);
+        const uint32_t quotient = 0xFFFFFFFFu / magnitude;
+        const uint32_t remainder = 0xFFFFFFFFu % magnitude;
+        const int64_t f = int64_t(quotient) + (remainder + 1 == magnitude ? 1 : 0);
+        return q < 0 ? -f : f;
     }
 
     // (U, V) in 16.16 texels where the ray (X, Y, 1) meets the plane; left as
@@ -139,7 +150,7 @@ public:
             if (q <= 2 && q >= -2) {
                 return;
             }
-            f = (int64_t(1) << 32) / q;
+            f = Reciprocal(q);
         }
         const int32_t a = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m_.c)) << m_.lw);
         const int32_t b = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m_.d)) << m_.lh);
@@ -171,17 +182,44 @@ constexpr RunReciprocals kRunReciprocals = MakeRunReciprocals();
 
 // The texel addressing of the inner loops, kept in registers. Positions
 // carry corner 1's texel offsets already, which wraps in the same bits as
-// adding them per texel (texture sides are at most 2^10).
+// adding them per texel (texture sides are at most 2^10). The row mask keeps
+// the row bits only, so one shift of v finds the row's first texel.
 struct TexelAddress {
     const uint32_t* texels;
-    int32_t lw;
+    int32_t rowShift;  // 16 - log2 of the width
     uint32_t columnMask, rowMask;
 
-    uint32_t Fetch(uint32_t u, uint32_t v) const {
-        const uint32_t row = (uint32_t(int32_t(v) >> 16) << lw) & rowMask;
-        const uint32_t column = uint32_t(int32_t(u) >> 16) & columnMask;
-        return texels[row + column];
+    const uint32_t* Row(uint32_t v) const {
+        return texels + (uint32_t(int32_t(v) >> rowShift) & rowMask);
     }
+    uint32_t Fetch(uint32_t u, uint32_t v) const {
+        return Row(v)[uint32_t(int32_t(u) >> 16) & columnMask];
+    }
+};
+
+// The texel positions of a run, stepped per pixel.
+struct PlaneWalk {
+    TexelAddress address;
+    uint32_t u, v, du, dv;
+
+    uint32_t Texel() const { return address.Fetch(u, v); }
+    uint32_t NextTexel() const { return address.Fetch(u + du, v + dv); }
+    void Step(uint32_t pixels) {
+        u += pixels * du;
+        v += pixels * dv;
+    }
+};
+
+// A run that stays on one texel row (v does not step, as on a square seen
+// straight on): the row is found once.
+struct RowWalk {
+    const uint32_t* row;
+    uint32_t columnMask;
+    uint32_t u, du;
+
+    uint32_t Texel() const { return row[uint32_t(int32_t(u) >> 16) & columnMask]; }
+    uint32_t NextTexel() const { return row[uint32_t(int32_t(u + du) >> 16) & columnMask]; }
+    void Step(uint32_t pixels) { u += pixels * du; }
 };
 
 // texel over pixel with weight (alpha >> 1) / 128 per byte; alpha 0 or 1
@@ -224,12 +262,11 @@ int32_t DepthStep(int32_t z0, int32_t z1, int32_t m) {
     return DivideToInt32(difference, m);
 }
 
-// One run of n pixels of a filler from pixels and depths on: u, v are texel
-// positions with corner 1's offsets, stepped per pixel like the depth value
-// z, which goes on to the next run. A pixel whose depth fails is not fetched.
-template <int Mode, bool WithZ, bool PairedBlend>
-void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, const TexelAddress address, uint32_t u,
-             uint32_t v, uint32_t du, uint32_t dv, uint32_t& z, uint32_t dz) {
+// One run of n pixels of a filler from pixels and depths on, its texels
+// along the walk, its depth values from z on in steps of dz (z goes on to the
+// next run). A pixel whose depth fails is not fetched where that saves work.
+template <int Mode, bool WithZ, bool PairedBlend, typename Walk>
+void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& z, uint32_t dz) {
     int32_t i = 0;
     if constexpr (Mode == kTextureModeBlend && PairedBlend) {
         for (; i + 1 < n; i += 2) {
@@ -246,10 +283,9 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, const TexelAddress ad
                 z = z1 + dz;
             }
             // A weight of 0 (alpha 0 or 1, or a failed depth) leaves its pixel.
-            const uint32_t t0 = pass0 ? address.Fetch(u, v) : 0;
-            const uint32_t t1 = pass1 ? address.Fetch(u + du, v + dv) : 0;
-            u += 2 * du;
-            v += 2 * dv;
+            const uint32_t t0 = pass0 ? walk.Texel() : 0;
+            const uint32_t t1 = pass1 ? walk.NextTexel() : 0;
+            walk.Step(2);
             const int16_t a0 = int16_t(t0 >> 25);
             const int16_t a1 = int16_t(t1 >> 25);
             if ((a0 | a1) != 0) {
@@ -261,18 +297,17 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, const TexelAddress ad
         // Small triangles pass and fail the depth test in no pattern: a
         // selection instead of a branch, so the texel is always fetched.
         for (; i < n; ++i) {
-            const uint32_t texel = address.Fetch(u, v);
+            const uint32_t texel = walk.Texel();
             const bool pass = depths[i] < int32_t(z);
             pixels[i] = pass ? texel : pixels[i];
             depths[i] = pass ? int32_t(z) : depths[i];
-            u += du;
-            v += dv;
+            walk.Step(1);
             z += dz;
         }
     }
     for (; i < n; ++i) {
         if (!WithZ || depths[i] < int32_t(z)) {
-            const uint32_t texel = address.Fetch(u, v);
+            const uint32_t texel = walk.Texel();
             if constexpr (Mode == kTextureModeOpaque) {
                 pixels[i] = texel;
             } else if constexpr (Mode == kTextureModeAlphaTest) {
@@ -286,8 +321,7 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, const TexelAddress ad
                 depths[i] = int32_t(z);
             }
         }
-        u += du;
-        v += dv;
+        walk.Step(1);
         if constexpr (WithZ) {
             z += dz;
         }
@@ -321,7 +355,7 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
         return;
     }
     const TexelEvaluator evaluator(m);
-    const TexelAddress address{m.texels, m.lw, m.columnMask, m.rowMask};
+    const TexelAddress address{m.texels, 16 - m.lw, m.columnMask, m.rowMask};
     const bool perspective = perspective_ != 0;
     int32_t u = 0;
     int32_t v = 0;
@@ -347,10 +381,18 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
             const int64_t perPixel = kRunReciprocals.value[next - x];
             const int32_t du = static_cast<int32_t>(((int64_t(uNext) - u) * perPixel) >> 16);
             const int32_t dv = static_cast<int32_t>(((int64_t(vNext) - v) * perPixel) >> 16);
-            FillRun<Mode, WithZ, Path == CPU_PATH_P4>(pixels + x, depths + x, next - x, address,
-                                                      uint32_t(u) + m.sOffset,
-                                                      uint32_t(v) + m.tOffset, uint32_t(du),
-                                                      uint32_t(dv), z, uint32_t(dz));
+            const uint32_t runU = uint32_t(u) + m.sOffset;
+            const uint32_t runV = uint32_t(v) + m.tOffset;
+            constexpr bool kPaired = Path == CPU_PATH_P4;
+            if (dv == 0) {
+                const RowWalk walk{address.Row(runV), address.columnMask, runU, uint32_t(du)};
+                FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
+                                              uint32_t(dz));
+            } else {
+                const PlaneWalk walk{address, runU, runV, uint32_t(du), uint32_t(dv)};
+                FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
+                                              uint32_t(dz));
+            }
             u = uNext;
             v = vNext;
             x = next;
