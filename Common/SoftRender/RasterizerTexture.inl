@@ -28,8 +28,12 @@ struct TextureMapping {
     const uint32_t* texels;
 };
 
+// The set-up's fifteen divisions go four lanes at a time: each lane rounds
+// as a single division does, so the results are those of one at a time.
 Vec3f Divide(const Vec3f& a, float s) {
-    return {a.x / s, a.y / s, a.z / s};
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_div_ps(_mm_setr_ps(a.x, a.y, a.z, 0.0f), _mm_set1_ps(s)));
+    return {lanes[0], lanes[1], lanes[2]};
 }
 
 // p a - q b
@@ -37,10 +41,16 @@ Vec3f Combine(float p, const Vec3f& a, float q, const Vec3f& b) {
     return a * p - b * q;
 }
 
+// TruncToInt32 (v / k * 65536) per component: the truncating conversion
+// gives the indefinite integer for a value out of range or not a number.
 void ToFixed(const Vec3f& v, float k, int32_t* out) {
-    out[0] = TruncToInt32(v.x / k * 65536.0f);
-    out[1] = TruncToInt32(v.y / k * 65536.0f);
-    out[2] = TruncToInt32(v.z / k * 65536.0f);
+    const __m128 scaled = _mm_mul_ps(_mm_div_ps(_mm_setr_ps(v.x, v.y, v.z, 0.0f), _mm_set1_ps(k)),
+                                     _mm_set1_ps(65536.0f));
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_cvttps_epi32(scaled));
+    out[0] = lanes[0];
+    out[1] = lanes[1];
+    out[2] = lanes[2];
 }
 
 // The mapping of a triangle whose set-up has no inverse: every ray meets
@@ -109,10 +119,6 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
     return true;
 }
 
-int32_t Dot3Fixed(int64_t x, int64_t y, const int32_t* row) {
-    return static_cast<int32_t>(((x * row[0]) >> 16) + ((y * row[1]) >> 16) + row[2]);
-}
-
 // The evaluation of texel positions along rays. Where the divisor q does not
 // change from ray to ray (its ray terms are 0, as in every triangle of a
 // parallel projection) its division is done once for the triangle.
@@ -137,25 +143,48 @@ public:
         return q < 0 ? -f : f;
     }
 
-    // (U, V) in 16.16 texels where the ray (X, Y, 1) meets the plane; left as
-    // they were when the divisor is within -2..2 (a depth of 32768 or more).
-    void Evaluate(int32_t x, int32_t y, int32_t& u, int32_t& v) const {
+    // The terms of the three rows that the ray's Y contributes, the same
+    // for every ray of a frame row.
+    struct RowTerms {
+        int64_t c, d, e;
+    };
+    RowTerms ForRow(int32_t y) const {
+        return {((int64_t(y) * m_.c[1]) >> 16) + m_.c[2], ((int64_t(y) * m_.d[1]) >> 16) + m_.d[2],
+                ((int64_t(y) * m_.e[1]) >> 16) + m_.e[2]};
+    }
+
+    // Whether the position at a run's end is needed only to step across the
+    // run: with a constant divisor every evaluation sets (U, V) anew, or none
+    // does.
+    bool ConstantQ() const { return constantQ_; }
+
+    // (U, V) in 16.16 texels where the ray (X, Y, 1) of a frame row meets the
+    // plane; left as they were when the divisor is within -2..2 (a depth of
+    // 32768 or more).
+    void Evaluate(int32_t x, const RowTerms& row, int32_t& u, int32_t& v) const {
         int64_t f = f_;
         if (constantQ_) {
             if (!usable_) {
                 return;
             }
         } else {
-            const int32_t q = Dot3Fixed(x, y, m_.e);
+            const int32_t q = static_cast<int32_t>(((int64_t(x) * m_.e[0]) >> 16) + row.e);
             if (q <= 2 && q >= -2) {
                 return;
             }
             f = Reciprocal(q);
         }
-        const int32_t a = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m_.c)) << m_.lw);
-        const int32_t b = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m_.d)) << m_.lh);
-        u = static_cast<int32_t>((a * f) >> 16);
-        v = static_cast<int32_t>((b * f) >> 16);
+        const int32_t a = static_cast<int32_t>(
+            uint32_t(static_cast<int32_t>(((int64_t(x) * m_.c[0]) >> 16) + row.c)) << m_.lw);
+        const int32_t b = static_cast<int32_t>(
+            uint32_t(static_cast<int32_t>(((int64_t(x) * m_.d[0]) >> 16) + row.d)) << m_.lh);
+        if (f == kFixedOne) {  // parallel projection: (a 65536) >> 16 is a
+            u = a;
+            v = b;
+        } else {
+            u = static_cast<int32_t>((a * f) >> 16);
+            v = static_cast<int32_t>((b * f) >> 16);
+        }
     }
 
 private:
@@ -367,17 +396,26 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
         if (x0 >= x1 || r < 0 || r >= height_ || x0 < 0 || x1 > width_) {
             continue;
         }
-        const int32_t dz = DepthStep(row.leftDepth, row.rightDepth, x1 - x0 + 1);
+        const int32_t n = x1 - x0;
+        const int32_t dz = n > 1 ? DepthStep(row.leftDepth, row.rightDepth, n + 1) : 0;
         uint32_t z = uint32_t(row.leftDepth);
-        const int32_t slopeY = rowSlopes_[r];
+        const auto terms = evaluator.ForRow(rowSlopes_[r]);
         uint32_t* pixels = PixelRow(r);
         int32_t* depths = DepthRow(r);
-        evaluator.Evaluate(columnSlopes_[x0], slopeY, u, v);
+        evaluator.Evaluate(columnSlopes_[x0], terms, u, v);
+        if (n == 1 && evaluator.ConstantQ()) {
+            // One pixel of a thin triangle: no step across it, so neither the
+            // depth step nor the position at its end is needed.
+            const RowWalk walk{address.Row(uint32_t(v) + m.tOffset), address.columnMask,
+                               uint32_t(u) + m.sOffset, 0};
+            FillRun<Mode, WithZ, false>(pixels + x0, depths + x0, 1, walk, z, 0);
+            continue;
+        }
         for (int32_t x = x0; x < x1;) {
             const int32_t next = perspective && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
             int32_t uNext = u;
             int32_t vNext = v;
-            evaluator.Evaluate(columnSlopes_[next], slopeY, uNext, vNext);
+            evaluator.Evaluate(columnSlopes_[next], terms, uNext, vNext);
             const int64_t perPixel = kRunReciprocals.value[next - x];
             const int32_t du = static_cast<int32_t>(((int64_t(uNext) - u) * perPixel) >> 16);
             const int32_t dv = static_cast<int32_t>(((int64_t(vNext) - v) * perPixel) >> 16);
