@@ -6,8 +6,9 @@
 // call into its GL 1.1 equivalent (nearest sampling with repeat, replace
 // texturing, the depth test, source-alpha blending of the overlay).
 //
-// Rows are BM_HeadFrame/<pose>/<width>x<height>/<path or llvmpipe>; after the
-// run a table gives ours / llvmpipe per path and size, the host's path marked.
+// Rows are BM_HeadFrame/<pose>/<width>x<height>/<path>, each drawing its
+// frames alternately with llvmpipe's; after the run a table gives ours /
+// llvmpipe per path and size, the host's path marked.
 //
 // The default head comes from the staged program folder: the folder named by
 // PV_PROGRAM_FOLDER, else ../PuppetVoice beside this program's folder (the
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,7 +56,6 @@ struct Path {
 };
 
 const Path kPaths[] = {{CPU_PATH_GENERIC, "generic"}, {CPU_PATH_P3, "P3"}, {CPU_PATH_P4, "P4"}};
-const char* const kMesaName = "llvmpipe";
 
 // The viseme of the open "A:" at full weight stands for a frame in the middle
 // of speech: the mouth open, teeth and cavity showing.
@@ -272,58 +273,72 @@ void SetUpRenderer(SoftHeadRenderer& renderer, FrameSize size, std::vector<uint3
     renderer.SetViewport(size.width, size.height, frame.data());
 }
 
-void TimeFrames(benchmark::State& state, SoftHeadRenderer& renderer) {
-    for (int warm = 0; warm < 3; ++warm) {
-        DrawFrame(renderer);
-    }
-    for (auto _ : state) {
-        DrawFrame(renderer);
-        benchmark::ClobberMemory();
-    }
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-void BM_HeadFrame(benchmark::State& state, const std::string& pose, FrameSize size,
-                  int path) {
+// The share of pixels where two frames differ by more than a few levels in
+// some colour channel.
+double DifferPercent(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int64_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 8) {
+                ++differ;
+                break;
+            }
+        }
+    }
+    return 100.0 * double(differ) / double(a.size());
+}
+
+// Each iteration draws one frame through the path's device and one through
+// llvmpipe, each timed on this thread's processor clock: under the load of
+// other programs both meet the same conditions, and time spent waiting for
+// the processor counts for neither. The row's time is ours; its counters are
+// llvmpipe's time and the ratio.
+void BM_HeadFrame(benchmark::State& state, const std::string& pose, FrameSize size, int path) {
     DefaultHead head;
     if (!head.Load()) {
         state.SkipWithError("the default head is not staged (see PV_PROGRAM_FOLDER)");
         return;
     }
     head.Pose(pose);
-    std::vector<uint32_t> frame(size_t(size.width) * size.height);
-    if (path >= 0) {
-        SoftHeadRenderer renderer(head.Model(), path);
-        SetUpRenderer(renderer, size, frame);
-        TimeFrames(state, renderer);
-        return;
-    }
     MesaContext mesa(size);
     if (!mesa.Ready()) {
         state.SkipWithError("no OSMesa context");
         return;
     }
-    SoftHeadRenderer renderer(head.Model(), std::make_unique<GlDevice>());
-    SetUpRenderer(renderer, size, frame);
-    TimeFrames(state, renderer);
-    // That it is the same picture: the share of pixels where Mesa's frame and
-    // the generic device's differ by more than a few levels in some channel
-    // (edges, texel seams and the half-pixel sampling offset).
+    std::vector<uint32_t> frame(size_t(size.width) * size.height);
     std::vector<uint32_t> mesaFrame(frame.size());
-    renderer.ReadFrame(mesaFrame.data());
-    SoftHeadRenderer ours(head.Model(), CPU_PATH_GENERIC);
+    SoftHeadRenderer ours(head.Model(), path);
     SetUpRenderer(ours, size, frame);
-    DrawFrame(ours);
-    int64_t differ = 0;
-    for (size_t i = 0; i < frame.size(); ++i) {
-        for (int shift : {0, 8, 16}) {
-            if (std::abs(int((frame[i] >> shift) & 0xFF) - int((mesaFrame[i] >> shift) & 0xFF)) >
-                8) {
-                ++differ;
-                break;
-            }
-        }
+    SoftHeadRenderer reference(head.Model(), std::make_unique<GlDevice>());
+    SetUpRenderer(reference, size, mesaFrame);
+    for (int warm = 0; warm < 3; ++warm) {
+        DrawFrame(ours);
+        DrawFrame(reference);
     }
-    state.counters["differ%"] = 100.0 * double(differ) / double(frame.size());
+    double oursSeconds = 0.0;
+    double mesaSeconds = 0.0;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        DrawFrame(ours);
+        const double between = ThreadSeconds();
+        DrawFrame(reference);
+        const double end = ThreadSeconds();
+        state.SetIterationTime(between - start);
+        oursSeconds += between - start;
+        mesaSeconds += end - between;
+    }
+    state.counters["llvmpipe_ms"] = 1e3 * mesaSeconds / double(state.iterations());
+    state.counters["ratio"] = oursSeconds / mesaSeconds;
+    // That it is the same picture: edges, texel seams and the half-pixel
+    // sampling offset make the few pixels that differ.
+    reference.ReadFrame(mesaFrame.data());
+    state.counters["differ%"] = DifferPercent(frame, mesaFrame);
 }
 
 std::string RowName(const std::string& pose, FrameSize size, const std::string& path) {
@@ -337,17 +352,15 @@ void RegisterAll() {
             for (const Path& path : kPaths) {
                 benchmark::RegisterBenchmark(RowName(pose, size, path.name).c_str(), BM_HeadFrame,
                                              std::string(pose), size, int(path.path))
+                    ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             }
-            benchmark::RegisterBenchmark(RowName(pose, size, kMesaName).c_str(), BM_HeadFrame,
-                                         std::string(pose), size, -1)
-                ->Unit(benchmark::kMillisecond);
         }
     }
 }
 
-// Keeps the milliseconds per frame of every row (the median when repetitions
-// are asked for) while printing as usual.
+// Keeps each row's times and ratio (the median when repetitions are asked
+// for) while printing as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal.
@@ -359,12 +372,23 @@ public:
                 continue;
             }
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) {
-                const std::string name = run.run_name.str();
-                if (median || !medians_[name]) {
-                    milliseconds_[name] = run.GetAdjustedRealTime();
-                    medians_[name] = median;
-                }
+            if (run.run_type != Run::RT_Iteration && !median) {
+                continue;
+            }
+            std::string name = run.run_name.str();
+            const std::string manual = "/manual_time";
+            if (name.size() > manual.size() &&
+                name.compare(name.size() - manual.size(), manual.size(), manual) == 0) {
+                name.resize(name.size() - manual.size());
+            }
+            Row& row = rows_[name];
+            if (median || !row.median) {
+                auto counter = [&run](const char* name) {
+                    auto found = run.counters.find(name);
+                    return found == run.counters.end() ? 0.0 : double(found->second);
+                };
+                row = {run.GetAdjustedRealTime(), counter("llvmpipe_ms"), counter("ratio"),
+                       median};
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -377,28 +401,29 @@ public:
                     "ratio");
         for (const char* pose : kPoses) {
             for (const FrameSize& size : kSizes) {
-                auto mesa = milliseconds_.find(RowName(pose, size, kMesaName));
-                if (mesa == milliseconds_.end()) {
-                    continue;
-                }
                 for (const Path& path : kPaths) {
-                    auto ours = milliseconds_.find(RowName(pose, size, path.name));
-                    if (ours == milliseconds_.end()) {
+                    auto row = rows_.find(RowName(pose, size, path.name));
+                    if (row == rows_.end()) {
                         continue;
                     }
                     const std::string sizeName =
                         std::to_string(size.width) + "x" + std::to_string(size.height);
                     std::printf("%-8s %-8s %-7s%-2s %9.3f %9.3f %7.3f\n", pose, sizeName.c_str(),
-                                path.name, path.path == host ? " *" : "", ours->second,
-                                mesa->second, ours->second / mesa->second);
+                                path.name, path.path == host ? " *" : "", row->second.ours,
+                                row->second.llvmpipe, row->second.ratio);
                 }
             }
         }
     }
 
 private:
-    std::map<std::string, double> milliseconds_;
-    std::map<std::string, bool> medians_;
+    struct Row {
+        double ours = 0.0;
+        double llvmpipe = 0.0;
+        double ratio = 0.0;
+        bool median = false;
+    };
+    std::map<std::string, Row> rows_;
 };
 
 }  // namespace
