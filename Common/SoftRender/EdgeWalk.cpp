@@ -5,38 +5,60 @@
 
 namespace {
 
-// Edges up to this long in rows and columns are walked in 32 bits: the
-// remainder stays below twice the row count. Frame corners lie inside the
-// frame, at most 8192 pixels on a side.
-constexpr int64_t kShortEdge = int64_t(1) << 30;
+// Edges of frame polygons: rows and columns at most this many (frame corners
+// lie inside the frame, at most 8192 pixels on a side).
+constexpr int32_t kFrameEdge = 8192;
 
-// The rows of a short edge into the column and depth fields of one side.
-// The depth value of a row lies between the two ends', so it fits 32 bits.
-// The steps select rather than branch: edge slopes follow no pattern.
-void WalkSide(const int32_t* from, int32_t dy, int32_t dx, int64_t dz, int32_t SpanRow::*column,
-              int32_t SpanRow::*depth, SpanCursor& cursor) {
+// The column offsets of an edge are ceil(k |dx| / dy) = floor(n_k / dy) with
+// n_k = k |dx| + dy - 1 below 2^27. With m = ceil(2^41 / dy), m dy - 2^41 is
+// below dy <= 2^14 = 2^(41 - 27), so floor(n m / 2^41) = floor(n / dy) for
+// every such n: one running sum of n m gives each row's offset with a shift.
+constexpr int kOffsetShift = 41;
+
+struct EdgeReciprocals {
+    uint64_t value[kFrameEdge + 1];
+};
+
+constexpr EdgeReciprocals MakeEdgeReciprocals() {
+    EdgeReciprocals r{};
+    for (uint64_t dy = 1; dy <= kFrameEdge; ++dy) {
+        r.value[dy] = ((uint64_t(1) << kOffsetShift) + dy - 1) / dy;
+    }
+    return r;
+}
+
+constexpr EdgeReciprocals kEdgeReciprocals = MakeEdgeReciprocals();
+
+// The rows of a frame edge into the column and depth fields of one side,
+// columns going right (direction 1) or left (-1). The depth value of a row
+// lies between the two ends', so it fits 32 bits.
+template <int Direction>
+void WalkFrameEdge(const int32_t* from, int32_t dy, int32_t adx, int64_t dz,
+                   int32_t SpanRow::*column, int32_t SpanRow::*depth, SpanCursor& cursor) {
     const int32_t rows = int32_t(std::min<int64_t>(dy, cursor.end - cursor.row));
-    const int32_t adx = dx < 0 ? -dx : dx;
-    const int32_t negate = dx < 0 ? -1 : 0;  // offsets go left: -offset = (offset ^ -1) + 1
-    // offset(k) = ceil(k |dx| / dy), kept as quotient and remainder.
-    const int32_t step = adx / dy;
-    const int32_t carry = adx % dy;
-    int32_t quotient = 0;
-    int32_t remainder = 0;
+    const uint64_t m = kEdgeReciprocals.value[dy];
+    const uint64_t step = uint64_t(adx) * m;
+    uint64_t sum = uint64_t(dy - 1) * m;
+    const int32_t start = from[0];
     int64_t z = from[2];
     SpanRow* row = cursor.row;
     for (int32_t k = 0; k < rows; ++k, ++row) {
-        const int32_t offset = quotient + (remainder > 0 ? 1 : 0);
-        row->*column = from[0] + ((offset ^ negate) - negate);
+        const int32_t offset = int32_t(sum >> kOffsetShift);
+        row->*column = Direction > 0 ? start + offset : start - offset;
         row->*depth = int32_t(z);
         z += dz;
-        quotient += step;
-        remainder += carry;
-        const int32_t wraps = -int32_t(remainder >= dy);  // all ones when it wraps
-        quotient -= wraps;
-        remainder -= dy & wraps;
+        sum += step;
     }
     cursor.row = row;
+}
+
+void WalkFrameEdge(const int32_t* from, int32_t dy, int32_t dx, int64_t dz,
+                   int32_t SpanRow::*column, int32_t SpanRow::*depth, SpanCursor& cursor) {
+    if (dx >= 0) {
+        WalkFrameEdge<1>(from, dy, dx, dz, column, depth, cursor);
+    } else {
+        WalkFrameEdge<-1>(from, dy, -dx, dz, column, depth, cursor);
+    }
 }
 
 }  // namespace
@@ -47,17 +69,17 @@ void WalkEdge(const int32_t* from, const int32_t* to, int side, SpanCursor& curs
     }
     const int64_t dy = int64_t(to[1]) - from[1];
     const int64_t dx = int64_t(to[0]) - from[0];
-    if (dy <= kShortEdge && dx <= kShortEdge && dx >= -kShortEdge) {
+    if (dy <= kFrameEdge && dx <= kFrameEdge && dx >= -kFrameEdge) {
         const int64_t depthChange = int64_t(to[2]) - from[2];
         const int64_t dz = depthChange >= INT32_MIN && depthChange <= INT32_MAX
                                ? int64_t(int32_t(depthChange) / int32_t(dy))
                                : depthChange / dy;
         if (side == kLeftSide) {
-            WalkSide(from, int32_t(dy), int32_t(dx), dz, &SpanRow::leftColumn, &SpanRow::leftDepth,
-                     cursor);
+            WalkFrameEdge(from, int32_t(dy), int32_t(dx), dz, &SpanRow::leftColumn,
+                          &SpanRow::leftDepth, cursor);
         } else {
-            WalkSide(from, int32_t(dy), int32_t(dx), dz, &SpanRow::rightColumn,
-                     &SpanRow::rightDepth, cursor);
+            WalkFrameEdge(from, int32_t(dy), int32_t(dx), dz, &SpanRow::rightColumn,
+                          &SpanRow::rightDepth, cursor);
         }
         return;
     }
