@@ -150,7 +150,7 @@ public:
     };
     RowTerms ForRow(int32_t y) const {
         return {((int64_t(y) * m_.c[1]) >> 16) + m_.c[2], ((int64_t(y) * m_.d[1]) >> 16) + m_.d[2],
-                ((int64_t(y) * m_.e[1]) >> 16) + m_.e[2]};
+                constantQ_ ? 0 : ((int64_t(y) * m_.e[1]) >> 16) + m_.e[2]};
     }
 
     // Whether the position at a run's end is needed only to step across the
