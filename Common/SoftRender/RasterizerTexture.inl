@@ -322,6 +322,21 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
             }
         }
     }
+    if constexpr (Mode == kTextureModeOpaque && !WithZ) {
+        // A copy: four pixels a step, their texels from independent positions.
+        for (; i + 4 <= n; i += 4) {
+            const uint32_t t0 = walk.Texel();
+            const uint32_t t1 = walk.NextTexel();
+            walk.Step(2);
+            const uint32_t t2 = walk.Texel();
+            const uint32_t t3 = walk.NextTexel();
+            walk.Step(2);
+            pixels[i] = t0;
+            pixels[i + 1] = t1;
+            pixels[i + 2] = t2;
+            pixels[i + 3] = t3;
+        }
+    }
     if constexpr (Mode == kTextureModeOpaque && WithZ) {
         // Small triangles pass and fail the depth test in no pattern: a
         // selection instead of a branch, so the texel is always fetched.
