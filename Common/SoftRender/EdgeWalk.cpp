@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "FixedPoint.h"
+#include "FrameDivision.h"
 #include "RasterTypes.h"
 
 namespace {
@@ -70,10 +71,7 @@ void WalkEdge(const int32_t* from, const int32_t* to, int side, SpanCursor& curs
     const int64_t dy = int64_t(to[1]) - from[1];
     const int64_t dx = int64_t(to[0]) - from[0];
     if (dy <= kFrameEdge && dx <= kFrameEdge && dx >= -kFrameEdge) {
-        const int64_t depthChange = int64_t(to[2]) - from[2];
-        const int64_t dz = depthChange >= INT32_MIN && depthChange <= INT32_MAX
-                               ? int64_t(int32_t(depthChange) / int32_t(dy))
-                               : depthChange / dy;
+        const int64_t dz = TruncDivideByRowLength(int64_t(to[2]) - from[2], int32_t(dy));
         if (side == kLeftSide) {
             WalkFrameEdge(from, int32_t(dy), int32_t(dx), dz, &SpanRow::leftColumn,
                           &SpanRow::leftDepth, cursor);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "FixedPoint.h"
+#include "FrameDivision.h"
 #include "RasterizerBuild.h"
 #include "TextureStore.h"
 #include "Vec3f.h"
@@ -194,21 +195,6 @@ private:
     int64_t f_ = 0;
 };
 
-// 2^32 / (len << 16) for the run lengths of a frame row, that is 65536 / len.
-struct RunReciprocals {
-    int32_t value[kMaxFrameSide + 1];
-};
-
-constexpr RunReciprocals MakeRunReciprocals() {
-    RunReciprocals r{};
-    for (int32_t len = 1; len <= kMaxFrameSide; ++len) {
-        r.value[len] = int32_t((int64_t(1) << 32) / (int64_t(len) << 16));
-    }
-    return r;
-}
-
-constexpr RunReciprocals kRunReciprocals = MakeRunReciprocals();
-
 // The texel addressing of the inner loops, kept in registers. Positions
 // carry corner 1's texel offsets already, which wraps in the same bits as
 // adding them per texel (texture sides are at most 2^10). The row mask keeps
@@ -251,22 +237,28 @@ struct RowWalk {
     void Step(uint32_t pixels) { u += pixels * du; }
 };
 
-// texel over pixel with weight (alpha >> 1) / 128 per byte; alpha 0 or 1
-// leaves the pixel.
+// The four bytes of a pixel in the low bytes of four 16-bit lanes.
+uint64_t SpreadBytes(uint32_t pixel) {
+    const uint64_t p = pixel;
+    return (p & 0xFF) | (p & 0xFF00) << 8 | (p & 0xFF0000) << 16 | (p & 0xFF000000) << 24;
+}
+
+// texel over pixel with weight (alpha >> 1) / 128 per byte: out = d +
+// (((s - d) a) >> 7), the shift rounding toward minus infinity; alpha 0 or 1
+// leaves the pixel. The four bytes go in 16-bit lanes of one register:
+// (s - d + 256) a stays below 2^16 and (that >> 7) - 2a is the shifted step,
+// and out lies between s and d, so no lane borrows, carries or saturates.
 uint32_t BlendPixel(uint32_t src, uint32_t dst) {
-    int32_t a = int32_t(src >> 25);
+    const uint64_t a = src >> 25;
     if (a == 0) {
         return dst;
     }
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        int32_t s = int32_t((src >> shift) & 0xFF);
-        int32_t d = int32_t((dst >> shift) & 0xFF);
-        int32_t o = d + (((s - d) * a) >> 7);
-        o = o < 0 ? 0 : (o > 255 ? 255 : o);
-        out |= uint32_t(o) << shift;
-    }
-    return out;
+    constexpr uint64_t kLanes = 0x0001000100010001ull;
+    const uint64_t d = SpreadBytes(dst);
+    const uint64_t scaled = (SpreadBytes(src) + 0x100 * kLanes - d) * a;
+    const uint64_t out = d + ((scaled >> 7) & (0x1FF * kLanes)) - 2 * a * kLanes;
+    return uint32_t((out & 0xFF) | (out >> 8 & 0xFF00) | (out >> 16 & 0xFF0000) |
+                    (out >> 24 & 0xFF000000));
 }
 
 // The same formula on two pixels at once in packed 16-bit lanes; a weight
@@ -281,14 +273,11 @@ void BlendPairSse2(uint32_t src0, uint32_t src1, int16_t a0, int16_t a1, uint32_
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), out);
 }
 
-// The depth step of a row of m - 1 pixels: trunc((z1 - z0) / m), in 32 bits
-// where the difference fits.
+// The depth step of a row of m - 1 pixels: trunc((z1 - z0) / m). The
+// difference of two depth values is below 2^32, the row at most a frame wide,
+// so the quotient fits 32 bits.
 int32_t DepthStep(int32_t z0, int32_t z1, int32_t m) {
-    const int64_t difference = int64_t(z1) - z0;
-    if (difference >= INT32_MIN && difference <= INT32_MAX) {
-        return int32_t(difference) / m;
-    }
-    return DivideToInt32(difference, m);
+    return int32_t(TruncDivideByRowLength(int64_t(z1) - z0, m));
 }
 
 // One run of n pixels of a filler from pixels and depths on, its texels
@@ -297,7 +286,9 @@ int32_t DepthStep(int32_t z0, int32_t z1, int32_t m) {
 template <int Mode, bool WithZ, bool PairedBlend, typename Walk>
 void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& z, uint32_t dz) {
     int32_t i = 0;
-    if constexpr (Mode == kTextureModeBlend && PairedBlend) {
+    if constexpr (Mode == kTextureModeBlend) {
+        // Two pixels a step, most of them of weight 0 in a picture's
+        // transparent parts: one test passes over both.
         for (; i + 1 < n; i += 2) {
             const uint32_t z1 = z + dz;
             const bool pass0 = !WithZ || depths[i] < int32_t(z);
@@ -318,7 +309,12 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
             const int16_t a0 = int16_t(t0 >> 25);
             const int16_t a1 = int16_t(t1 >> 25);
             if ((a0 | a1) != 0) {
-                BlendPairSse2(t0, t1, a0, a1, pixels + i);
+                if constexpr (PairedBlend) {
+                    BlendPairSse2(t0, t1, a0, a1, pixels + i);
+                } else {
+                    pixels[i] = BlendPixel(t0, pixels[i]);
+                    pixels[i + 1] = BlendPixel(t1, pixels[i + 1]);
+                }
             }
         }
     }
