@@ -237,28 +237,26 @@ struct RowWalk {
     void Step(uint32_t pixels) { u += pixels * du; }
 };
 
-// The four bytes of a pixel in the low bytes of four 16-bit lanes.
-uint64_t SpreadBytes(uint32_t pixel) {
-    const uint64_t p = pixel;
-    return (p & 0xFF) | (p & 0xFF00) << 8 | (p & 0xFF0000) << 16 | (p & 0xFF000000) << 24;
+// The blend of two bytes of a pixel held in the 16-bit lanes of s and d
+// (bytes 0 and 2, or 1 and 3): out = d + (((s - d) a) >> 7), the shift
+// rounding toward minus infinity. (s - d + 256) a stays below 2^16, and
+// (that >> 7) - 2a is the shifted step; out lies between s and d, so no
+// lane borrows, carries or saturates.
+uint32_t BlendLanes(uint32_t s, uint32_t d, uint32_t a) {
+    const uint32_t scaled = (s + 0x01000100u - d) * a;
+    return d + ((scaled >> 7) & 0x01FF01FFu) - 2 * a * 0x00010001u;
 }
 
-// texel over pixel with weight (alpha >> 1) / 128 per byte: out = d +
-// (((s - d) a) >> 7), the shift rounding toward minus infinity; alpha 0 or 1
-// leaves the pixel. The four bytes go in 16-bit lanes of one register:
-// (s - d + 256) a stays below 2^16 and (that >> 7) - 2a is the shifted step,
-// and out lies between s and d, so no lane borrows, carries or saturates.
+// texel over pixel with weight (alpha >> 1) / 128 per byte; alpha 0 or 1
+// leaves the pixel.
 uint32_t BlendPixel(uint32_t src, uint32_t dst) {
-    const uint64_t a = src >> 25;
+    const uint32_t a = src >> 25;
     if (a == 0) {
         return dst;
     }
-    constexpr uint64_t kLanes = 0x0001000100010001ull;
-    const uint64_t d = SpreadBytes(dst);
-    const uint64_t scaled = (SpreadBytes(src) + 0x100 * kLanes - d) * a;
-    const uint64_t out = d + ((scaled >> 7) & (0x1FF * kLanes)) - 2 * a * kLanes;
-    return uint32_t((out & 0xFF) | (out >> 8 & 0xFF00) | (out >> 16 & 0xFF0000) |
-                    (out >> 24 & 0xFF000000));
+    const uint32_t even = BlendLanes(src & 0x00FF00FFu, dst & 0x00FF00FFu, a);
+    const uint32_t odd = BlendLanes(src >> 8 & 0x00FF00FFu, dst >> 8 & 0x00FF00FFu, a);
+    return even | odd << 8;
 }
 
 // The same formula on two pixels at once in packed 16-bit lanes; a weight
