@@ -181,9 +181,7 @@ public:
     }
     void LoadIdentity() override { glLoadIdentity(); }
     void Translated(double x, double y, double z) override { glTranslated(x, y, z); }
-    void Rotated(double angle, double x, double y, double z) override {
-        glRotated(angle, x, y, z);
-    }
+    void Rotated(double angle, double x, double y, double z) override { glRotated(angle, x, y, z); }
     // The device's own look-at: rows side, up and minus the view direction.
     void LookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centreY,
                 double centreZ, double upX, double upY, double upZ) override {
@@ -212,8 +210,8 @@ public:
 
 private:
     static void Switch(int capability, bool on) {
-        const GLenum cap = capability == SD_DEPTH_TEST ? GL_DEPTH_TEST
-                           : capability == SD_BLEND    ? GL_BLEND
+        const GLenum cap = capability == SD_DEPTH_TEST   ? GL_DEPTH_TEST
+                           : capability == SD_BLEND      ? GL_BLEND
                            : capability == SD_TEXTURE_2D ? GL_TEXTURE_2D
                                                          : 0;
         if (cap != 0) {
@@ -229,9 +227,9 @@ class MesaContext {
 public:
     explicit MesaContext(FrameSize size) : pixels_(size_t(size.width) * size.height) {
         context_ = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
-        ready_ = context_ != nullptr && OSMesaMakeCurrent(context_, pixels_.data(),
-                                                          GL_UNSIGNED_BYTE, size.width,
-                                                          size.height);
+        ready_ =
+            context_ != nullptr &&
+            OSMesaMakeCurrent(context_, pixels_.data(), GL_UNSIGNED_BYTE, size.width, size.height);
     }
     ~MesaContext() {
         if (context_ != nullptr) {
@@ -245,24 +243,6 @@ private:
     std::vector<uint32_t> pixels_;
     bool ready_ = false;
 };
-
-// The player's frame order.
-void DrawFrame(SoftHeadRenderer& renderer) {
-    renderer.BeginFrame();
-    renderer.EnableDepthTest(0);
-    for (const FaceTriangle& triangle : BackgroundQuad) {
-        renderer.DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
-    }
-    renderer.ApplyHeadTransform();
-    renderer.EnableDepthTest(1);
-    renderer.DrawModel();
-    renderer.EnableBlend(1);
-    for (const FaceTriangle& triangle : OverlayQuad) {
-        renderer.DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
-    }
-    renderer.EnableBlend(0);
-    renderer.EndFrame();
-}
 
 // Set up as every creator of a renderer does, drawing into the caller's
 // frame as the player's picture and the decompressor's output do.
@@ -318,16 +298,16 @@ void BM_HeadFrame(benchmark::State& state, const std::string& pose, FrameSize si
     SoftHeadRenderer reference(head.Model(), std::make_unique<GlDevice>());
     SetUpRenderer(reference, size, mesaFrame);
     for (int warm = 0; warm < 3; ++warm) {
-        DrawFrame(ours);
-        DrawFrame(reference);
+        DrawHeadFrame(ours);
+        DrawHeadFrame(reference);
     }
     double oursSeconds = 0.0;
     double mesaSeconds = 0.0;
     for (auto _ : state) {
         const double start = ThreadSeconds();
-        DrawFrame(ours);
+        DrawHeadFrame(ours);
         const double between = ThreadSeconds();
-        DrawFrame(reference);
+        DrawHeadFrame(reference);
         const double end = ThreadSeconds();
         state.SetIterationTime(between - start);
         oursSeconds += between - start;
@@ -387,8 +367,7 @@ public:
                     auto found = run.counters.find(name);
                     return found == run.counters.end() ? 0.0 : double(found->second);
                 };
-                row = {run.GetAdjustedRealTime(), counter("llvmpipe_ms"), counter("ratio"),
-                       median};
+                row = {run.GetAdjustedRealTime(), counter("llvmpipe_ms"), counter("ratio"), median};
             }
         }
         ConsoleReporter::ReportRuns(runs);

@@ -45,7 +45,7 @@ inline constexpr QuotientTable kQuotients = MakeQuotientTable();
 // trunc(n / d) for |n| < 2^32 and 1 <= d <= kMaxRowDivisor.
 inline int64_t TruncDivideByRowLength(int64_t n, int32_t d) {
     const uint64_t magnitude = n < 0 ? uint64_t(-n) : uint64_t(n);
-    const uint64_t q =
-        uint64_t((static_cast<unsigned __int128>(magnitude) * kQuotients.value[d]) >> kQuotientShift);
+    const uint64_t q = uint64_t((static_cast<unsigned __int128>(magnitude) * kQuotients.value[d]) >>
+                                kQuotientShift);
     return n < 0 ? -int64_t(q) : int64_t(q);
 }

@@ -421,7 +421,8 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
             continue;
         }
         for (int32_t x = x0; x < x1;) {
-            const int32_t next = perspective && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
+            const int32_t next =
+                perspective && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
             int32_t uNext = u;
             int32_t vNext = v;
             evaluator.Evaluate(columnSlopes_[next], terms, uNext, vNext);

@@ -113,20 +113,7 @@ public:
     // and stay 0) and draws it.
     Frame Draw(const FapRow& faps) {
         ApplyRow(*model_, faps);
-        renderer_->BeginFrame();
-        renderer_->EnableDepthTest(0);
-        for (const FaceTriangle& triangle : BackgroundQuad) {
-            renderer_->DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
-        }
-        renderer_->ApplyHeadTransform();
-        renderer_->EnableDepthTest(1);
-        renderer_->DrawModel();
-        renderer_->EnableBlend(1);
-        for (const FaceTriangle& triangle : OverlayQuad) {
-            renderer_->DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
-        }
-        renderer_->EnableBlend(0);
-        renderer_->EndFrame();
+        DrawHeadFrame(*renderer_);
         Frame frame(static_cast<size_t>(width_) * height_);
         renderer_->ReadFrame(frame.data());
         return frame;

@@ -226,9 +226,9 @@ TEST(TexturedSpans, TrianglesWithoutAMappingDrawCornerOnesTexel) {
             SCOPED_TRACE(c.name);
             std::unique_ptr<SoftDevice> d = MakePixelDevice(path, 8, 8);
             SetTexture(*d, texels, 8, 8);
-            DrawTextured(*d, {{0, 0, 5, c.s[0], c.t[0]},
-                              {8, 0, 5, c.s[1], c.t[1]},
-                              {0, 8, 5, c.s[2], c.t[2]}});
+            DrawTextured(
+                *d,
+                {{0, 0, 5, c.s[0], c.t[0]}, {8, 0, 5, c.s[1], c.t[1]}, {0, 8, 5, c.s[2], c.t[2]}});
             int drawn = 0;
             for (uint32_t pixel : ReadFrame(*d)) {
                 if (pixel != 0) {
