@@ -6,13 +6,20 @@
 // not a number gives 0x80000000, as that instruction does.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
+#include <type_traits>
 
 constexpr int32_t kIntegerIndefinite = INT32_MIN;  // 0x80000000
 constexpr int32_t kFixedOne = 65536;               // 1.0 in 16.16
 constexpr double kDepthScale = 1000000000.0;       // depth value = kDepthScale / depth
 
 constexpr int32_t TruncToInt32(double v) {
+    if (!std::is_constant_evaluated()) {
+        // The instruction itself: the same integers, without the range tests.
+        return _mm_cvttsd_si32(_mm_set_sd(v));
+    }
     if (v > -2147483649.0 && v < 2147483648.0) {
         return static_cast<int32_t>(v);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "FixedPoint.h"
+#include "FrameDivision.h"
 #include "RasterizerBuild.h"
 #include "TextureStore.h"
 #include "Vec3f.h"
@@ -17,22 +18,23 @@ constexpr int32_t kTextureModeOpaque = 0;
 constexpr int32_t kTextureModeAlphaTest = 1;
 constexpr int32_t kTextureModeBlend = 2;
 
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(uint32_t(a) + uint32_t(b));
-}
-
 // The inverse of the map from texture space to the triangle's plane, rows
 // C, D, E in 16.16, and the texel addressing of the triangle's texture.
+// The offsets are corner 1's whole texel as 16.16 texel positions.
 struct TextureMapping {
     int32_t c[3], d[3], e[3];
-    int32_t sOffset, tOffset;
+    uint32_t sOffset, tOffset;
     int32_t lw, lh;
     uint32_t columnMask, rowMask;
     const uint32_t* texels;
 };
 
+// The set-up's fifteen divisions go four lanes at a time: each lane rounds
+// as a single division does, so the results are those of one at a time.
 Vec3f Divide(const Vec3f& a, float s) {
-    return {a.x / s, a.y / s, a.z / s};
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_div_ps(_mm_setr_ps(a.x, a.y, a.z, 0.0f), _mm_set1_ps(s)));
+    return {lanes[0], lanes[1], lanes[2]};
 }
 
 // p a - q b
@@ -40,14 +42,46 @@ Vec3f Combine(float p, const Vec3f& a, float q, const Vec3f& b) {
     return a * p - b * q;
 }
 
+// TruncToInt32 (v / k * 65536) per component: the truncating conversion
+// gives the indefinite integer for a value out of range or not a number.
 void ToFixed(const Vec3f& v, float k, int32_t* out) {
-    out[0] = TruncToInt32(v.x / k * 65536.0f);
-    out[1] = TruncToInt32(v.y / k * 65536.0f);
-    out[2] = TruncToInt32(v.z / k * 65536.0f);
+    const __m128 scaled = _mm_mul_ps(_mm_div_ps(_mm_setr_ps(v.x, v.y, v.z, 0.0f), _mm_set1_ps(k)),
+                                     _mm_set1_ps(65536.0f));
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_cvttps_epi32(scaled));
+    out[0] = lanes[0];
+    out[1] = lanes[1];
+    out[2] = lanes[2];
 }
 
-// False when the set-up has no inverse (texture coordinates without area, or
-// the plane through the eye): such a triangle is skipped.
+// The mapping of a triangle whose set-up has no inverse: every ray meets
+// texture position (0, 0), that is corner 1's texel. GL draws a triangle
+// whose three coordinates are equal in that one texel, and so a model's
+// corners that share a coordinate leave no hole.
+void SetUpCornerTexel(TextureMapping& m) {
+    for (int i = 0; i < 3; ++i) {
+        m.c[i] = 0;
+        m.d[i] = 0;
+        m.e[i] = 0;
+    }
+    m.e[2] = kFixedOne;
+}
+
+// The texel addressing of the texture, with corner 1's coordinate as the
+// origin of texture positions.
+void SetUpAddressing(const TextureRecord& texture, const BatchVertex& v1, TextureMapping& m) {
+    m.lw = texture.log2Width;
+    m.lh = texture.log2Height;
+    m.sOffset = uint32_t(TruncToInt32(float(texture.width) * v1.s)) << 16;
+    m.tOffset = uint32_t(TruncToInt32(float(texture.height) * v1.t)) << 16;
+    m.columnMask = uint32_t(texture.width) - 1;
+    m.rowMask = (uint32_t(texture.height) - 1) << m.lw;
+    m.texels = texture.pixels;
+}
+
+// False when the triangle has no corners or no texture. A set-up without an
+// inverse (texture coordinates without area, or the plane through the eye)
+// maps the whole triangle to corner 1's texel.
 bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMapping& m) {
     const BatchVertex* v0 = triangle.vertex[0];
     const BatchVertex* v1 = triangle.vertex[1];
@@ -56,6 +90,7 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
     if (v0 == nullptr || v1 == nullptr || v2 == nullptr || texture == nullptr) {
         return false;
     }
+    SetUpAddressing(*texture, *v1, m);
     Vec3f o{v1->eyeX, v1->eyeY, v1->eyeZ};
     Vec3f e0 = Vec3f(v0->eyeX, v0->eyeY, v0->eyeZ) - o;
     Vec3f e2 = Vec3f(v2->eyeX, v2->eyeY, v2->eyeZ) - o;
@@ -68,68 +103,160 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
         e2.z = 0.0f;
     }
     if (det == 0.0f || std::isnan(det)) {
-        return false;
+        SetUpCornerTexel(m);
+        return true;
     }
     Vec3f a = Divide(Combine(dt2, e0, dt0, e2), det);
     Vec3f b = Divide(Combine(ds0, e2, ds2, e0), det);
     Vec3f ab = Cross(a, b);
     float k = Dot(o, ab);
     if (k == 0.0f || std::isnan(k)) {
-        return false;
+        SetUpCornerTexel(m);
+        return true;
     }
     ToFixed(Cross(b, o), k, m.c);
     ToFixed(Cross(o, a), k, m.d);
     ToFixed(ab, k, m.e);
-    m.lw = texture->log2Width;
-    m.lh = texture->log2Height;
-    m.sOffset = static_cast<int32_t>(uint32_t(TruncToInt32(float(texture->width) * v1->s)) << 16);
-    m.tOffset =
-        static_cast<int32_t>(uint32_t(TruncToInt32(float(texture->height) * v1->t)) << m.lw);
-    m.columnMask = uint32_t(texture->width) - 1;
-    m.rowMask = (uint32_t(texture->height) - 1) << m.lw;
-    m.texels = texture->pixels;
     return true;
 }
 
-int32_t Dot3Fixed(int64_t x, int64_t y, const int32_t* row) {
-    return static_cast<int32_t>(((x * row[0]) >> 16) + ((y * row[1]) >> 16) + row[2]);
-}
-
-// (U, V) in 16.16 texels where the ray (X, Y, 1) meets the plane; left as
-// they were when the divisor is within -2..2 (a depth of 32768 or more).
-void EvaluateTexel(const TextureMapping& m, int32_t x, int32_t y, int32_t& u, int32_t& v) {
-    int32_t a = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m.c)) << m.lw);
-    int32_t b = static_cast<int32_t>(uint32_t(Dot3Fixed(x, y, m.d)) << m.lh);
-    int32_t q = Dot3Fixed(x, y, m.e);
-    if (q > 2 || q < -2) {
-        int64_t f = (int64_t(1) << 32) / q;
-        u = static_cast<int32_t>((a * f) >> 16);
-        v = static_cast<int32_t>((b * f) >> 16);
+// The evaluation of texel positions along rays. Where the divisor q does not
+// change from ray to ray (its ray terms are 0, as in every triangle of a
+// parallel projection) its division is done once for the triangle.
+class TexelEvaluator {
+public:
+    explicit TexelEvaluator(const TextureMapping& m) : m_(m) {
+        constantQ_ = m.e[0] == 0 && m.e[1] == 0;
+        if (constantQ_) {
+            usable_ = m.e[2] > 2 || m.e[2] < -2;
+            f_ = usable_ ? Reciprocal(m.e[2]) : 0;
+        }
     }
-}
 
-uint32_t FetchTexel(const TextureMapping& m, int32_t u, int32_t v) {
-    uint32_t row = ((uint32_t(v >> 16) << m.lw) + uint32_t(m.tOffset)) & m.rowMask;
-    uint32_t column = uint32_t(WrapAdd(u, m.sOffset) >> 16) & m.columnMask;
-    return m.texels[row + column];
+    // 2^32 / q truncated toward zero, for |q| > 2, with a 32-bit division:
+    // 2^32 = (2^32 - 1) + 1 adds one to the quotient exactly when the
+    // remainder of 2^32 - 1 is |q| - 1.
+    static int64_t Reciprocal(int32_t q) {
+        const uint32_t magnitude = q < 0 ? 0u - uint32_t(q) : uint32_t(q);
+        const uint32_t quotient = 0xFFFFFFFFu / magnitude;
+        const uint32_t remainder = 0xFFFFFFFFu % magnitude;
+        const int64_t f = int64_t(quotient) + (remainder + 1 == magnitude ? 1 : 0);
+        return q < 0 ? -f : f;
+    }
+
+    // The terms of the three rows that the ray's Y contributes, the same
+    // for every ray of a frame row.
+    struct RowTerms {
+        int64_t c, d, e;
+    };
+    RowTerms ForRow(int32_t y) const {
+        return {((int64_t(y) * m_.c[1]) >> 16) + m_.c[2], ((int64_t(y) * m_.d[1]) >> 16) + m_.d[2],
+                constantQ_ ? 0 : ((int64_t(y) * m_.e[1]) >> 16) + m_.e[2]};
+    }
+
+    // Whether the position at a run's end is needed only to step across the
+    // run: with a constant divisor every evaluation sets (U, V) anew, or none
+    // does.
+    bool ConstantQ() const { return constantQ_; }
+
+    // (U, V) in 16.16 texels where the ray (X, Y, 1) of a frame row meets the
+    // plane; left as they were when the divisor is within -2..2 (a depth of
+    // 32768 or more).
+    void Evaluate(int32_t x, const RowTerms& row, int32_t& u, int32_t& v) const {
+        int64_t f = f_;
+        if (constantQ_) {
+            if (!usable_) {
+                return;
+            }
+        } else {
+            const int32_t q = static_cast<int32_t>(((int64_t(x) * m_.e[0]) >> 16) + row.e);
+            if (q <= 2 && q >= -2) {
+                return;
+            }
+            f = Reciprocal(q);
+        }
+        const int32_t a = static_cast<int32_t>(
+            uint32_t(static_cast<int32_t>(((int64_t(x) * m_.c[0]) >> 16) + row.c)) << m_.lw);
+        const int32_t b = static_cast<int32_t>(
+            uint32_t(static_cast<int32_t>(((int64_t(x) * m_.d[0]) >> 16) + row.d)) << m_.lh);
+        if (f == kFixedOne) {  // parallel projection: (a 65536) >> 16 is a
+            u = a;
+            v = b;
+        } else {
+            u = static_cast<int32_t>((a * f) >> 16);
+            v = static_cast<int32_t>((b * f) >> 16);
+        }
+    }
+
+private:
+    const TextureMapping& m_;
+    bool constantQ_ = false;
+    bool usable_ = false;
+    int64_t f_ = 0;
+};
+
+// The texel addressing of the inner loops, kept in registers. Positions
+// carry corner 1's texel offsets already, which wraps in the same bits as
+// adding them per texel (texture sides are at most 2^10). The row mask keeps
+// the row bits only, so one shift of v finds the row's first texel.
+struct TexelAddress {
+    const uint32_t* texels;
+    int32_t rowShift;  // 16 - log2 of the width
+    uint32_t columnMask, rowMask;
+
+    const uint32_t* Row(uint32_t v) const {
+        return texels + (uint32_t(int32_t(v) >> rowShift) & rowMask);
+    }
+    uint32_t Fetch(uint32_t u, uint32_t v) const {
+        return Row(v)[uint32_t(int32_t(u) >> 16) & columnMask];
+    }
+};
+
+// The texel positions of a run, stepped per pixel.
+struct PlaneWalk {
+    TexelAddress address;
+    uint32_t u, v, du, dv;
+
+    uint32_t Texel() const { return address.Fetch(u, v); }
+    uint32_t NextTexel() const { return address.Fetch(u + du, v + dv); }
+    void Step(uint32_t pixels) {
+        u += pixels * du;
+        v += pixels * dv;
+    }
+};
+
+// A run that stays on one texel row (v does not step, as on a square seen
+// straight on): the row is found once.
+struct RowWalk {
+    const uint32_t* row;
+    uint32_t columnMask;
+    uint32_t u, du;
+
+    uint32_t Texel() const { return row[uint32_t(int32_t(u) >> 16) & columnMask]; }
+    uint32_t NextTexel() const { return row[uint32_t(int32_t(u + du) >> 16) & columnMask]; }
+    void Step(uint32_t pixels) { u += pixels * du; }
+};
+
+// The blend of two bytes of a pixel held in the 16-bit lanes of s and d
+// (bytes 0 and 2, or 1 and 3): out = d + (((s - d) a) >> 7), the shift
+// rounding toward minus infinity. (s - d + 256) a stays below 2^16, and
+// (that >> 7) - 2a is the shifted step; out lies between s and d, so no
+// lane borrows, carries or saturates.
+uint32_t BlendLanes(uint32_t s, uint32_t d, uint32_t a) {
+    const uint32_t scaled = (s + 0x01000100u - d) * a;
+    return d + ((scaled >> 7) & 0x01FF01FFu) - 2 * a * 0x00010001u;
 }
 
 // texel over pixel with weight (alpha >> 1) / 128 per byte; alpha 0 or 1
 // leaves the pixel.
 uint32_t BlendPixel(uint32_t src, uint32_t dst) {
-    int32_t a = int32_t(src >> 25);
+    const uint32_t a = src >> 25;
     if (a == 0) {
         return dst;
     }
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        int32_t s = int32_t((src >> shift) & 0xFF);
-        int32_t d = int32_t((dst >> shift) & 0xFF);
-        int32_t o = d + (((s - d) * a) >> 7);
-        o = o < 0 ? 0 : (o > 255 ? 255 : o);
-        out |= uint32_t(o) << shift;
-    }
-    return out;
+    const uint32_t even = BlendLanes(src & 0x00FF00FFu, dst & 0x00FF00FFu, a);
+    const uint32_t odd = BlendLanes(src >> 8 & 0x00FF00FFu, dst >> 8 & 0x00FF00FFu, a);
+    return even | odd << 8;
 }
 
 // The same formula on two pixels at once in packed 16-bit lanes; a weight
@@ -142,6 +269,101 @@ void BlendPairSse2(uint32_t src0, uint32_t src1, int16_t a0, int16_t a1, uint32_
     __m128i step = _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, d), a), 7);
     __m128i out = _mm_packus_epi16(_mm_add_epi16(d, step), zero);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), out);
+}
+
+// The depth step of a row of m - 1 pixels: trunc((z1 - z0) / m). The
+// difference of two depth values is below 2^32, the row at most a frame wide,
+// so the quotient fits 32 bits.
+int32_t DepthStep(int32_t z0, int32_t z1, int32_t m) {
+    return int32_t(TruncDivideByRowLength(int64_t(z1) - z0, m));
+}
+
+// One run of n pixels of a filler from pixels and depths on, its texels
+// along the walk, its depth values from z on in steps of dz (z goes on to the
+// next run). A pixel whose depth fails is not fetched where that saves work.
+template <int Mode, bool WithZ, bool PairedBlend, typename Walk>
+void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& z, uint32_t dz) {
+    int32_t i = 0;
+    if constexpr (Mode == kTextureModeBlend) {
+        // Two pixels a step, most of them of weight 0 in a picture's
+        // transparent parts: one test passes over both.
+        for (; i + 1 < n; i += 2) {
+            const uint32_t z1 = z + dz;
+            const bool pass0 = !WithZ || depths[i] < int32_t(z);
+            const bool pass1 = !WithZ || depths[i + 1] < int32_t(z1);
+            if constexpr (WithZ) {
+                if (pass0) {
+                    depths[i] = int32_t(z);
+                }
+                if (pass1) {
+                    depths[i + 1] = int32_t(z1);
+                }
+                z = z1 + dz;
+            }
+            // A weight of 0 (alpha 0 or 1, or a failed depth) leaves its pixel.
+            const uint32_t t0 = pass0 ? walk.Texel() : 0;
+            const uint32_t t1 = pass1 ? walk.NextTexel() : 0;
+            walk.Step(2);
+            const int16_t a0 = int16_t(t0 >> 25);
+            const int16_t a1 = int16_t(t1 >> 25);
+            if ((a0 | a1) != 0) {
+                if constexpr (PairedBlend) {
+                    BlendPairSse2(t0, t1, a0, a1, pixels + i);
+                } else {
+                    pixels[i] = BlendPixel(t0, pixels[i]);
+                    pixels[i + 1] = BlendPixel(t1, pixels[i + 1]);
+                }
+            }
+        }
+    }
+    if constexpr (Mode == kTextureModeOpaque && !WithZ) {
+        // A copy: four pixels a step, their texels from independent positions.
+        for (; i + 4 <= n; i += 4) {
+            const uint32_t t0 = walk.Texel();
+            const uint32_t t1 = walk.NextTexel();
+            walk.Step(2);
+            const uint32_t t2 = walk.Texel();
+            const uint32_t t3 = walk.NextTexel();
+            walk.Step(2);
+            pixels[i] = t0;
+            pixels[i + 1] = t1;
+            pixels[i + 2] = t2;
+            pixels[i + 3] = t3;
+        }
+    }
+    if constexpr (Mode == kTextureModeOpaque && WithZ) {
+        // Small triangles pass and fail the depth test in no pattern: a
+        // selection instead of a branch, so the texel is always fetched.
+        for (; i < n; ++i) {
+            const uint32_t texel = walk.Texel();
+            const bool pass = depths[i] < int32_t(z);
+            pixels[i] = pass ? texel : pixels[i];
+            depths[i] = pass ? int32_t(z) : depths[i];
+            walk.Step(1);
+            z += dz;
+        }
+    }
+    for (; i < n; ++i) {
+        if (!WithZ || depths[i] < int32_t(z)) {
+            const uint32_t texel = walk.Texel();
+            if constexpr (Mode == kTextureModeOpaque) {
+                pixels[i] = texel;
+            } else if constexpr (Mode == kTextureModeAlphaTest) {
+                if ((texel >> 24) > 0x7F) {
+                    pixels[i] = texel;
+                }
+            } else if ((texel >> 25) != 0) {
+                pixels[i] = BlendPixel(texel, pixels[i]);
+            }
+            if constexpr (WithZ) {
+                depths[i] = int32_t(z);
+            }
+        }
+        walk.Step(1);
+        if constexpr (WithZ) {
+            z += dz;
+        }
+    }
 }
 
 }  // namespace
@@ -170,6 +392,9 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
     if (!CanDraw() || !SetUpMapping(triangle, perspective_ != 0, m)) {
         return;
     }
+    const TexelEvaluator evaluator(m);
+    const TexelAddress address{m.texels, 16 - m.lw, m.columnMask, m.rowMask};
+    const bool perspective = perspective_ != 0;
     int32_t u = 0;
     int32_t v = 0;
     for (int32_t k = 0; k < spans.rowCount; ++k) {
@@ -180,67 +405,41 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
         if (x0 >= x1 || r < 0 || r >= height_ || x0 < 0 || x1 > width_) {
             continue;
         }
-        const int32_t dz =
-            DivideToInt32(int64_t(row.rightDepth) - row.leftDepth, int64_t(x1) - x0 + 1);
-        int32_t z = row.leftDepth;
-        const int32_t slopeY = rowSlopes_[r];
+        const int32_t n = x1 - x0;
+        const int32_t dz = n > 1 ? DepthStep(row.leftDepth, row.rightDepth, n + 1) : 0;
+        uint32_t z = uint32_t(row.leftDepth);
+        const auto terms = evaluator.ForRow(rowSlopes_[r]);
         uint32_t* pixels = PixelRow(r);
         int32_t* depths = DepthRow(r);
-        EvaluateTexel(m, columnSlopes_[x0], slopeY, u, v);
+        evaluator.Evaluate(columnSlopes_[x0], terms, u, v);
+        if (n == 1 && evaluator.ConstantQ()) {
+            // One pixel of a thin triangle: no step across it, so neither the
+            // depth step nor the position at its end is needed.
+            const RowWalk walk{address.Row(uint32_t(v) + m.tOffset), address.columnMask,
+                               uint32_t(u) + m.sOffset, 0};
+            FillRun<Mode, WithZ, false>(pixels + x0, depths + x0, 1, walk, z, 0);
+            continue;
+        }
         for (int32_t x = x0; x < x1;) {
-            int32_t next = perspective_ && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
+            const int32_t next =
+                perspective && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
             int32_t uNext = u;
             int32_t vNext = v;
-            EvaluateTexel(m, columnSlopes_[next], slopeY, uNext, vNext);
-            const int64_t perPixel = (int64_t(1) << 32) / (int64_t(next - x) << 16);
+            evaluator.Evaluate(columnSlopes_[next], terms, uNext, vNext);
+            const int64_t perPixel = kRunReciprocals.value[next - x];
             const int32_t du = static_cast<int32_t>(((int64_t(uNext) - u) * perPixel) >> 16);
             const int32_t dv = static_cast<int32_t>(((int64_t(vNext) - v) * perPixel) >> 16);
-            int32_t i = x;
-            if constexpr (Mode == kTextureModeBlend && Path == CPU_PATH_P4) {
-                for (; i + 1 < next; i += 2) {
-                    uint32_t t0 = FetchTexel(m, u, v);
-                    u = WrapAdd(u, du), v = WrapAdd(v, dv);
-                    uint32_t t1 = FetchTexel(m, u, v);
-                    u = WrapAdd(u, du), v = WrapAdd(v, dv);
-                    int16_t a0 = int16_t(t0 >> 25);
-                    int16_t a1 = int16_t(t1 >> 25);
-                    if constexpr (WithZ) {
-                        const int32_t z1 = WrapAdd(z, dz);
-                        if (depths[i] < z) {
-                            depths[i] = z;
-                        } else {
-                            a0 = 0;
-                        }
-                        if (depths[i + 1] < z1) {
-                            depths[i + 1] = z1;
-                        } else {
-                            a1 = 0;
-                        }
-                    }
-                    BlendPairSse2(t0, t1, a0, a1, pixels + i);
-                    z = WrapAdd(z, 2 * dz);
-                }
-            }
-            for (; i < next; ++i) {
-                const uint32_t texel = FetchTexel(m, u, v);
-                const bool pass = !WithZ || depths[i] < z;
-                if (pass) {
-                    if constexpr (Mode == kTextureModeOpaque) {
-                        pixels[i] = texel;
-                    } else if constexpr (Mode == kTextureModeAlphaTest) {
-                        if ((texel >> 24) > 0x7F) {
-                            pixels[i] = texel;
-                        }
-                    } else {
-                        pixels[i] = BlendPixel(texel, pixels[i]);
-                    }
-                    if constexpr (WithZ) {
-                        depths[i] = z;
-                    }
-                }
-                u = WrapAdd(u, du);
-                v = WrapAdd(v, dv);
-                z = WrapAdd(z, dz);
+            const uint32_t runU = uint32_t(u) + m.sOffset;
+            const uint32_t runV = uint32_t(v) + m.tOffset;
+            constexpr bool kPaired = Path == CPU_PATH_P4;
+            if (dv == 0) {
+                const RowWalk walk{address.Row(runV), address.columnMask, runU, uint32_t(du)};
+                FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
+                                              uint32_t(dz));
+            } else {
+                const PlaneWalk walk{address, runU, runV, uint32_t(du), uint32_t(dv)};
+                FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
+                                              uint32_t(dz));
             }
             u = uNext;
             v = vNext;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,10 +78,13 @@ struct Box {
 };
 
 // The staged model with its face picture and mask, teeth and background in
-// the slots, drawn in the player's frame order into a square frame.
+// the slots, drawn in the player's frame order by the device of a processor
+// path into a frame of width x height (square unless asked otherwise).
 class HeadScene {
 public:
-    HeadScene() {
+    explicit HeadScene(int32_t cpuPath = CPU_PATH_GENERIC, int32_t width = kSide,
+                       int32_t height = kSide)
+        : width_(width), height_(height) {
         model_.reset(LoadTextFaceModel((kStage + "/Models/MaleHead.pvm").c_str()));
         if (!model_ || model_->SaveVertices(1) != 1) {
             return;
@@ -95,11 +99,11 @@ public:
                           kTextureSlotBottomTeeth) &&
                   SetSlot(TextureImage((kWork + "/Background.jpg").c_str(), 0),
                           kTextureSlotBackground);
-        renderer_ = std::make_unique<SoftHeadRenderer>(model_.get(), CPU_PATH_GENERIC);
+        renderer_ = std::make_unique<SoftHeadRenderer>(model_.get(), cpuPath);
         renderer_->SetPerspective(0);
         renderer_->SetSquareOrtho(0);
         renderer_->ResetCamera();
-        renderer_->SetViewport(kSide, kSide, nullptr);
+        renderer_->SetViewport(width_, height_, nullptr);
     }
 
     bool Loaded() const { return loaded_; }
@@ -109,21 +113,8 @@ public:
     // and stay 0) and draws it.
     Frame Draw(const FapRow& faps) {
         ApplyRow(*model_, faps);
-        renderer_->BeginFrame();
-        renderer_->EnableDepthTest(0);
-        for (const FaceTriangle& triangle : BackgroundQuad) {
-            renderer_->DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
-        }
-        renderer_->ApplyHeadTransform();
-        renderer_->EnableDepthTest(1);
-        renderer_->DrawModel();
-        renderer_->EnableBlend(1);
-        for (const FaceTriangle& triangle : OverlayQuad) {
-            renderer_->DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
-        }
-        renderer_->EnableBlend(0);
-        renderer_->EndFrame();
-        Frame frame(static_cast<size_t>(kSide) * kSide);
+        DrawHeadFrame(*renderer_);
+        Frame frame(static_cast<size_t>(width_) * height_);
         renderer_->ReadFrame(frame.data());
         return frame;
     }
@@ -168,6 +159,8 @@ private:
                model_->SetTexture(image.GetPixels(), w, h, slot) == 1;
     }
 
+    int32_t width_;
+    int32_t height_;
     std::unique_ptr<FaceModel> model_;
     std::unique_ptr<SoftHeadRenderer> renderer_;
     bool loaded_ = false;
@@ -412,6 +405,57 @@ TEST_F(HeadFrames, TurningMovesTheSilhouetteAtTheHeadsEdges) {
     }
     EXPECT_GE(moved[0], 100);
     EXPECT_GE(moved[1], 100);
+}
+
+// FNV-1a over the frame's bytes.
+uint64_t FrameHash(const Frame& frame) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint32_t pixel : frame) {
+        for (int32_t shift = 0; shift < 32; shift += 8) {
+            h = (h ^ ((pixel >> shift) & 0xFF)) * 0x100000001B3ull;
+        }
+    }
+    return h;
+}
+
+struct PoseHashes {
+    const char* pose;
+    uint64_t square;  // 256 x 256
+    uint64_t wide;    // 640 x 480
+};
+
+// Recorded from the renderer whose frames the eye checked on the contact
+// sheet: any change of a pixel, in any processor path, fails here.
+constexpr PoseHashes kPoseHashes[] = {
+    {"neutral", 0xB3A728287FDCE68Eull, 0xB2ED3BB1C9E869E1ull},
+    {"jaw open", 0x644C7CB420E73AEBull, 0x31140B62BBB0C28Cull},
+    {"eyes closed", 0x602B2D68CB9E42FDull, 0xC6B65695A23C69E7ull},
+    {"viseme A:", 0xC2424CED90782AD8ull, 0xA19A1CA7F87E7227ull},
+    {"Joy", 0x98752D5796EEC049ull, 0xBBBF056C3DB3483Cull},
+    {"Sadness", 0x41F625EA9006C53Cull, 0x77C93AC94FAFB881ull},
+    {"Anger", 0x78C0E49012FD8305ull, 0x28946BF8AAD3EEB0ull},
+    {"Fear", 0x5D769FE1D69B8BB6ull, 0x30E8C41FF2154AFFull},
+    {"Disgust", 0xE90F9B5C6BD99990ull, 0x8B41417E01FE0C06ull},
+    {"Surprise", 0xFAFF0B4C766F8873ull, 0x9E13423A2CCAD992ull},
+    {"turned", 0xE4DB38B1287EB36Aull, 0xA59B2A1EAA5329A9ull},
+};
+
+TEST_F(HeadFrames, EveryPoseKeepsItsExactPixelsInEveryPathAndSize) {
+    ASSERT_EQ(std::size(kPoseHashes), poses_.size());
+    for (int32_t path : {CPU_PATH_GENERIC, CPU_PATH_P3, CPU_PATH_P4}) {
+        for (bool wide : {false, true}) {
+            HeadScene scene(path, wide ? 640 : kSide, wide ? 480 : kSide);
+            ASSERT_TRUE(scene.Loaded());
+            for (size_t k = 0; k < poses_.size(); ++k) {
+                const PoseHashes& expected = kPoseHashes[k];
+                ASSERT_STREQ(expected.pose, poses_[k].name);
+                const uint64_t hash = FrameHash(scene.Draw(poses_[k].faps));
+                EXPECT_EQ(hash, wide ? expected.wide : expected.square)
+                    << poses_[k].name << (wide ? " at 640 x 480" : " at 256 x 256") << ", path "
+                    << path << ": 0x" << std::hex << std::uppercase << hash;
+            }
+        }
+    }
 }
 
 // Every pose's frame, tiled left to right and top to bottom in pose order

@@ -83,14 +83,18 @@ void SoftHeadRenderer::SetViewport(int32_t width, int32_t height, void* pixels) 
     } else {
         m_device->Viewport(0, 0, width, height);
     }
-    if (pixels == nullptr) {
-        return;
-    }
     // The caller's buffer holds width x height pixels: the device may draw
     // into it only when its frame has exactly that size.
     int32_t viewport[4] = {-1, -1, -1, -1};
     m_device->GetIntegerv(SD_GET_VIEWPORT, viewport);
-    if (viewport[0] == 0 && viewport[1] == 0 && viewport[2] == width && viewport[3] == height) {
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != width || viewport[3] != height) {
+        // Refused: the device keeps its previous size and with it any buffer
+        // handed in for that size, which the caller may have freed since. It
+        // draws nothing until a size it accepts comes.
+        m_device->SetFrameBuffer(nullptr);
+        return;
+    }
+    if (pixels != nullptr) {
         m_device->SetFrameBuffer(pixels);
     }
 }

@@ -45,7 +45,8 @@ public:
 
     // Sizes the output. With pixels the device draws straight into the
     // caller's width x height 32-bit pixels, which must outlive the frames
-    // drawn into them.
+    // drawn into them. After a size the device refuses nothing is drawn (nor
+    // read back) until a size it accepts comes.
     void SetViewport(int32_t width, int32_t height, void* pixels);
 
     // A device texture over the caller's texels (not copied), or 0 when the

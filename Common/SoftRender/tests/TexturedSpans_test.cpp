@@ -206,23 +206,37 @@ TEST(TexturedSpans, BlendWeightsAndZeroAlpha) {
     }
 }
 
-TEST(TexturedSpans, TrianglesWithoutAMappingAreSkipped) {
+// Texture coordinates without area have no inverse mapping: the triangle is
+// drawn whole in the texel at corner 1's coordinate, in every build.
+TEST(TexturedSpans, TrianglesWithoutAMappingDrawCornerOnesTexel) {
     const std::vector<uint32_t> texels = IndexTexture();
     struct Case {
         const char* name;
         float s[3], t[3];
+        uint32_t texel;  // column in the low byte, row in the next
     };
     const Case cases[] = {
-        {"equal coordinates", {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"collinear coordinates", {0, 0.5f, 1}, {0, 0.5f, 1}},
-        {"not a number", {0, NAN, 0}, {0, 0, 1}},
+        {"equal coordinates", {0.3f, 0.3f, 0.3f}, {0.6f, 0.6f, 0.6f}, 0xFF000402},
+        {"collinear coordinates", {0, 0.5f, 1}, {0.125f, 0.375f, 0.625f}, 0xFF000304},
+        // The indefinite integer of the conversion addresses column 0.
+        {"not a number", {0, NAN, 0}, {0, 0, 1}, 0xFF000000},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<SoftDevice> d = MakePixelDevice(CPU_PATH_GENERIC, 8, 8);
-        SetTexture(*d, texels, 8, 8);
-        DrawTextured(
-            *d, {{0, 0, 5, c.s[0], c.t[0]}, {8, 0, 5, c.s[1], c.t[1]}, {0, 8, 5, c.s[2], c.t[2]}});
-        EXPECT_EQ(ReadFrame(*d), std::vector<uint32_t>(64, 0));
+    for (CpuPath path : kPaths) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<SoftDevice> d = MakePixelDevice(path, 8, 8);
+            SetTexture(*d, texels, 8, 8);
+            DrawTextured(
+                *d,
+                {{0, 0, 5, c.s[0], c.t[0]}, {8, 0, 5, c.s[1], c.t[1]}, {0, 8, 5, c.s[2], c.t[2]}});
+            int drawn = 0;
+            for (uint32_t pixel : ReadFrame(*d)) {
+                if (pixel != 0) {
+                    EXPECT_EQ(pixel, c.texel) << "path " << path;
+                    ++drawn;
+                }
+            }
+            EXPECT_GE(drawn, 28) << "path " << path;  // the half of the frame below the diagonal
+        }
     }
 }

@@ -26,24 +26,6 @@ std::unique_ptr<SoftHeadRenderer> MakeRenderer(FaceModel* model, int32_t cpuPath
     return renderer;
 }
 
-// The frame order of the player and the decompressor.
-void DrawStandardFrame(SoftHeadRenderer& renderer) {
-    renderer.BeginFrame();
-    renderer.EnableDepthTest(0);
-    for (const FaceTriangle& triangle : BackgroundQuad) {
-        renderer.DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
-    }
-    renderer.ApplyHeadTransform();
-    renderer.EnableDepthTest(1);
-    renderer.DrawModel();
-    renderer.EnableBlend(1);
-    for (const FaceTriangle& triangle : OverlayQuad) {
-        renderer.DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
-    }
-    renderer.EnableBlend(0);
-    renderer.EndFrame();
-}
-
 Frame ReadBack(SoftHeadRenderer& renderer, int32_t width, int32_t height) {
     Frame frame(static_cast<size_t>(width) * height, kSentinel);
     renderer.ReadFrame(frame.data());
@@ -127,7 +109,7 @@ TEST(SoftHeadRendererFrame, BackgroundFillsTheFrameBottomUp) {
     std::unique_ptr<SoftHeadRenderer> renderer = MakeRenderer(&model, CPU_PATH_GENERIC);
     constexpr int32_t kSide = 64;
     renderer->SetViewport(kSide, kSide, nullptr);
-    DrawStandardFrame(*renderer);
+    DrawHeadFrame(*renderer);
     Frame frame = ReadBack(*renderer, kSide, kSide);
 
     // Row 0 of the buffer is the bottom of the picture.
@@ -166,12 +148,12 @@ TEST(SoftHeadRendererFrame, OpeningTheJawChangesOnlyTheLowerFace) {
     std::unique_ptr<SoftHeadRenderer> renderer = MakeRenderer(&head.model, CPU_PATH_GENERIC);
     constexpr int32_t kSide = 72;  // two pixels a model unit, y 2 at row 0
     renderer->SetViewport(kSide, kSide, nullptr);
-    DrawStandardFrame(*renderer);
+    DrawHeadFrame(*renderer);
     Frame neutral = ReadBack(*renderer, kSide, kSide);
 
     head.model.SetFap(2, 512);  // FAP 3: the jaw drops 3 units
     ASSERT_EQ(head.model.ApplyFaps(), 1);
-    DrawStandardFrame(*renderer);
+    DrawHeadFrame(*renderer);
     Frame open = ReadBack(*renderer, kSide, kSide);
 
     // Vertices above y 12 stay, so nothing above y 14 (row 24) may change.
@@ -201,10 +183,10 @@ Frame DrawTurnedHead(int32_t cpuPath, int32_t width, int32_t height, bool intoCa
     Frame frame(static_cast<size_t>(width) * height, kSentinel);
     if (intoCallerBuffer) {
         renderer->SetViewport(width, height, frame.data());
-        DrawStandardFrame(*renderer);
+        DrawHeadFrame(*renderer);
     } else {
         renderer->SetViewport(width, height, nullptr);
-        DrawStandardFrame(*renderer);
+        DrawHeadFrame(*renderer);
         renderer->ReadFrame(frame.data());
     }
     return frame;
@@ -245,7 +227,7 @@ TEST(SoftHeadRendererFrame, SquareSetUpOnAnOutputNotSquareStaysInTheCallersBuffe
         renderer->SetViewport(64, 64, large.data());
         Frame small(static_cast<size_t>(width) * height, kSentinel);
         renderer->SetViewport(width, height, small.data());
-        DrawStandardFrame(*renderer);
+        DrawHeadFrame(*renderer);
 
         int32_t viewport[4] = {};
         renderer->GetDevice()->GetIntegerv(SD_GET_VIEWPORT, viewport);
@@ -259,6 +241,33 @@ TEST(SoftHeadRendererFrame, SquareSetUpOnAnOutputNotSquareStaysInTheCallersBuffe
         for (uint32_t pixel : large) {
             ASSERT_EQ(pixel, kSentinel);
         }
+    }
+}
+
+// A refused size must not leave the device drawing into the buffer handed in
+// with the size before, which the caller may free: under AddressSanitizer a
+// write into it is a finding.
+TEST(SoftHeadRendererFrame, RefusedSizeDrawsIntoNoBufferUntilASizeIsAccepted) {
+    FaceModel model(0, 0);
+    SetRedOverBlueBackground(model);
+    for (int32_t path : {CPU_PATH_GENERIC, CPU_PATH_P3, CPU_PATH_P4}) {
+        std::unique_ptr<SoftHeadRenderer> renderer = MakeRenderer(&model, path);
+        auto first = std::make_unique<uint32_t[]>(256 * 256);
+        renderer->SetViewport(256, 256, first.get());
+        Frame refused(8193 * 4, kSentinel);  // a side above the device's largest
+        renderer->SetViewport(8193, 4, refused.data());
+        first.reset();
+        DrawHeadFrame(*renderer);
+        renderer->ReadFrame(refused.data());
+        for (uint32_t pixel : refused) {
+            ASSERT_EQ(pixel, kSentinel) << "path " << path;
+        }
+
+        Frame accepted(32 * 32, kSentinel);
+        renderer->SetViewport(32, 32, accepted.data());
+        DrawHeadFrame(*renderer);
+        EXPECT_EQ(accepted.front(), kBlue) << "path " << path;
+        EXPECT_EQ(accepted.back(), kRed) << "path " << path;
     }
 }
 

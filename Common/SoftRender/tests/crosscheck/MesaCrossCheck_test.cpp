@@ -239,6 +239,60 @@ int ChannelDifference(uint32_t a, uint32_t b, int shift) {
     return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
 }
 
+// Texel (c, r) of a 64 x 64 texture carries c in blue and r in green.
+std::vector<uint32_t> IndexTexture() {
+    std::vector<uint32_t> texels(64 * 64);
+    for (int r = 0; r < 64; ++r) {
+        for (int c = 0; c < 64; ++c) {
+            texels[r * 64 + c] = 0xFF000000u | uint32_t(r) << 8 | uint32_t(c);
+        }
+    }
+    return texels;
+}
+
+// The 64 x 64 texels as the current texture of both: Mesa's sampled nearest
+// with repeat and replacing the colour, the device's as its texture 1.
+void UseIndexTexture(SoftDevice& d, const std::vector<uint32_t>& texels) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    glEnable(GL_TEXTURE_2D);
+    d.BindTexture(SD_TEXTURE_2D, 1);
+    d.TexImage2D(SD_TEXTURE_2D, 0, SD_INTERNAL_RGBA, 64, 64, 0, SD_RGBA, SD_UNSIGNED_BYTE,
+                 texels.data());
+    d.Enable(SD_TEXTURE_2D);
+}
+
+struct FramePair {
+    std::vector<uint32_t> mesa;  // empty when no Mesa context could be made
+    std::vector<uint32_t> device;
+};
+
+// The triangles textured with the index texels on black, by Mesa (its
+// picture moved by shift) and by the device.
+FramePair DrawIndexTextured(const Volume& vol, double shift, const std::vector<Triangle>& tris,
+                            const std::vector<uint32_t>& texels) {
+    FramePair frames;
+    MesaFrame mesa(vol, shift);
+    if (!mesa.Ready()) {
+        return frames;
+    }
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::unique_ptr<SoftDevice> d = MakeDevice(vol);
+    d->ClearColor(0, 0, 0, 0);
+    d->Clear(SD_COLOR_BUFFER_BIT);
+    UseIndexTexture(*d, texels);
+    DrawMesa(tris, false);
+    frames.mesa = mesa.Read();
+    DrawDevice(*d, tris);
+    frames.device = ReadFrame(*d);
+    return frames;
+}
+
 class MesaCrossCheck : public ::testing::TestWithParam<int> {
 protected:
     const Volume& Vol() const { return kVolumes[GetParam()]; }
@@ -283,13 +337,7 @@ TEST_P(MesaCrossCheck, CoverageIsEqualAwayFromEdges) {
 }
 
 TEST_P(MesaCrossCheck, TexelCoordinatesAgreeWithinOneTexel) {
-    // Texel (c, r) of a 64 x 64 texture carries c in blue and r in green.
-    std::vector<uint32_t> texels(64 * 64);
-    for (int r = 0; r < 64; ++r) {
-        for (int c = 0; c < 64; ++c) {
-            texels[r * 64 + c] = 0xFF000000u | uint32_t(r) << 8 | uint32_t(c);
-        }
-    }
+    const std::vector<uint32_t> texels = IndexTexture();
     // Texture coordinates follow the corners' positions at a fixed density,
     // turned by a random angle, and wrap past 0..1 (repeat). In perspective
     // the device steps linearly between exact evaluations 32 pixels apart:
@@ -308,32 +356,10 @@ TEST_P(MesaCrossCheck, TexelCoordinatesAgreeWithinOneTexel) {
             v.s = std::round(64.0f * perUnit * (cs * v.x + sn * v.y)) / 64.0f;
             v.t = std::round(64.0f * perUnit * (cs * v.y - sn * v.x)) / 64.0f;
         }
-        MesaFrame mesa(Vol(), kTextureShift);
-        ASSERT_TRUE(mesa.Ready());
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     texels.data());
-        glEnable(GL_TEXTURE_2D);
-        DrawMesa(tris, false);
-        std::vector<uint32_t> expected = mesa.Read();
-
-        std::unique_ptr<SoftDevice> d = MakeDevice(Vol());
-        d->ClearColor(0, 0, 0, 0);
-        d->Clear(SD_COLOR_BUFFER_BIT);
-        uint32_t ids[1] = {0};
-        d->GenTextures(1, ids);
-        d->BindTexture(SD_TEXTURE_2D, ids[0]);
-        d->TexImage2D(SD_TEXTURE_2D, 0, SD_INTERNAL_RGBA, 64, 64, 0, SD_RGBA, SD_UNSIGNED_BYTE,
-                      texels.data());
-        d->Enable(SD_TEXTURE_2D);
-        DrawDevice(*d, tris);
-        std::vector<uint32_t> frame = ReadFrame(*d);
+        const FramePair frames = DrawIndexTextured(Vol(), kTextureShift, tris, texels);
+        ASSERT_FALSE(frames.mesa.empty());
+        const std::vector<uint32_t>& expected = frames.mesa;
+        const std::vector<uint32_t>& frame = frames.device;
 
         std::vector<bool> clear = ClearOfEdges(Vol(), tris);
         for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -352,6 +378,34 @@ TEST_P(MesaCrossCheck, TexelCoordinatesAgreeWithinOneTexel) {
     }
     EXPECT_GT(compared, 2000);
     EXPECT_GE(close, compared * 99 / 100) << close << " of " << compared;
+}
+
+// Corners that share one texture coordinate: GL draws that texel over the
+// whole triangle, and so does the device.
+TEST_P(MesaCrossCheck, EqualCoordinatesDrawTheirOneTexel) {
+    const std::vector<uint32_t> texels = IndexTexture();
+    const uint32_t texel = 0xFF000000u | 21u << 8 | 37u;  // the middle of column 37, row 21
+    std::mt19937 rng(51 + GetParam());
+    std::vector<Triangle> tris = {RandomTriangle(rng, Vol(), 0.5f)};
+    for (Vertex& v : tris[0].v) {
+        v.s = 37.5f / 64.0f;
+        v.t = 21.5f / 64.0f;
+    }
+    const FramePair frames = DrawIndexTextured(Vol(), kCoverageShift, tris, texels);
+    ASSERT_FALSE(frames.mesa.empty());
+    const std::vector<uint32_t>& expected = frames.mesa;
+    const std::vector<uint32_t>& frame = frames.device;
+
+    std::vector<bool> clear = ClearOfEdges(Vol(), tris);
+    int compared = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        if (clear[i] && expected[i] != 0) {
+            ASSERT_EQ(expected[i], texel) << "Mesa, pixel " << i % kWidth << "," << i / kWidth;
+            ASSERT_EQ(frame[i], texel) << "pixel " << i % kWidth << "," << i / kWidth;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 TEST_P(MesaCrossCheck, BlendWithinThreeLevels) {
