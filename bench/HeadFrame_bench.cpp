@@ -32,7 +32,7 @@
 #include "FaceModelFiles.h"
 #include "FapScheduler.h"
 #include "FapTables.h"
-#include "HeadQuads.h"
+#include "HeadFrame.h"
 #include "ShowPackage.h"
 #include "SoftHeadRenderer.h"
 #include "TextureImage.h"

@@ -16,6 +16,7 @@
 #include "FaceModel.h"
 #include "FaceModelFiles.h"
 #include "FapTables.h"
+#include "HeadFrame.h"
 #include "HeadQuads.h"
 #include "HeadTestSupport.h"
 #include "PngFile.h"

@@ -1,7 +1,5 @@
 #include "HeadQuads.h"
 
-#include "SoftHeadRenderer.h"
-
 namespace {
 
 // Corners A (top left), B (top right), C (bottom right), D (bottom left).
@@ -35,20 +33,3 @@ constinit const FaceTriangle OverlayQuad[kQuadTriangleCount] = {
     QuadTriangle(kOverlayCorners, 0, 2, 1, kTopLeft, kBottomRight, kTopRight),
     QuadTriangle(kOverlayCorners, 2, 0, 3, kBottomRight, kTopLeft, kBottomLeft),
 };
-
-void DrawHeadFrame(SoftHeadRenderer& renderer) {
-    renderer.BeginFrame();
-    renderer.EnableDepthTest(0);
-    for (const FaceTriangle& triangle : BackgroundQuad) {
-        renderer.DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
-    }
-    renderer.ApplyHeadTransform();
-    renderer.EnableDepthTest(1);
-    renderer.DrawModel();
-    renderer.EnableBlend(1);
-    for (const FaceTriangle& triangle : OverlayQuad) {
-        renderer.DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
-    }
-    renderer.EnableBlend(0);
-    renderer.EndFrame();
-}

@@ -8,8 +8,6 @@
 
 #include "FaceModel.h"
 
-class SoftHeadRenderer;
-
 constexpr int32_t kQuadTriangleCount = 2;
 
 // Fills the view of the standard camera exactly when the output is square.
@@ -19,9 +17,3 @@ extern const FaceTriangle BackgroundQuad[kQuadTriangleCount];
 // Slightly larger than the background; drawn with kTextureSlotFace under the
 // head transform, so it turns with the head.
 extern const FaceTriangle OverlayQuad[kQuadTriangleCount];
-
-// One frame in the order of the player, the decompressor and the thumbnails:
-// the background behind everything, the turned head, and the face picture
-// blended over it under the head's turn, hidden where the head is nearer.
-// The frame is left in the device (or the caller's buffer); nothing is read.
-void DrawHeadFrame(SoftHeadRenderer& renderer);

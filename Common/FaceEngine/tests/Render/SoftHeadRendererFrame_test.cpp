@@ -6,6 +6,7 @@
 
 #include "CpuPath.h"
 #include "FaceModel.h"
+#include "HeadFrame.h"
 #include "HeadQuads.h"
 #include "SoftHeadRenderer.h"
 

@@ -9,5 +9,7 @@
 void DrawBackgroundQuad(SoftHeadRenderer& renderer);
 void DrawOverlayQuad(SoftHeadRenderer& renderer);
 
-// One whole frame, BeginFrame to EndFrame; withQuads false draws the head alone.
-void DrawHeadFrame(SoftHeadRenderer& renderer, bool withQuads);
+// One whole frame, BeginFrame to EndFrame, in the order of the player, the
+// decompressor and the thumbnails; withQuads false draws the head alone. The
+// frame is left in the device (or the caller's buffer); nothing is read.
+void DrawHeadFrame(SoftHeadRenderer& renderer, bool withQuads = true);
