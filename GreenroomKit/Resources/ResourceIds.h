@@ -81,3 +81,6 @@
 #define IDS_FILE_VERSION_NEWER 59425
 #define IDS_PACK_BAD_CHUNK 59426
 #define IDS_PACK_BAD_MAGIC 59427
+
+// The list controls' text for an empty list.
+#define IDS_LIST_EMPTY 20009
