@@ -3,6 +3,7 @@
 // the parent gets them, its own label editing, and image lists.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -118,7 +119,9 @@ TEST_F(ListCtrlTest, EnsureVisibleScrollsOnlyWhenNeeded) {
 
 TEST_F(ListCtrlTest, TheParentGetsNotificationsAndDrawStages) {
     host.stages.clear();
-    list.GetListWidget()->viewport()->grab();
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    list.GetListWidget()->grab().save(QDir::temp().filePath("listctrl_report.png"));
     ASSERT_GE(host.stages.size(), 4u);
     EXPECT_EQ(host.stages.front(), CDDS_PREPAINT);
     EXPECT_EQ(host.stages[1], CDDS_ITEMPREPAINT);

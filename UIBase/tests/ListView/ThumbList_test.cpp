@@ -135,6 +135,7 @@ TEST_F(ThumbListTest, AnEmptyListShowsItsTextBelowTheHeaderOrTheTop) {
     for (const Case& c : cases) {
         list.SetViewMode(c.mode, &pictures);
         const QImage shot = Grab();
+        shot.save(QDir::temp().filePath(QString("thumblist_empty_mode%1.png").arg(c.mode)));
         QHeaderView* header = list.GetHeaderCtrl();
         const int top = (c.mode == 5 ? header->geometry().bottom() + 1 : 0) + 10;
         // The text's ink: whatever is not the background.
