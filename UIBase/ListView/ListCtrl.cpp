@@ -11,6 +11,7 @@
 #include "DC.h"
 #include "ImageList.h"
 #include "ListViewWidget.h"
+#include "WindowStyles.h"
 
 CListCtrl::~CListCtrl() {
     if (ListViewWidget* w = W()) w->owner = nullptr;
@@ -47,7 +48,7 @@ BOOL CListCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT nID) {
     Attach(widget, true);
     Bind(widget, nID, parent);
     PreSubclassWindow();
-    if (style & 0x10000000) widget->show();  // WS_VISIBLE
+    if (style & WS_VISIBLE) widget->show();
     return TRUE;
 }
 

@@ -128,7 +128,9 @@ struct LVITEM {
     UINT state = 0;
     UINT stateMask = 0;
     QString pszText;
-    bool textIsNull = false;   // an end-of-edit text of a cancelled edit
+    // A null text: the end of a cancelled edit; given to InsertItem or
+    // SetItem with LVIF_TEXT, a text the list asks its owner for.
+    bool textIsNull = false;
     int cchTextMax = 0;
     int iImage = 0;
     LPARAM lParam = 0;

@@ -117,7 +117,7 @@ QPoint ListViewWidget::Origin() const {
 }
 
 int ListViewWidget::ColumnsPerRow() const {
-    const int cell = View() == LVS_ICON ? EffectiveSpacing().width() : EffectiveSpacing().width();
+    const int cell = View() == LVS_ICON ? EffectiveSpacing().width() : SmallCellWidth();
     return std::max(1, viewport()->width() / std::max(1, cell));
 }
 
@@ -125,14 +125,20 @@ int ListViewWidget::RowsPerColumn() const {
     return std::max(1, viewport()->height() / RowHeight());
 }
 
-namespace {
 // Small icons and the list view share one cell: icon, gap, the widest text.
-int SmallCellWidth(const ListViewWidget& w) {
+int ListViewWidget::SmallCellWidth() const {
+    if (smallCellWidth_ >= 0) return smallCellWidth_;
     int text = 0;
-    for (const ListItemData& item : w.items) text = std::max(text, w.fontMetrics().horizontalAdvance(item.text));
-    return w.IconSize(true).width() + 8 + std::min(text, 240) + kCellGap;
+    for (const ListItemData& item : items) {
+        if (item.measuredText != item.text || (item.measuredWidth == 0 && !item.text.isEmpty())) {
+            item.measuredText = item.text;
+            item.measuredWidth = fontMetrics().horizontalAdvance(item.text);
+        }
+        text = std::max(text, item.measuredWidth);
+    }
+    smallCellWidth_ = IconSize(true).width() + 8 + std::min(text, 240) + kCellGap;
+    return smallCellWidth_;
 }
-}  // namespace
 
 QPoint ListViewWidget::ViewPosition(int item) const {
     if (item < 0 || item >= static_cast<int>(items.size())) return {};
@@ -142,7 +148,7 @@ QPoint ListViewWidget::ViewPosition(int item) const {
             return items[static_cast<size_t>(item)].position;
         case LVS_LIST: {
             const int rows = RowsPerColumn();
-            return QPoint(item / rows * SmallCellWidth(*this), item % rows * RowHeight());
+            return QPoint(item / rows * SmallCellWidth(), item % rows * RowHeight());
         }
         default:
             return QPoint(0, HeaderHeight() + item * RowHeight());
@@ -152,7 +158,7 @@ QPoint ListViewWidget::ViewPosition(int item) const {
 ListViewWidget::Geometry ListViewWidget::ItemGeometry(int item) const {
     Geometry g;
     if (item < 0 || item >= static_cast<int>(items.size())) return g;
-    const QPoint p = ViewPosition(item) - (View() == LVS_REPORT ? QPoint(Origin().x(), Origin().y()) : Origin());
+    const QPoint p = ViewPosition(item) - Origin();
     const int line = fontMetrics().height();
     switch (View()) {
         case LVS_ICON: {
@@ -166,7 +172,7 @@ ListViewWidget::Geometry ListViewWidget::ItemGeometry(int item) const {
         case LVS_SMALLICON:
         case LVS_LIST: {
             const QSize icon = IconSize(true);
-            const int width = SmallCellWidth(*this) - kCellGap;
+            const int width = SmallCellWidth() - kCellGap;
             const int height = RowHeight();
             g.icon = CRect(p.x(), p.y(), p.x() + icon.width() + 4, p.y() + height);
             g.label = CRect(g.icon.right, p.y(), p.x() + width, p.y() + height);
@@ -231,7 +237,7 @@ QSize ListViewWidget::ContentSize() const {
         }
         case LVS_LIST: {
             const int rows = RowsPerColumn();
-            return QSize((n + rows - 1) / rows * SmallCellWidth(*this), rows * RowHeight());
+            return QSize((n + rows - 1) / rows * SmallCellWidth(), rows * RowHeight());
         }
         default:
             return QSize(header_->length(), HeaderHeight() + n * RowHeight());
@@ -255,8 +261,9 @@ void ListViewWidget::PlaceHeader() {
 }
 
 void ListViewWidget::Relayout(bool arrange) {
+    smallCellWidth_ = -1;
     if (View() == LVS_ICON || View() == LVS_SMALLICON) {
-        const QSize cell = View() == LVS_ICON ? EffectiveSpacing() : QSize(SmallCellWidth(*this), RowHeight());
+        const QSize cell = View() == LVS_ICON ? EffectiveSpacing() : QSize(SmallCellWidth(), RowHeight());
         const int perRow = std::max(1, viewport()->width() / std::max(1, cell.width()));
         int slot = 0;
         for (ListItemData& item : items) {

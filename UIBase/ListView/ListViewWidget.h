@@ -34,6 +34,9 @@ struct ListItemData {
     UINT state = 0;
     QPoint position;  // view coordinates, icon views
     bool placed = false;  // put by SetItemPosition, kept by the layout
+    // The text's width, measured once for each text.
+    mutable QString measuredText;
+    mutable int measuredWidth = 0;
 };
 
 class ListViewWidget : public QAbstractScrollArea {
@@ -121,6 +124,7 @@ private:
     void SelectOnly(int item);
     void MoveFocus(int item, Qt::KeyboardModifiers modifiers);
     int ColumnsPerRow() const;
+    int SmallCellWidth() const;
     int RowsPerColumn() const;
     QSize ContentSize() const;
     void UpdateScrollBars();
@@ -131,6 +135,7 @@ private:
     QPointer<QLineEdit> labelEditor_;
     int labelItem_ = -1;
     QLabel* tip_ = nullptr;
+    mutable int smallCellWidth_ = -1;  // -1: measure again
 };
 
 // Makes the window for a list control of a dialog template.
