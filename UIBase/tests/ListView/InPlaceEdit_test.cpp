@@ -7,11 +7,14 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "Dialog.h"
+#include "FixtureResources.h"
 #include "ListTestHost.h"
 #include "ListViewWidget.h"
 #include "QtTestApp.h"
 #include "ThumbListCtrl.h"
 #include "WinApp.h"
+#include "WindowStyles.h"
 
 namespace {
 
@@ -135,6 +138,28 @@ TEST_F(InPlaceEditTest, NoEditorForAnItemThatIsNotThere) {
     EXPECT_EQ(field->geometry(), cell.ToQRect());
     QTest::keyClick(field, Qt::Key_Escape);
     Settle();
+}
+
+TEST_F(InPlaceEditTest, EnterAndEscapeEndTheEditNotTheDialog) {
+    FixtureResources();
+    CDialog dialog(kFixtureDialog);
+    ASSERT_TRUE(dialog.Create(kFixtureDialog));
+    dialog.GetWidget()->show();
+    dialog.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.GetWidget()));
+    ThumbListCtrl inDialog;
+    ASSERT_TRUE(inDialog.Create(LVS_REPORT | WS_VISIBLE, CRect(0, 0, 200, 80), &dialog, kListId));
+    inDialog.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    inDialog.InsertItem(0, "one");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        inDialog.EditSubItem(0, 0);
+        auto* field = inDialog.GetListWidget()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        QTest::keyClick(field, key);
+        Settle();
+        EXPECT_EQ(inDialog.GetListWidget()->viewport()->findChild<QLineEdit*>(), nullptr) << key;
+        EXPECT_TRUE(dialog.GetWidget()->isVisible()) << key;
+    }
 }
 
 TEST_F(InPlaceEditTest, AnEditorStillOpenGoesWithItsList) {
