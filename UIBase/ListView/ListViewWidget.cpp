@@ -84,7 +84,6 @@ ListViewWidget::~ListViewWidget() {
 
 void ListViewWidget::ApplyStyle() {
     const bool report = View() == LVS_REPORT && !(style & LVS_NOCOLUMNHEADER);
-    header_->setVisible(report);
     header_->setHidden(!report);
     header_->setSectionsMovable(exStyle & LVS_EX_HEADERDRAGDROP);
     Relayout();
