@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <set>
@@ -278,8 +279,16 @@ TEST_F(ThumbListTest, TipsAreAskedAgainWhenTheCellChanges) {
         QHelpEvent help(QEvent::ToolTip, p, viewport->mapToGlobal(p));
         QApplication::sendEvent(viewport, &help);
     };
+    auto move = [&](const CRect& r) {
+        const QPointF p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QMouseEvent event(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
     hover(cell1);
     hover(cell1);  // the same tool: not asked again
+    EXPECT_EQ(log.items, (std::vector<int>{1}));
+    move(cell2);   // the shown tip follows the mouse into the next cell
+    EXPECT_EQ(log.items, (std::vector<int>{1, 1}));
     hover(cell2);
     EXPECT_EQ(log.items, (std::vector<int>{1, 1}));
     LVHITTESTINFO hit;
