@@ -32,11 +32,14 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI, BOOL probeOnly) {
 }
 
 BOOL CCmdTarget::DispatchNotify(NMHDR* header, LRESULT* result) {
-    const AfxMsgMapEntry* e = FindEntry(AfxMsgMapEntry::Notify, AfxMsgMapEntry::Notify, header->code,
-                                        static_cast<UINT>(header->idFrom));
+    return DispatchNotify(header, result, static_cast<UINT>(header->idFrom));
+}
+
+BOOL CCmdTarget::DispatchNotify(NMHDR* header, LRESULT* result, UINT senderId) {
+    const AfxMsgMapEntry* e = FindEntry(AfxMsgMapEntry::Notify, AfxMsgMapEntry::Notify, header->code, senderId);
     if (!e) return FALSE;
     AfxDispatch d;
-    d.id = static_cast<UINT>(header->idFrom);
+    d.id = senderId;
     d.notify = header;
     d.result = result;
     e->call(this, d);

@@ -63,8 +63,10 @@ public:
     // called: TRUE says a handler exists.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI, BOOL probeOnly = FALSE);
 
-    // Routes a WM_NOTIFY to this target's map.
+    // Routes a WM_NOTIFY to this target's map, by the sender's id (idFrom
+    // unless given).
     BOOL DispatchNotify(NMHDR* header, LRESULT* result);
+    BOOL DispatchNotify(NMHDR* header, LRESULT* result, UINT senderId);
 
     // The first Message entry for the message; TRUE when one ran.
     BOOL DispatchMessageMap(const AfxMessage& message, LRESULT* result);

@@ -156,7 +156,13 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     // lParam carries the sender's header for the length of this call only.
     auto* header = reinterpret_cast<NMHDR*>(lParam);
-    return header && DispatchNotify(header, result);
+    if (!header) return FALSE;
+    // The sending window's own id routes it, as idFrom may name a part of
+    // that window (an editor laid over a list reports for the list).
+    UINT id = static_cast<UINT>(header->idFrom);
+    if (CWnd* from = header->hwndFrom ? FromHandle(header->hwndFrom) : nullptr; from && from->GetDlgCtrlID())
+        id = from->GetDlgCtrlID();
+    return DispatchNotify(header, result, id);
 }
 
 LRESULT CWnd::DefWindowProc(const AfxMessage&) {

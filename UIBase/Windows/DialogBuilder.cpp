@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "ListViewWidget.h"
 #include "Wnd.h"
 #include "WindowStyles.h"
 
@@ -31,7 +32,7 @@ QWidget* MakeCustom(const DialogItemTemplate& item, QWidget* host) {
     const QString name = QString::fromStdString(item.className).toLower();
     if (name == "msctls_trackbar32") return new QSlider(Qt::Horizontal, host);
     if (name == "msctls_progress32") return new QProgressBar(host);
-    if (name == "syslistview32") return new QListWidget(host);
+    if (name == "syslistview32") return CreateListViewWidget(item.style, host);
     if (name == "systreeview32") return new QTreeWidget(host);
     if (name == "systabcontrol32") return new QTabBar(host);
     if (name == "static" || name == "sysanimate32") return new QLabel(host);
