@@ -89,5 +89,6 @@
 #define IDC_ABOUT_LINK2 1180
 #define IDD_SPLASH 254
 #define IDB_SPLASH 253
+
 // The list controls' text for an empty list.
 #define IDS_LIST_EMPTY 20009
