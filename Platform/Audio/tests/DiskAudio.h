@@ -1,0 +1,45 @@
+// Sound tests play through SDL's disk driver into a file of their own in a
+// fresh temporary folder, so test programs that run side by side never share
+// one. Set before the audio subsystem starts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+class DiskAudio {
+public:
+    DiskAudio() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pvaudioXXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            folder_ = pattern;
+        }
+        output_ = folder_ + "/output.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+    }
+    ~DiskAudio() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    DiskAudio(const DiskAudio&) = delete;
+    DiskAudio& operator=(const DiskAudio&) = delete;
+
+    const std::string& Folder() const { return folder_; }
+    // Everything the device has written so far.
+    std::vector<uint8_t> Output() const {
+        std::ifstream in(output_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::string folder_;
+    std::string output_;
+};
