@@ -119,26 +119,26 @@ int SoundStream::OnTimer() {
     if (m_busy.exchange(1) == 1) {
         return 0;  // the previous tick still runs
     }
+    // Held to the end: once it is released a Close may free the stream, so
+    // busy is cleared before.
+    std::lock_guard<std::mutex> guard(m_tickLock);
     int result = 0;
-    {
-        std::lock_guard<std::mutex> guard(m_tickLock);
-        uint32_t elapsed = timeGetTime() - m_startTime;
-        m_elapsed = elapsed;
-        if (elapsed >= m_duration) {
-            Stop();
-            result = 1;
-        } else if (uint32_t free = GetFreeBytes(); free != 0) {
-            uint32_t left = m_dataEnded ? 0 : m_reader->GetDataSize() - m_reader->GetBytesRead();
-            if (left >= free) {
-                result = FillFromFile(free);
-            } else if (left > 0) {
-                result = FillFromFile(left);
-                // Silence after the data keeps the looping buffer quiet
-                // until the duration is reached.
-                FillSilence(free - left);
-            } else {
-                result = FillSilence(free);
-            }
+    uint32_t elapsed = timeGetTime() - m_startTime;
+    m_elapsed = elapsed;
+    if (elapsed >= m_duration) {
+        Stop();
+        result = 1;
+    } else if (uint32_t free = GetFreeBytes(); free != 0) {
+        uint32_t left = m_dataEnded ? 0 : m_reader->GetDataSize() - m_reader->GetBytesRead();
+        if (left >= free) {
+            result = FillFromFile(free);
+        } else if (left > 0) {
+            result = FillFromFile(left);
+            // Silence after the data keeps the looping buffer quiet until the
+            // duration is reached.
+            FillSilence(free - left);
+        } else {
+            result = FillSilence(free);
         }
     }
     m_busy.exchange(0);

@@ -24,6 +24,10 @@ public:
         output_ = folder_ + "/output.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+        // The driver sleeps one callback's length (32 ms here) after each write, so
+        // every late wake-up adds to its lag; a little less keeps it near the
+        // wall clock on a busy machine.
+        setenv("SDL_DISKAUDIODELAY", "30", 1);
     }
     ~DiskAudio() {
         std::error_code ignored;
