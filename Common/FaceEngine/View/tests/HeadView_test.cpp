@@ -18,8 +18,10 @@ namespace {
 
 using playertest::OfflinePlayer;
 using playertest::Pixels;
+using viewtest::PixelsOf;
 using viewtest::RunFor;
 using viewtest::RunUntil;
+using viewtest::TopDown;
 
 constexpr int kWaitMs = 30000;
 
@@ -49,24 +51,6 @@ int ThreadCount() {
         closedir(dir);
     }
     return count;
-}
-
-// The frame as the view's front image shows it, rows top-down.
-Pixels TopDown(const Pixels& bottomUp, int width, int height) {
-    Pixels out(bottomUp.size());
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(bottomUp.begin() + (height - 1 - y) * width, width, out.begin() + y * width);
-    }
-    return out;
-}
-
-Pixels PixelsOf(const QImage& image) {
-    Pixels out(static_cast<size_t>(image.width()) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        std::copy_n(row, image.width(), out.begin() + y * image.width());
-    }
-    return out;
 }
 
 // The neutral head without a show, as the player draws it at a size.

@@ -7,10 +7,14 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace viewtest {
 
@@ -31,6 +35,26 @@ inline bool RunUntil(const std::function<bool()>& done, int ms) {
 // Runs the event loop for ms.
 inline void RunFor(int ms) {
     RunUntil([] { return false; }, ms);
+}
+
+using Pixels = std::vector<uint32_t>;
+
+// A bottom-up frame as the view's front image shows it, rows top-down.
+inline Pixels TopDown(const Pixels& bottomUp, int width, int height) {
+    Pixels out(bottomUp.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bottomUp.begin() + (height - 1 - y) * width, width, out.begin() + y * width);
+    }
+    return out;
+}
+
+inline Pixels PixelsOf(const QImage& image) {
+    Pixels out(static_cast<size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        std::copy_n(row, image.width(), out.begin() + y * image.width());
+    }
+    return out;
 }
 
 }  // namespace viewtest
