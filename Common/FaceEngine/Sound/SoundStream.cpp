@@ -157,53 +157,51 @@ void SoundStream::Prime() {
     m_primed = 1;
 }
 
-void SoundStream::Silence(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2,
-                          uint32_t from) const {
+bool SoundStream::LockAtWritePosition(uint32_t n, Region& region) {
+    return m_buffer->Lock(m_writePosition, n, &region.part1, &region.bytes1, &region.part2,
+                          &region.bytes2) == 1;
+}
+
+void SoundStream::Silence(const Region& region, uint32_t from) const {
     uint8_t silence = m_reader->GetSilenceByte();
-    if (from < bytes1) {
-        std::memset(static_cast<uint8_t*>(part1) + from, silence, bytes1 - from);
-        from = bytes1;
+    if (from < region.bytes1) {
+        std::memset(static_cast<uint8_t*>(region.part1) + from, silence, region.bytes1 - from);
+        from = region.bytes1;
     }
-    if (part2 != nullptr) {
-        std::memset(static_cast<uint8_t*>(part2) + (from - bytes1), silence,
-                    bytes2 - (from - bytes1));
+    if (region.part2 != nullptr) {
+        uint32_t into = from - region.bytes1;
+        std::memset(static_cast<uint8_t*>(region.part2) + into, silence, region.bytes2 - into);
     }
 }
 
 int32_t SoundStream::FillFromFile(uint32_t n) {
-    void* part1 = nullptr;
-    void* part2 = nullptr;
-    uint32_t bytes1 = 0;
-    uint32_t bytes2 = 0;
-    if (m_buffer->Lock(m_writePosition, n, &part1, &bytes1, &part2, &bytes2) != 1) {
+    Region region;
+    if (!LockAtWritePosition(n, region)) {
         return 0;
     }
-    uint32_t read = m_reader->Read(static_cast<uint8_t*>(part1), bytes1);
-    if (read == bytes1 && part2 != nullptr) {
-        read += m_reader->Read(static_cast<uint8_t*>(part2), bytes2);
+    uint32_t read = m_reader->Read(static_cast<uint8_t*>(region.part1), region.bytes1);
+    if (read == region.bytes1 && region.part2 != nullptr) {
+        read += m_reader->Read(static_cast<uint8_t*>(region.part2), region.bytes2);
     }
     if (read < n) {
         // The data ended early or could not be read: what is left of the
         // region gets silence, not the sound that looped round.
-        Silence(part1, bytes1, part2, bytes2, read);
+        Silence(region, read);
         m_dataEnded = true;
     }
     m_writePosition = (m_writePosition + n) % m_bufferBytes;
-    m_buffer->Unlock(part1, bytes1, part2, bytes2);
+    m_buffer->Unlock(region.part1, region.bytes1, region.part2, region.bytes2);
     return read == n ? 1 : 0;
 }
 
 int32_t SoundStream::FillSilence(uint32_t n) {
-    void* part1 = nullptr;
-    void* part2 = nullptr;
-    uint32_t bytes1 = 0;
-    uint32_t bytes2 = 0;
-    if (m_buffer->Lock(m_writePosition, n, &part1, &bytes1, &part2, &bytes2) != 1) {
+    Region region;
+    if (!LockAtWritePosition(n, region)) {
         return 0;
     }
-    Silence(part1, bytes1, part2, bytes2, 0);
-    m_writePosition = (m_writePosition + bytes1 + bytes2) % m_bufferBytes;
-    m_buffer->Unlock(part1, bytes1, part2, bytes2);
+    Silence(region, 0);
+    m_writePosition = (m_writePosition + n) % m_bufferBytes;
+    m_buffer->Unlock(region.part1, region.bytes1, region.part2, region.bytes2);
     return 1;
 }
 

@@ -60,8 +60,17 @@ private:
     int32_t FillFromFile(uint32_t n);
     int32_t FillSilence(uint32_t n);
     uint32_t GetFreeBytes() const;
-    // Fills both parts from `from` on with the silence byte.
-    void Silence(void* part1, uint32_t bytes1, void* part2, uint32_t bytes2, uint32_t from) const;
+    // A locked region of the buffer: one part, or two when it wraps.
+    struct Region {
+        void* part1 = nullptr;
+        uint32_t bytes1 = 0;
+        void* part2 = nullptr;
+        uint32_t bytes2 = 0;
+    };
+    // Locks n bytes at the write position; false when the buffer refuses.
+    bool LockAtWritePosition(uint32_t n, Region& region);
+    // Fills the region from byte `from` on with the silence byte.
+    void Silence(const Region& region, uint32_t from) const;
     // Returns once no tick is running.
     void WaitForTick();
 

@@ -11,17 +11,6 @@
 
 namespace {
 
-WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM_TAG;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
-
 DSBUFFERDESC Desc(uint32_t bytes, const WAVEFORMATEX* format) {
     return DSBUFFERDESC{kBufferDescSize, 0, bytes, 0, format};
 }

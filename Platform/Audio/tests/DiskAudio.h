@@ -1,6 +1,6 @@
-// Sound tests play through SDL's disk driver into a file of their own in a
-// fresh temporary folder, so test programs that run side by side never share
-// one. Set before the audio subsystem starts.
+// What the sound tests share: PCM formats, and SDL's disk driver playing into
+// a file of their own in a fresh temporary folder, so test programs that run
+// side by side never share one (set before the audio subsystem starts).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,20 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "WaveFormatEx.h"
+
+// A PCM format of the channels, rate and bits given.
+inline WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM_TAG;
+    f.nChannels = channels;
+    f.nSamplesPerSec = rate;
+    f.wBitsPerSample = bits;
+    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+    f.nAvgBytesPerSec = rate * f.nBlockAlign;
+    return f;
+}
 
 class DiskAudio {
 public:

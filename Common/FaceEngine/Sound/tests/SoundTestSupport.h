@@ -17,17 +17,6 @@
 
 namespace soundtest {
 
-inline WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM_TAG;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
-
 // The speech format of show playback.
 inline const WAVEFORMATEX kPreviewFormat = Pcm(1, 16000, 16);
 

@@ -14,6 +14,7 @@
 #include "FaceModelFiles.h"
 #include "HeadFrame.h"
 #include "HeadView.h"
+#include "PlayerTestSupport.h"
 #include "ShowData.h"
 #include "ShowPackage.h"
 #include "SoftHeadRenderer.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using playertest::SetSlot;
 using viewtest::Pixels;
 
 constexpr int kSide = 192;
@@ -36,13 +38,6 @@ std::string ElementPath(const ShowPackage& package, int32_t slot) {
     char path[kMaxPath];
     package.GetElementPath(path, sizeof path, slot, 0);
     return path;
-}
-
-bool SetSlot(FaceModel& model, const TextureImage& image, TextureSlot slot) {
-    int32_t width = 0;
-    int32_t height = 0;
-    image.GetSize(width, height);
-    return image.IsLoaded() && model.SetTexture(image.GetPixels(), width, height, slot) == 1;
 }
 
 // The project's head in the program's default model with its pictures.
