@@ -81,3 +81,11 @@
 #define IDS_FILE_VERSION_NEWER 59425
 #define IDS_PACK_BAD_CHUNK 59426
 #define IDS_PACK_BAD_MAGIC 59427
+
+// About box and splash screen.
+#define IDD_ABOUTBOX 237
+#define IDB_ABOUTBOX 239
+#define IDC_ABOUT_LINK1 1179
+#define IDC_ABOUT_LINK2 1180
+#define IDD_SPLASH 254
+#define IDB_SPLASH 253

@@ -37,3 +37,10 @@ anim() {
 }
 anim scan232.gif '#2060A0'
 anim build233.gif '#207040'
+
+# The About box and splash screen pictures: a pale field (the About box's
+# texts are painted on it in black and dark grey) with a coloured band.
+convert -size 440x320 xc:'#F4F0E6' -fill '#2060A0' -draw "rectangle 0,0 239,259" \
+  -fill white -draw "circle 120,150 120,90" -type TrueColor PNG24:about239.png
+convert -size 360x240 xc:'#F4F0E6' -fill '#2060A0' -draw "rectangle 0,0 359,79" \
+  -fill white -draw "circle 180,150 180,110" -type TrueColor PNG24:splash253.png

@@ -1,0 +1,41 @@
+// Programs for tests that write the arguments they were started with, one a
+// line, into a folder's "args" file and then leave a "done" marker there.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RecordingPrograms {
+public:
+    explicit RecordingPrograms(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+    // A program `name` in the folder that ends with exitCode.
+    std::filesystem::path Make(const std::string& name, int exitCode = 0) const {
+        const std::filesystem::path file = dir_ / name;
+        std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir_ / "args").string() << "'\n: > '"
+                            << (dir_ / "done").string() << "'\nexit " << exitCode << "\n";
+        chmod(file.c_str(), 0755);
+        return file;
+    }
+
+    // The arguments of the program that ran last, once it has written them.
+    std::vector<std::string> Arguments() const {
+        for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "done"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(dir_ / "args");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        std::filesystem::remove(dir_ / "done");
+        std::filesystem::remove(dir_ / "args");
+        return lines;
+    }
+
+private:
+    std::filesystem::path dir_;
+};
