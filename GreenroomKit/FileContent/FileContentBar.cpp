@@ -1,27 +1,7 @@
 #include "FileContentBar.h"
 
 #include <QDialog>
-#include <QResizeEvent>
 #include <QTreeWidget>
-
-namespace {
-
-class DialogSizeHooks : public QObject {
-public:
-    explicit DialogSizeHooks(CFileContentDialog* dialog) : dialog_(dialog) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            const QSize size = static_cast<QResizeEvent*>(event)->size();
-            dialog_->OnSize(size.width(), size.height());
-        }
-        return false;
-    }
-
-private:
-    CFileContentDialog* dialog_;
-};
-
-}  // namespace
 
 CFileContentDialog::CFileContentDialog() : CDialog(IDD_FILE_CONTENT_DIALOG) {}
 
@@ -33,7 +13,7 @@ CFileContentDialog::~CFileContentDialog() {
 BOOL CFileContentDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_fileInfoView.SubclassDlgItem(IDC_FILE_INFO_TREE, this)) m_fileInfoView.CreateImageList();
-    m_sizeHooks = std::make_unique<DialogSizeHooks>(this);
+    m_sizeHooks = std::make_unique<ResizeWatcher>([this](QSize size) { OnSize(size.width(), size.height()); });
     GetWidget()->installEventFilter(m_sizeHooks.get());
     return TRUE;
 }

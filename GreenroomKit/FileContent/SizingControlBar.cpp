@@ -7,20 +7,10 @@
 
 #include "WindowStyles.h"
 
-class SizingBarHooks : public QObject {
-public:
-    SizingBarHooks(CSizingControlBar* bar, QObject* parent) : QObject(parent), bar_(bar) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            const QSize size = static_cast<QResizeEvent*>(event)->size();
-            bar_->OnSize(size.width(), size.height());
-        }
-        return false;
-    }
-
-private:
-    CSizingControlBar* bar_;
-};
+bool ResizeWatcher::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Resize) m_onSize(static_cast<QResizeEvent*>(event)->size());
+    return false;
+}
 
 BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSize defaultSize, BOOL,
                                UINT nID, DWORD dwStyle) {
@@ -32,7 +22,8 @@ BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSiz
     dock->setObjectName(windowName);
     auto* client = new QWidget(dock);
     dock->setWidget(client);
-    client->installEventFilter(new SizingBarHooks(this, client));
+    client->installEventFilter(
+        new ResizeWatcher([this](QSize size) { OnSize(size.width(), size.height()); }, client));
     Attach(dock, true);
     SetDockedSize(defaultSize);
     if (auto* main = qobject_cast<QMainWindow*>(parent)) main->addDockWidget(Qt::LeftDockWidgetArea, dock);

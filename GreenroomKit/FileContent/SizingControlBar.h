@@ -5,12 +5,25 @@
 // one dock widget with the title above the client area.
 #pragma once
 
+#include <QObject>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 #include "ControlBar.h"
 
 class QDockWidget;
+
+// Hands every size of the widget it watches to a callback (WM_SIZE).
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(std::function<void(QSize)> onSize, QObject* parent = nullptr)
+        : QObject(parent), m_onSize(std::move(onSize)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(QSize)> m_onSize;
+};
 
 class CSizingControlBar : public CControlBar {
 public:
@@ -37,7 +50,6 @@ protected:
     virtual void OnSize(int, int) {}
 
 private:
-    friend class SizingBarHooks;
     QSize m_dockedSize;
 };
 

@@ -260,9 +260,9 @@ TEST_F(DefaultHead, StillIsTheGenericRenderOfThePackWithItsFacePicture) {
     ASSERT_EQ(still.size(), 65536u);
     std::system(("convert " + hdp + " -alpha off /tmp/default_head_still.png").c_str());
 
-    // The same model drawn through a renderer of another processor path
-    // with the same steps gives the same picture: the still never depends
-    // on the path the players use.
+    // The maker's still is the bare still of the pack's model with its face
+    // picture; RenderHeadStill takes no processor path, it always draws on
+    // the generic rasterizer.
     std::unique_ptr<FaceModel> model(LoadBinaryFaceModel(Element(ELEM_MESH).c_str(), 0, 0, 0));
     ASSERT_TRUE(model);
     std::unique_ptr<uint8_t[]> bare;
@@ -283,6 +283,13 @@ TEST_F(DefaultHead, StillIsTheGenericRenderOfThePackWithItsFacePicture) {
     EXPECT_GT(changed, 32 * 32 / 2);
     EXPECT_FALSE(differs(0, 0));
     EXPECT_FALSE(differs(127, 127));
+
+    // A side of 0 becomes 1.
+    ASSERT_EQ(WriteHeadStillBmp(*model, 0, 5, At("thin.bmp").c_str()), 1);
+    const std::vector<uint8_t> thin = ReadAll(At("thin.bmp"));
+    ASSERT_EQ(thin.size(), 54u + 5u * 4u);
+    EXPECT_EQ(LoadU32(&thin[18]), 1u);
+    EXPECT_EQ(LoadU32(&thin[22]), 5u);
 
     // The project of the same head gives the same still.
     const std::string pvp = At("pvp.bmp");
