@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "Dialog.h"
+#include "FixtureResources.h"
 #include "HoverComboBox.h"
 #include "QtTestApp.h"
 #include "WindowStyles.h"
@@ -116,6 +118,23 @@ TEST(LockableCombo, ALockedComboShowsItsTextOverADisabledBox) {
 
     CLockableComboBox unmade;
     EXPECT_EQ(unmade.CreateOverlay("x"), 0);
+}
+
+TEST(LockableCombo, BindsToADialogsComboAndNothingElse) {
+    TestApp();
+    FixtureResources();
+    CDialog dialog(kFixtureDialog);
+    ASSERT_TRUE(dialog.Create(kFixtureDialog));
+    CLockableComboBox notACombo;
+    EXPECT_FALSE(notACombo.SubclassDlgItem(1001, &dialog));  // an edit
+    EXPECT_FALSE(notACombo.SubclassDlgItem(4242, &dialog));  // no such control
+    CLockableComboBox combo;
+    ASSERT_TRUE(combo.SubclassDlgItem(1005, &dialog));
+    EXPECT_EQ(combo.GetComboBox(), dialog.GetDlgItemWidget(1005));
+    ASSERT_EQ(combo.CreateOverlay("Heads"), 1);
+    combo.SetLocked(TRUE);
+    EXPECT_FALSE(dialog.GetDlgItemWidget(1005)->isEnabled());
+    EXPECT_EQ(combo.GetOverlay()->text(), "Heads");
 }
 
 }  // namespace
