@@ -44,3 +44,11 @@ convert -size 440x320 xc:'#F4F0E6' -fill '#2060A0' -draw "rectangle 0,0 239,259"
   -fill white -draw "circle 120,150 120,90" -type TrueColor PNG24:about239.png
 convert -size 360x240 xc:'#F4F0E6' -fill '#2060A0' -draw "rectangle 0,0 359,79" \
   -fill white -draw "circle 180,150 180,110" -type TrueColor PNG24:splash253.png
+
+# The File Content Window's tree images, 16 x 16: element, closed and open
+# group, unset flag, information row.
+convert -size 16x16 xc:none -fill '#207040' -draw "rectangle 3,3 12,12" PNG32:tree153.png
+convert -size 16x16 xc:none -fill '#C09020' -draw "rectangle 1,4 14,13" PNG32:tree154.png
+convert -size 16x16 xc:none -fill '#E0B040' -draw "polygon 1,4 14,4 11,13 1,13" PNG32:tree155.png
+convert -size 16x16 xc:none -stroke '#808080' -fill none -draw "rectangle 3,3 12,12" PNG32:tree156.png
+convert -size 16x16 xc:none -fill '#2060A0' -draw "circle 8,8 8,3" PNG32:tree157.png

@@ -1,0 +1,54 @@
+#include "SizingControlBar.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QMainWindow>
+#include <QResizeEvent>
+
+#include "WindowStyles.h"
+
+bool ResizeWatcher::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Resize) m_onSize(static_cast<QResizeEvent*>(event)->size());
+    return false;
+}
+
+BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSize defaultSize, BOOL,
+                               UINT nID, DWORD dwStyle) {
+    QWidget* parent = pParentWnd ? pParentWnd->GetWidget() : nullptr;
+    if (!parent) return FALSE;
+    m_pParent = pParentWnd;
+    m_nID = nID;
+    auto* dock = new QDockWidget(windowName, parent);
+    dock->setObjectName(windowName);
+    auto* client = new QWidget(dock);
+    dock->setWidget(client);
+    client->installEventFilter(
+        new ResizeWatcher([this](QSize size) { OnSize(size.width(), size.height()); }, client));
+    Attach(dock, true);
+    SetDockedSize(defaultSize);
+    if (auto* main = qobject_cast<QMainWindow*>(parent)) main->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    if (OnCreate() == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    dock->setVisible(dwStyle & WS_VISIBLE);
+    return TRUE;
+}
+
+void CSizingControlBar::SetDockedSize(QSize size) {
+    m_dockedSize = size;
+    if (QWidget* client = GetClientWidget()) client->setFixedSize(size);
+}
+
+QSize CSizingControlBar::GetDockedSize() const {
+    return m_dockedSize;
+}
+
+QDockWidget* CSizingControlBar::GetDockWidget() const {
+    return qobject_cast<QDockWidget*>(GetWidget());
+}
+
+QWidget* CSizingControlBar::GetClientWidget() const {
+    QDockWidget* dock = GetDockWidget();
+    return dock ? dock->widget() : nullptr;
+}

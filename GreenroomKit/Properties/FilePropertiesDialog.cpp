@@ -1,0 +1,211 @@
+#include "FilePropertiesDialog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <cstring>
+#include <ctime>
+
+#include "AfxResources.h"
+#include "HoverComboBox.h"
+#include "ProgramFolder.h"
+#include "ShowPackage.h"
+
+namespace {
+
+constexpr int kNameId = 1077, kFolderId = 1078, kCreatedId = 1079, kSizeId = 1080;
+constexpr int kCategoryId = 1177, kEditButtonId = 3;
+
+// The edit controls 1178..1182 and the block fields they fill.
+struct EditField {
+    int id;
+    char* (*field)(FileInfoBlock&);
+    size_t size;
+};
+
+const EditField kEditFields[] = {
+    {1178, [](FileInfoBlock& b) { return b.author; }, sizeof(FileInfoBlock::author)},
+    {1179, [](FileInfoBlock& b) { return b.company; }, sizeof(FileInfoBlock::company)},
+    {1180, [](FileInfoBlock& b) { return b.title; }, sizeof(FileInfoBlock::title)},
+    {1181, [](FileInfoBlock& b) { return b.keyword; }, sizeof(FileInfoBlock::keyword)},
+    {1182, [](FileInfoBlock& b) { return b.comment; }, sizeof(FileInfoBlock::comment)},
+};
+
+// Copies at most size - 1 bytes of the text's UTF-8 into out, never cutting
+// a character in two, and terminates it.
+void StoreText(const QString& text, char* out, size_t size) {
+    QByteArray bytes = text.toUtf8();
+    size_t n = std::min(static_cast<size_t>(bytes.size()), size - 1);
+    while (n > 0 && n < static_cast<size_t>(bytes.size()) && (static_cast<uint8_t>(bytes[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(out, bytes.constData(), n);
+    out[n] = '\0';
+}
+
+QString FieldText(const char* field, size_t size) {
+    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, size)));
+}
+
+void SetEditText(QWidget* widget, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) line->setText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) plain->setPlainText(text);
+}
+
+QString EditText(QWidget* widget) {
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) return plain->toPlainText();
+    return {};
+}
+
+void SetReadOnly(QWidget* widget, bool readOnly) {
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) line->setReadOnly(readOnly);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) plain->setReadOnly(readOnly);
+}
+
+// The text shortened in the middle to fit the control's width in its font,
+// as path compaction shortens a path for a window.
+QString CompactToWidth(const QString& text, const QWidget* control) {
+    if (!control) return text;
+    return QFontMetrics(control->font()).elidedText(text, Qt::ElideMiddle, control->contentsRect().width());
+}
+
+// The file's birth time where the file system keeps one, else its last
+// modification; false when the file cannot be examined.
+bool FileTimes(const char* path, time_t& created, long& size) {
+    struct statx st{};
+    if (statx(AT_FDCWD, path, 0, STATX_BTIME | STATX_MTIME | STATX_SIZE, &st) != 0) return false;
+    created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+    size = static_cast<long>(st.stx_size);
+    return true;
+}
+
+}  // namespace
+
+CFilePropertiesDialog::CFilePropertiesDialog(ShowPackage* package, GalleryFileType type, CWnd* pParentWnd)
+    : CDialog(IDD_FILE_PROPERTIES_DIALOG, pParentWnd), m_pPackage(package), m_type(type) {}
+
+CFilePropertiesDialog::~CFilePropertiesDialog() {
+    m_category.reset();
+    DestroyWindow();
+}
+
+bool CFilePropertiesDialog::GetPath(char (&path)[kMaxPath]) const {
+    path[0] = '\0';
+    if (!m_pPackage) return false;
+    switch (m_type) {
+        case FILETYPE_PVP: m_pPackage->GetProjectPath(path, sizeof path); break;
+        case FILETYPE_HDP: m_pPackage->GetHeadDefinitionPath(path, sizeof path); break;
+        case FILETYPE_HAP: m_pPackage->GetHeadAnimationPath(path, sizeof path); break;
+    }
+    return path[0] != '\0';
+}
+
+bool CFilePropertiesDialog::GetInfo(FileInfoBlock& block) const {
+    std::memset(&block, 0, sizeof block);
+    switch (m_type) {
+        case FILETYPE_PVP: return m_pPackage->GetProjectFileInfo(&block);
+        case FILETYPE_HDP: return m_pPackage->GetHeadDefinitionFileInfo(&block);
+        case FILETYPE_HAP: return m_pPackage->GetHeadAnimationFileInfo(&block);
+    }
+    return false;
+}
+
+BOOL CFilePropertiesDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    char path[kMaxPath];
+    if (!GetPath(path)) return TRUE;
+
+    char name[kMaxPath], folder[kMaxPath];
+    GetFileNamePart(path, name);
+    GetFolderPart(path, folder);
+    QWidget* nameControl = GetDlgItemWidget(kNameId);
+    SetDlgItemText(kNameId, CompactToWidth(QString::fromUtf8(name), nameControl));
+    SetDlgItemText(kFolderId, CompactToWidth(QString::fromUtf8(folder), nameControl));
+
+    // A file gone from disk still shows its information from the package, so
+    // OK cannot store empty fields over it; only time and size stay empty.
+    time_t created = 0;
+    long size = 0;
+    if (FileTimes(path, created, size)) {
+        char when[64] = "";
+        if (ctime_r(&created, when)) SetDlgItemText(kCreatedId, QString::fromLatin1(when));
+        SetDlgItemText(kSizeId, QString::asprintf("%ld bytes", size));
+    }
+
+    FileInfoBlock block;
+    GetInfo(block);
+    m_category = std::make_unique<CLockableComboBox>();
+    const bool haveCombo = m_category->SubclassDlgItem(kCategoryId, this);
+    QComboBox* combo = haveCombo ? m_category->GetComboBox() : nullptr;
+    QString category = FieldText(block.category, sizeof block.category);
+    if (combo) {
+        combo->clear();
+        for (UINT id = IDS_CATEGORY_BASE + 1; id <= IDS_CATEGORY_BASE + 6; ++id) {
+            const QString text = AfxLoadString(id);
+            if (!text.isEmpty()) combo->addItem(text);
+        }
+    }
+    if (block.categoryId != 0) {
+        // The stored name gives way to the id's string, when there is one.
+        const QString byId = AfxLoadString(IDS_CATEGORY_BASE + static_cast<UINT>(block.categoryId));
+        if (!byId.isEmpty()) category = byId;
+    }
+    if (combo) combo->setEditText(category);
+    for (const EditField& f : kEditFields) SetEditText(GetDlgItemWidget(f.id), FieldText(f.field(block), f.size));
+
+    if (combo && m_category->CreateOverlay(category)) SetFieldsLocked(TRUE);
+    return TRUE;
+}
+
+void CFilePropertiesDialog::SetFieldsLocked(BOOL locked) {
+    if (m_category && m_category->GetWidget()) m_category->SetLocked(locked);
+    for (const EditField& f : kEditFields) SetReadOnly(GetDlgItemWidget(f.id), locked);
+}
+
+BOOL CFilePropertiesDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kEditButtonId && HIWORD(wParam) == BN_CLICKED) {
+        OnEditButton();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CFilePropertiesDialog::OnEditButton() {
+    if (m_bEditMode) {
+        OnOK();
+        return;
+    }
+    m_bEditMode = TRUE;
+    SetFieldsLocked(FALSE);
+    SetDlgItemText(kEditButtonId, AfxLoadString(IDS_PROPERTIES_STORE));
+}
+
+int32_t CFilePropertiesDialog::CategoryIdOf(const QString& text) {
+    for (UINT id = IDS_CATEGORY_BASE + 1; id <= IDS_CATEGORY_BASE + 6; ++id) {
+        const QString name = AfxLoadString(id);
+        if (!name.isEmpty() && name.compare(text, Qt::CaseInsensitive) == 0)
+            return static_cast<int32_t>(id - IDS_CATEGORY_BASE);
+    }
+    return 0;
+}
+
+void CFilePropertiesDialog::OnOK() {
+    if (!m_pPackage) return;
+    FileInfoBlock block;
+    std::memset(&block, 0, sizeof block);
+    auto* combo = m_category ? m_category->GetComboBox() : nullptr;
+    const QString category = combo ? combo->currentText() : QString();
+    StoreText(category, block.category, sizeof block.category);
+    block.categoryId = CategoryIdOf(QString::fromUtf8(block.category));
+    for (const EditField& f : kEditFields) StoreText(EditText(GetDlgItemWidget(f.id)), f.field(block), f.size);
+    switch (m_type) {
+        case FILETYPE_PVP: m_pPackage->SetProjectFileInfo(&block); break;
+        case FILETYPE_HDP: m_pPackage->SetHeadDefinitionFileInfo(&block); break;
+        case FILETYPE_HAP: m_pPackage->SetHeadAnimationFileInfo(&block); break;
+    }
+    EndDialog(IDOK);
+}

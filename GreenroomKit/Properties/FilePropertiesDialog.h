@@ -1,0 +1,49 @@
+// The properties of the file the main frame previews: its name, folder,
+// creation time and size, and its information record. The fields open
+// read-only; button 3 unlocks them and, pressed again, stores them into the
+// package (writing the file is the caller's part). There is no way back to
+// read-only.
+#pragma once
+
+#include <memory>
+
+#include "Dialog.h"
+#include "GalleryFileType.h"
+#include "ProgramFolder.h"
+#include "ShowFileFormat.h"
+
+class CLockableComboBox;
+class ShowPackage;
+
+inline constexpr UINT IDD_FILE_PROPERTIES_DIALOG = 186;
+inline constexpr UINT IDS_CATEGORY_BASE = 30000;  // + category id 1..6
+inline constexpr UINT IDS_PROPERTIES_STORE = 59464;
+
+class CFilePropertiesDialog : public CDialog {
+public:
+    // The package is borrowed and must outlive the dialog.
+    CFilePropertiesDialog(ShowPackage* package, GalleryFileType type, CWnd* pParentWnd = nullptr);
+    ~CFilePropertiesDialog() override;
+
+    BOOL OnInitDialog() override;
+    // Stores the fields into the package and ends with IDOK.
+    void OnOK() override;
+
+    BOOL IsEditMode() const { return m_bEditMode; }
+
+    // The category id of a category text: i - 30000 for the first string i
+    // of 30001..30006 equal to it without regard to case, else 0.
+    static int32_t CategoryIdOf(const QString& text);
+
+private:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnEditButton();
+    void SetFieldsLocked(BOOL locked);
+    bool GetInfo(FileInfoBlock& block) const;
+    bool GetPath(char (&path)[kMaxPath]) const;
+
+    ShowPackage* m_pPackage;
+    GalleryFileType m_type;
+    BOOL m_bEditMode = FALSE;
+    std::unique_ptr<CLockableComboBox> m_category;
+};

@@ -1,0 +1,177 @@
+// The properties dialog on a copy of the default head pack, driven through
+// its real button, combo box and edit fields.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "FilePropertiesDialog.h"
+#include "HoverComboBox.h"
+#include "PvrtResources.h"
+#include "QtTestApp.h"
+#include "ShowPackage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileProperties : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(PvrtResources());
+        char name[] = "/tmp/properties_test_XXXXXX";
+        dir_ = mkdtemp(name);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A copy of the default head pack at `relative` under the test folder, read.
+    std::string ReadCopy(const std::string& relative) {
+        const fs::path path = dir_ / relative;
+        fs::create_directories(path.parent_path());
+        fs::copy_file(fs::path(PV_STAGE_DIR) / "Default/Male.hdx", path);
+        EXPECT_EQ(package_.ReadPack(path.c_str(), 1), 1);
+        return path.string();
+    }
+
+    // Runs the dialog; `act` works on it while it is open.
+    INT_PTR Run(CFilePropertiesDialog& dialog, const std::function<void(CFilePropertiesDialog&)>& act) {
+        QTimer::singleShot(0, [&] {
+            act(dialog);
+            if (dialog.GetWidget() && dialog.GetWidget()->isVisible())
+                QTest::keyClick(dialog.GetWidget(), Qt::Key_Escape);
+        });
+        return dialog.DoModal();
+    }
+    static QWidget* Item(CFilePropertiesDialog& d, int id) { return d.GetDlgItemWidget(id); }
+    static QPushButton* Button(CFilePropertiesDialog& d) { return qobject_cast<QPushButton*>(Item(d, 3)); }
+    static QComboBox* Combo(CFilePropertiesDialog& d) { return qobject_cast<QComboBox*>(Item(d, 1177)); }
+    static QLineEdit* Edit(CFilePropertiesDialog& d, int id) { return qobject_cast<QLineEdit*>(Item(d, id)); }
+    static void Type(QWidget* widget, const QString& text) {
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+        QTest::mouseDClick(widget, Qt::LeftButton);
+        QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(widget, text);
+    }
+    FileInfoBlock Info() const {
+        FileInfoBlock block{};
+        package_.GetHeadDefinitionFileInfo(&block);
+        return block;
+    }
+
+    fs::path dir_;
+    ShowPackage package_;
+};
+
+TEST_F(FileProperties, OpensLockedAndTheSecondPressStoresWhatWasTyped) {
+    const std::string path = ReadCopy("Male.hdx");
+    const FileInfoBlock before = Info();
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    const INT_PTR result = Run(dialog, [&](CFilePropertiesDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1077), "Male.hdx");
+        EXPECT_EQ(d.GetDlgItemText(1078).toStdString(), dir_.string() + "/");
+        EXPECT_EQ(d.GetDlgItemText(1080).toStdString(), std::to_string(fs::file_size(path)) + " bytes");
+        EXPECT_TRUE(d.GetDlgItemText(1079).endsWith('\n'));  // ctime's form
+        EXPECT_EQ(d.GetDlgItemText(1079).size(), 25);
+        EXPECT_EQ(Edit(d, 1178)->text(), QString::fromUtf8(before.author));
+        EXPECT_FALSE(Combo(d)->isEnabled());
+        EXPECT_TRUE(Edit(d, 1180)->isReadOnly());
+        EXPECT_EQ(Combo(d)->count(), 6);
+
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        EXPECT_TRUE(d.IsEditMode());
+        EXPECT_TRUE(Combo(d)->isEnabled());
+        EXPECT_FALSE(Edit(d, 1180)->isReadOnly());
+        EXPECT_EQ(Button(d)->text(), "&OK");
+        Type(Combo(d), "cARTOONS");
+        Type(Edit(d, 1180), QString(100, 'T'));
+        Type(Edit(d, 1178), QString(40, 'a'));
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, IDOK);
+    const FileInfoBlock after = Info();
+    EXPECT_EQ(after.categoryId, 3);
+    EXPECT_STREQ(after.category, "cARTOONS");
+    EXPECT_EQ(std::string(after.title), std::string(63, 'T'));
+    EXPECT_EQ(std::string(after.author), std::string(31, 'a'));
+    EXPECT_STREQ(after.company, before.company);
+    EXPECT_STREQ(after.comment, before.comment);
+}
+
+TEST_F(FileProperties, AnUnknownCategoryKeepsItsTextWithIdZeroAndCancelStoresNothing) {
+    ReadCopy("Male.hdx");
+    {
+        CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+        EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+            QTest::mouseClick(Button(d), Qt::LeftButton);
+            Type(Combo(d), "Robots");
+            Type(Edit(d, 1181), "changed");
+        }), IDCANCEL);
+    }
+    EXPECT_STRNE(Info().keyword, "changed");
+
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        Type(Combo(d), "Robots");
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+    }), IDOK);
+    EXPECT_EQ(Info().categoryId, 0);
+    EXPECT_STREQ(Info().category, "Robots");
+
+    // Shown again, the locked box carries the stored text in its overlay.
+    CFilePropertiesDialog again(&package_, FILETYPE_HDP);
+    Run(again, [&](CFilePropertiesDialog& d) {
+        auto* overlay = d.GetWidget()->findChild<QLabel*>();
+        for (QLabel* label : Combo(d)->findChildren<QLabel*>()) overlay = label;
+        ASSERT_TRUE(overlay);
+        EXPECT_EQ(overlay->text(), "Robots");
+        EXPECT_TRUE(overlay->isVisible());
+    });
+}
+
+TEST_F(FileProperties, ALongPathIsShortenedInNameAndFolder) {
+    const std::string deep(60, 'd');  // the whole path stays within 260 bytes
+    ReadCopy(deep + "/" + deep + "/" + std::string(70, 'n') + ".hdx");
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    Run(dialog, [&](CFilePropertiesDialog& d) {
+        for (int id : {1077, 1078}) {
+            auto* label = qobject_cast<QLabel*>(Item(d, id));
+            ASSERT_TRUE(label);
+            EXPECT_TRUE(label->text().contains(QChar(0x2026))) << id;
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), Item(d, 1077)->width()) << id;
+        }
+        EXPECT_TRUE(d.GetDlgItemText(1077).endsWith(".hdx"));
+    });
+}
+
+TEST_F(FileProperties, AFileGoneFromDiskStillShowsAndKeepsItsInformation) {
+    const std::string path = ReadCopy("Gone.hdx");
+    FileInfoBlock block = Info();
+    std::strcpy(block.title, "Kept title");
+    package_.SetHeadDefinitionFileInfo(&block);
+    fs::remove(path);
+
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1077), "Gone.hdx");
+        EXPECT_TRUE(d.GetDlgItemText(1079).isEmpty());
+        EXPECT_TRUE(d.GetDlgItemText(1080).isEmpty());
+        EXPECT_EQ(Edit(d, 1180)->text(), "Kept title");
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+    }), IDOK);
+    EXPECT_STREQ(Info().title, "Kept title");
+    EXPECT_STREQ(Info().author, block.author);
+}
+
+}  // namespace

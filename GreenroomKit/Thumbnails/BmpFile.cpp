@@ -1,0 +1,47 @@
+#include "BmpFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ByteOrder.h"
+#include "PictureHeader.h"
+#include "SafeFileWriter.h"
+
+namespace {
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t WriteBmpFile(const char* path, const BITMAPINFOHEADER& header, const void* pixels) {
+    const uint32_t imageBytes = PictureBytes(header);
+    if (path == nullptr || pixels == nullptr || imageBytes == 0) return 0;
+
+    uint8_t fileHeader[14] = {'B', 'M'};
+    StoreU32(fileHeader + 2, kBmpPixelOffset + imageBytes);
+    StoreU32(fileHeader + 10, kBmpPixelOffset);
+    BITMAPINFOHEADER info = header;
+    info.biSize = sizeof(BITMAPINFOHEADER);
+    info.biSizeImage = imageBytes;
+
+    SafeFileWriter writer;
+    if (!writer.Begin(path)) return 0;
+    if (!WriteAll(writer.fd(), fileHeader, sizeof fileHeader) || !WriteAll(writer.fd(), &info, sizeof info) ||
+        !WriteAll(writer.fd(), pixels, imageBytes)) {
+        writer.Abandon();
+        return 0;
+    }
+    return writer.Commit();
+}
