@@ -13,6 +13,13 @@ namespace {
 // Smallest binary genone record: id, dimension, start, Gaussian count.
 constexpr size_t kMinBinaryGenone = 8;
 
+// One genone's values as they are read.
+struct Scratch {
+    std::vector<float> weights = std::vector<float>(kMaxNumGaussPerGenone);
+    std::vector<float> mean = std::vector<float>(kMaxDim);
+    std::vector<float> var = std::vector<float>(kMaxDim);
+};
+
 }  // namespace
 
 GenoneMgr::GenoneMgr(const char* path) {
@@ -23,21 +30,8 @@ GenoneMgr::GenoneMgr(const char* path) {
         return;
     }
     ModelHeader header;
-    switch (ReadModelHeader(file, &header)) {
-        case HeaderResult::kShort:
-            ReportError(kTag, -1, "Fail to get header");
-            return;
-        case HeaderResult::kBadVerHeader:
-            ReportError(kTag, -1, "Fail to get VerHeader\n");
-            return;
-        case HeaderResult::kBadVersion:
-            ReportError(kTag, -1, "Fail to get version\n");
-            return;
-        case HeaderResult::kUnknownWeighting:
-            ReportError(kTag, -1, "Unknown weighting mode %#x\n", header.flags & kModelWeightingMask);
-            return;
-        case HeaderResult::kOk:
-            break;
+    if (!HeaderUsable(ReadModelHeader(file, &header), header, kTag, false)) {
+        return;
     }
     wig_ = header.wig ? 1 : 0;
     flags_ = header.flags;
@@ -56,6 +50,26 @@ void GenoneMgr::Clear() {
     }
     MemRelease(genones_, kGenoneMgrTag);
     count_ = 0;
+}
+
+bool GenoneMgr::MakeTable(bool read, int count, size_t remaining, const char* tag) {
+    if (!read || count < 0 || count > kMaxID + 1 ||
+        static_cast<size_t>(count) > remaining / kMinBinaryGenone) {
+        ReportError(tag, -1, "Fail to get NumGenone");
+        return false;
+    }
+    genones_ = MemArrayFilled<Genone*>(kGenoneMgrTag, count, nullptr);
+    return genones_ != nullptr;
+}
+
+Genone* GenoneMgr::AddGenone(int g, int id, int dim, int dimStart, int numGauss) {
+    Genone* genone = new Genone(id, dim, dimStart, numGauss, wig_ != 0);
+    if (genone == nullptr) {
+        return nullptr;
+    }
+    genones_[g] = genone;
+    count_ = g + 1;
+    return genone->IsValid() ? genone : nullptr;
 }
 
 void GenoneMgr::ResetCache() {
@@ -91,18 +105,11 @@ bool GenoneMgr::ReadTextValues(ModelFile& file, const char* tag, const char* ite
 bool GenoneMgr::LoadText(ModelFile& file) {
     const char* tag = wig_ ? "GenoneMgr::LoadWIGText" : "GenoneMgr::LoadWISText";
     int count = 0;
-    if (!file.ReadKeywordInt("NumGenone", &count) || count < 0 || count > kMaxID + 1 ||
-        static_cast<size_t>(count) > file.Remaining() / kMinBinaryGenone) {
-        ReportError(tag, -1, "Fail to get NumGenone");
+    const bool read = file.ReadKeywordInt("NumGenone", &count);
+    if (!MakeTable(read, count, file.Remaining(), tag)) {
         return false;
     }
-    genones_ = MemArrayFilled<Genone*>(kGenoneMgrTag, count, nullptr);
-    if (genones_ == nullptr) {
-        return false;
-    }
-    std::vector<float> weights(kMaxNumGaussPerGenone);
-    std::vector<float> mean(kMaxDim);
-    std::vector<float> var(kMaxDim);
+    Scratch scratch;
     for (int g = 0; g < count; ++g) {
         int id = -1, dim = 0, dimStart = 0, numGauss = 0;
         if (!file.ReadKeywordInt("GenoneID", &id) || id != g) {
@@ -126,24 +133,19 @@ bool GenoneMgr::LoadText(ModelFile& file) {
                         kMaxNumGaussPerGenone);
             return false;
         }
-        Genone* genone = new Genone(id, dim, dimStart, numGauss, wig_ != 0);
+        Genone* genone = AddGenone(g, id, dim, dimStart, numGauss);
         if (genone == nullptr) {
             return false;
         }
-        genones_[g] = genone;
-        count_ = g + 1;
-        if (!genone->IsValid()) {
-            return false;
-        }
         if (wig_ && (!ReadTextValues(file, tag, "GaussWeight", "Gaussian", numGauss,
-                                     weights.data()) ||
-                     genone->SetGaussWeight(numGauss, weights.data()) != 0)) {
+                                     scratch.weights.data()) ||
+                     genone->SetGaussWeight(numGauss, scratch.weights.data()) != 0)) {
             return false;
         }
         for (int k = 0; k < numGauss; ++k) {
-            if (!ReadTextValues(file, tag, "Mean", "mean", dim, mean.data()) ||
-                !ReadTextValues(file, tag, "Var", "var", dim, var.data()) ||
-                genone->SetMean(k, mean.data(), var.data(), dim) != 0) {
+            if (!ReadTextValues(file, tag, "Mean", "mean", dim, scratch.mean.data()) ||
+                !ReadTextValues(file, tag, "Var", "var", dim, scratch.var.data()) ||
+                genone->SetMean(k, scratch.mean.data(), scratch.var.data(), dim) != 0) {
                 return false;
             }
         }
@@ -155,18 +157,11 @@ bool GenoneMgr::LoadBinary(ModelFile& file) {
     const char* tag = wig_ ? "GenoneMgr::LoadWIGBinary" : "GenoneMgr::LoadWISBinary";
     const char* nl = wig_ ? "" : "\n";
     int32_t count = 0;
-    if (!file.ReadInt32(&count) || count < 0 || count > kMaxID + 1 ||
-        static_cast<size_t>(count) > file.Remaining() / kMinBinaryGenone) {
-        ReportError(tag, -1, "Fail to get NumGenone");
+    const bool read = file.ReadInt32(&count);
+    if (!MakeTable(read, count, file.Remaining(), tag)) {
         return false;
     }
-    genones_ = MemArrayFilled<Genone*>(kGenoneMgrTag, count, nullptr);
-    if (genones_ == nullptr) {
-        return false;
-    }
-    std::vector<float> weights(kMaxNumGaussPerGenone);
-    std::vector<float> mean(kMaxDim);
-    std::vector<float> var(kMaxDim);
+    Scratch scratch;
     for (int g = 0; g < count; ++g) {
         int32_t id = -1;
         uint8_t dim = 0, dimStart = 0;
@@ -181,34 +176,29 @@ bool GenoneMgr::LoadBinary(ModelFile& file) {
                         kMaxNumGaussPerGenone, nl);
             return false;
         }
-        Genone* genone = new Genone(id, dim, dimStart, numGauss, wig_ != 0);
+        Genone* genone = AddGenone(g, id, dim, dimStart, numGauss);
         if (genone == nullptr) {
             return false;
         }
-        genones_[g] = genone;
-        count_ = g + 1;
-        if (!genone->IsValid()) {
-            return false;
-        }
         if (wig_) {
-            if (!file.ReadFloats(weights.data(), static_cast<size_t>(numGauss))) {
+            if (!file.ReadFloats(scratch.weights.data(), static_cast<size_t>(numGauss))) {
                 ReportError(tag, -1, "Fail to get GaussWeight of Genone [%d]", g);
                 return false;
             }
-            if (genone->SetGaussWeight(numGauss, weights.data()) != 0) {
+            if (genone->SetGaussWeight(numGauss, scratch.weights.data()) != 0) {
                 return false;
             }
         }
         for (int k = 0; k < numGauss; ++k) {
-            if (!file.ReadFloats(mean.data(), dim)) {
+            if (!file.ReadFloats(scratch.mean.data(), dim)) {
                 ReportError(tag, -1, "data corrupted at number of mean in GenoneID [%d]\n", g);
                 return false;
             }
-            if (!file.ReadFloats(var.data(), dim)) {
+            if (!file.ReadFloats(scratch.var.data(), dim)) {
                 ReportError(tag, -1, "data corrupted at number of var in GenoneID [%d]\n", g);
                 return false;
             }
-            if (genone->SetMean(k, mean.data(), var.data(), dim) != 0) {
+            if (genone->SetMean(k, scratch.mean.data(), scratch.var.data(), dim) != 0) {
                 return false;
             }
         }

@@ -2,6 +2,7 @@
 // in any of its header forms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Genone.h"
@@ -31,6 +32,11 @@ private:
     bool LoadBinary(ModelFile& file);
     bool ReadTextValues(ModelFile& file, const char* tag, const char* item, const char* noun,
                         int n, float* out);
+    // The table for a count that was read and fits the bytes left; false
+    // after a report.
+    bool MakeTable(bool read, int count, size_t remaining, const char* tag);
+    // Genone g made and kept (freed with the rest); NULL when it is refused.
+    Genone* AddGenone(int g, int id, int dim, int dimStart, int numGauss);
     void Clear();
 
     int32_t count_ = 0;

@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "ModelFile.h"
+#include "Report.h"
 
 bool HeaderIs(const char (&bytes)[kModelHeaderBytes], const char* tag) {
     const size_t n = strlen(tag);
@@ -60,4 +61,29 @@ HeaderResult ReadModelHeader(ModelFile& file, ModelHeader* header) {
         return HeaderResult::kUnknownWeighting;
     }
     return HeaderResult::kOk;
+}
+
+bool HeaderUsable(HeaderResult result, const ModelHeader& header, const char* tag, bool stateFile) {
+    const int32_t weighting = header.flags & kModelWeightingMask;
+    switch (result) {
+        case HeaderResult::kShort:
+            ReportError(tag, -1, stateFile ? "Fail to get header\n" : "Fail to get header");
+            return false;
+        case HeaderResult::kBadVerHeader:
+            ReportError(tag, -1, "Fail to get VerHeader\n");
+            return false;
+        case HeaderResult::kBadVersion:
+            ReportError(tag, -1, "Fail to get version\n");
+            return false;
+        case HeaderResult::kUnknownWeighting:
+            if (stateFile && header.form == HeaderForm::kVersionedBinary) {
+                ReportError(tag, -1, "Unknown weighting mode %d\n", weighting);
+            } else {
+                ReportError(tag, -1, "Unknown weighting mode %#x\n", weighting);
+            }
+            return false;
+        case HeaderResult::kOk:
+            break;
+    }
+    return true;
 }

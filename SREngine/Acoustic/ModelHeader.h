@@ -43,5 +43,9 @@ struct ModelHeader {
 // line the data start on).
 HeaderResult ReadModelHeader(ModelFile& file, ModelHeader* header);
 
+// Reports a header problem under tag in the wording of genone files or of
+// state files; true when there was none.
+bool HeaderUsable(HeaderResult result, const ModelHeader& header, const char* tag, bool stateFile);
+
 // True when the first 16 bytes hold the NUL-terminated tag.
 bool HeaderIs(const char (&bytes)[kModelHeaderBytes], const char* tag);

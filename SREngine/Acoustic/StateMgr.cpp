@@ -79,27 +79,8 @@ bool StateMgr::ReadState(const char* path) {
         return false;
     }
     ModelHeader header;
-    switch (ReadModelHeader(file, &header)) {
-        case HeaderResult::kShort:
-            ReportError(kTag, -1, "Fail to get header\n");
-            return false;
-        case HeaderResult::kBadVerHeader:
-            ReportError(kTag, -1, "Fail to get VerHeader\n");
-            return false;
-        case HeaderResult::kBadVersion:
-            ReportError(kTag, -1, "Fail to get version\n");
-            return false;
-        case HeaderResult::kUnknownWeighting:
-            if (header.form == HeaderForm::kVersionedBinary) {
-                ReportError(kTag, -1, "Unknown weighting mode %d\n",
-                            header.flags & kModelWeightingMask);
-            } else {
-                ReportError(kTag, -1, "Unknown weighting mode %#x\n",
-                            header.flags & kModelWeightingMask);
-            }
-            return false;
-        case HeaderResult::kOk:
-            break;
+    if (!HeaderUsable(ReadModelHeader(file, &header), header, kTag, true)) {
+        return false;
     }
     wig_ = header.wig ? 1 : 0;
     flags_ = header.flags;
@@ -119,14 +100,32 @@ bool StateMgr::ReadState(const char* path) {
     return true;
 }
 
-bool StateMgr::SetGenones(State* state, const int32_t* ids, const char* tag) {
-    for (int s = 0; s < state->NumStream(); ++s) {
-        Genone* genone = genones_->GetGenone(ids[s]);
+State* StateMgr::AddState(int s, int id, int dimension, int numStream, const int32_t* dims) {
+    State* state = new State(id, dimension, numStream, dims, wig_ != 0);
+    if (state == nullptr) {
+        return nullptr;
+    }
+    states_[s] = state;
+    count_ = s + 1;
+    return state->IsValid() ? state : nullptr;
+}
+
+bool StateMgr::SetStreams(State* state, const float* weights, const int32_t* genoneIds,
+                          const int32_t* numGauss, const char* tag) {
+    for (int k = 0; k < state->NumStream(); ++k) {
+        Genone* genone = genones_->GetGenone(genoneIds[k]);
         if (genone == nullptr) {
-            ReportError(tag, -1, "GenoneID [%d] of State %d does not exist", ids[s], state->Id());
+            ReportError(tag, -1, "GenoneID [%d] of State %d does not exist", genoneIds[k],
+                        state->Id());
             return false;
         }
-        state->SetGenone(s, genone);
+        if (numGauss[k] < 0 || numGauss[k] > kMaxNumGaussPerGenone) {
+            ReportError(tag, -1, "number of Gauss [%d] exceeds limit [%d]", numGauss[k],
+                        kMaxNumGaussPerGenone);
+            return false;
+        }
+        state->SetGenone(k, genone);
+        state->SetStreamWeight(k, weights[k]);
     }
     return true;
 }
@@ -172,25 +171,12 @@ bool StateMgr::LoadText(ModelFile& file) {
         if (!ReadInts(file, "DimStream", numStream, dims)) {
             return false;
         }
-        State* state = new State(id, dimension, numStream, dims, wig_ != 0);
-        if (state == nullptr) {
-            return false;
-        }
-        states_[s] = state;
-        count_ = s + 1;
-        if (!state->IsValid() || !ReadFloats(file, "StreamWeight", numStream, streamWeights) ||
+        State* state = AddState(s, id, dimension, numStream, dims);
+        if (state == nullptr || !ReadFloats(file, "StreamWeight", numStream, streamWeights) ||
             !ReadInts(file, "GenoneID", numStream, genoneIds) ||
-            !SetGenones(state, genoneIds, tag) ||
-            !ReadInts(file, "NumGaussian", numStream, numGauss)) {
+            !ReadInts(file, "NumGaussian", numStream, numGauss) ||
+            !SetStreams(state, streamWeights, genoneIds, numGauss, tag)) {
             return false;
-        }
-        for (int k = 0; k < numStream; ++k) {
-            state->SetStreamWeight(k, streamWeights[k]);
-            if (numGauss[k] < 0 || numGauss[k] > kMaxNumGaussPerGenone) {
-                ReportError(tag, -1, "number of Gauss [%d] exceeds limit [%d]", numGauss[k],
-                            kMaxNumGaussPerGenone);
-                return false;
-            }
         }
         for (int k = 0; !wig_ && k < numStream; ++k) {
             if (!ReadFloats(file, "GaussWeight", numGauss[k], weights.data()) ||
@@ -238,22 +224,13 @@ bool StateMgr::LoadBinary(ModelFile& file) {
             ReportError(tag, -1, "State %d data corrupted", s);
             return false;
         }
-        State* state = new State(id, dimension, numStream, dims, wig_ != 0);
-        if (state == nullptr) {
-            return false;
-        }
-        states_[s] = state;
-        count_ = s + 1;
-        if (!state->IsValid() || !SetGenones(state, genoneIds, tag)) {
-            return false;
-        }
+        int32_t streamDims[kMaxNumStream];
         for (int k = 0; k < numStream; ++k) {
-            state->SetStreamWeight(k, streamWeights[k]);
-            if (numGauss[k] < 0 || numGauss[k] > kMaxNumGaussPerGenone) {
-                ReportError(tag, -1, "number of Gauss [%d] exceeds limit [%d]", numGauss[k],
-                            kMaxNumGaussPerGenone);
-                return false;
-            }
+            streamDims[k] = dims[k];
+        }
+        State* state = AddState(s, id, dimension, numStream, streamDims);
+        if (state == nullptr || !SetStreams(state, streamWeights, genoneIds, numGauss, tag)) {
+            return false;
         }
         for (int k = 0; !wig_ && k < numStream; ++k) {
             if (!file.ReadFloats(weights.data(), static_cast<size_t>(numGauss[k]))) {

@@ -33,8 +33,12 @@ private:
     bool ReadState(const char* path);
     bool LoadText(ModelFile& file);
     bool LoadBinary(ModelFile& file);
-    // One stream's genone, which must exist.
-    bool SetGenones(State* state, const int32_t* ids, const char* tag);
+    // State s made and kept (freed with the rest); NULL when it is refused.
+    State* AddState(int s, int id, int dimension, int numStream, const int32_t* dims);
+    // Each stream's weight, genone (which must exist) and Gaussian count
+    // (within the limit); false after a report.
+    bool SetStreams(State* state, const float* weights, const int32_t* genoneIds,
+                    const int32_t* numGauss, const char* tag);
     void Clear();
 
     int32_t count_ = 0;

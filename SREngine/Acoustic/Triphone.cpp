@@ -75,6 +75,11 @@ bool TriphoneMgr::ReadTriphone(const char* path) {
     return binary ? LoadBinary(file) : LoadText(file);
 }
 
+bool TriphoneMgr::MakeTable(int count) {
+    triphones_ = MemArrayFilled<Triphone*>(kTriphoneMgrTag, count, nullptr);
+    return triphones_ != nullptr;
+}
+
 bool TriphoneMgr::Add(int left, int centre, int right, const int32_t* stateIds, int numStates,
                       int index) {
     Triphone* t = new Triphone;
@@ -107,8 +112,7 @@ bool TriphoneMgr::LoadBinary(ModelFile& file) {
         ReportError(kTag, -1, "[NumTriphone] error.\n");
         return false;
     }
-    triphones_ = MemArrayFilled<Triphone*>(kTriphoneMgrTag, count, nullptr);
-    if (triphones_ == nullptr) {
+    if (!MakeTable(count)) {
         return false;
     }
     const auto phoneOk = [this](int16_t id) {
@@ -139,8 +143,7 @@ bool TriphoneMgr::LoadText(ModelFile& file) {
         ReportError(kTag, -1, "[NumTriphone] error.\n");
         return false;
     }
-    triphones_ = MemArrayFilled<Triphone*>(kTriphoneMgrTag, count, nullptr);
-    if (triphones_ == nullptr) {
+    if (!MakeTable(count)) {
         return false;
     }
     char word[16];

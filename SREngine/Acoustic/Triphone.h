@@ -46,6 +46,7 @@ private:
     bool ReadTriphone(const char* path);
     bool LoadBinary(class ModelFile& file);
     bool LoadText(class ModelFile& file);
+    bool MakeTable(int count);
     // A triphone of the given phones and states (which must exist) appended.
     bool Add(int left, int centre, int right, const int32_t* stateIds, int numStates,
              int index);

@@ -66,6 +66,13 @@ int Feature::CheckDimensions(Resource* resource) {
     };
     for (int i = 0; i < numFeatures_; ++i) {
         const int type = types_[i];
+        for (int j = 0; type >= 0 && j < i; ++j) {
+            if (types_[j] == type) {
+                // One output buffer would feed two queues of different sizes.
+                return ReportError(kTag, -1, "Resource [Feature.Feature] names %s twice.",
+                                   kFeatureTypes[type].name);
+            }
+        }
         if (type < 0 || type >= FT_COUNT || kFeatureTypes[type].calculator == Calculator::kUnsupported) {
             continue;  // refused when it is created
         }

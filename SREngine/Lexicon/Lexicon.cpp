@@ -82,7 +82,7 @@ int Lexicon::AddEntry(const char* spelling, const char* pronunciation) {
     if (pronunciationCopy == nullptr) {
         return -1;  // out of memory, reported by the pool
     }
-    entry->id = static_cast<int16_t>(count_);
+    entry->id = static_cast<uint16_t>(count_);
     entry->spelling = spellingCopy;
     entry->pronunciation = pronunciationCopy;
     if (slot < 0) {

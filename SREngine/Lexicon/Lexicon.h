@@ -15,7 +15,7 @@ inline constexpr int kNoWord = 0xFFFF;
 inline constexpr int kLexiconLineMax = 2047;
 
 struct LexiconEntry {
-    int16_t id;
+    uint16_t id;  // 16 bits without a sign: ids run up to 65,532
     char* spelling;
     char* pronunciation;
 };
@@ -35,7 +35,8 @@ public:
     // 0, or -1 when the lexicon is full or the spelling is known (reported).
     int AddEntry(const char* spelling, const char* pronunciation);
     // "<s>" for count, "</s>" for count + 1, else the spelling; -1 for any
-    // other id. With dst NULL the text's length, else 0 with the text copied.
+    // other id. With dst NULL the text's length, else 0 with the text copied
+    // (spellings are at most kLexiconLineMax characters).
     int GetSyllable(int id, char* dst) const;
     // The entry of a syllable id, or NULL.
     const LexiconEntry* GetEntry(int id) const;

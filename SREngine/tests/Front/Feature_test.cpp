@@ -197,6 +197,7 @@ TEST(FeatureTest, SettingsOutOfRangeFailTheInitialisation) {
         {Config("DMFCC", "12"), tag + "Resource [Feature.Dimension] gives DMFCC 12 values; it takes 1 .. 1.\n"},
         {Config("PITCH,MFCC", "2,12"), tag + "Resource [Feature.Dimension] gives PITCH 2 values; it takes 1 .. 1.\n"},
         {Config("MFCC,STE", "12,0"), tag + "Resource [Feature.Dimension] gives STE 0 values; it takes 1 .. 1.\n"},
+        {Config("MFCC,DMFCC,mfcc", "6,6,12"), tag + "Resource [Feature.Feature] names MFCC twice.\n"},
         {Config("MFCC,DMFCC", "12"), "Error [Feature::GetFeatureAttr() -1] : Feature name and dimension not match.\n\n"},
         // A blank after the comma: " DMFCC" is no feature name.
         {Config("MFCC, DMFCC", "12,12"), "Error [Feature::CreateFeatureObjectAndDataType() -1] : Feature type [-1] is not supported.\n\n"},

@@ -57,6 +57,7 @@ TEST(LexiconTest, TheSyllableAfterTheLastIdIsRefused) {
     char spelling[16];
     lexicon.GetSyllable(65532, spelling);
     EXPECT_STREQ(spelling, "s65532");
+    EXPECT_EQ(lexicon.GetEntry(65532)->id, 65532);
 }
 
 TEST(LexiconTest, MissingFileIsFatal) {
