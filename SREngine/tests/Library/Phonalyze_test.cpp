@@ -1,7 +1,6 @@
 // The library as a client meets it: this program has the header alone and
 // links libPhonalyze.so; its model set and waves come from make_tone_set.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
