@@ -47,8 +47,10 @@ struct ToneSearch {
     TrigramLM lm;
     std::unique_ptr<TreeSearch> search;
 
-    explicit ToneSearch(const TreeSearchParameters& p = {}) {
-        tone::WriteModelSet(dir.Path(), tone::Estimated(dir.Path()));
+    explicit ToneSearch(const TreeSearchParameters& p = {}, const std::string& triphoneFile = "") {
+        tone::ModelSet set = tone::Estimated(dir.Path());
+        if (!triphoneFile.empty()) set.triphones = triphoneFile;
+        tone::WriteModelSet(dir.Path(), set);
         const std::string folder = dir.Path();
         feature = std::make_unique<Feature>(new Resource(dir.Write("cfg", tone::FrontEndConfig()).c_str()), true);
         feature->SetStartCondition(0, 1.01f);
@@ -106,6 +108,14 @@ TEST(TreeSearchDecodeTest, TimeModuloOneAndTwo) {
         EXPECT_EQ(s.Run(pattern), (std::vector<Entry>{{0, 10, 19}, {1, 20, 29}}));
         EXPECT_EQ(s.Run(evenEnd), (std::vector<Entry>{{0, 10, 19}, {1, 20, 30}}));
     }
+}
+
+TEST(TreeSearchDecodeTest, OnlyTheRootMovesItsWordStartInItsLastState) {
+    // Leaf 0 is "a"; with one state, every frame of A passes through its last state.
+    ToneSearch s({}, "NumTriphone 3\nTriphone A(*,*)\nStates 0\nTriphone B(*,*)\nStates 1 1\n"
+                     "Triphone SIL(*,*)\nStates 2\n");
+    EXPECT_EQ(s.Run(Frames('-', 10) + Frames('A', 10) + Frames('-', 5)),
+              (std::vector<Entry>{{0, 10, 19}}));
 }
 
 TEST(TreeSearchDecodeTest, MinDurationHoldsTheRootInSilence) {
