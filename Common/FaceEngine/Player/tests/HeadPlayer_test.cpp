@@ -79,7 +79,8 @@ TEST_F(PlayerTest, ArmedPlaybackEndsAtTheEndTimeOrWhenTheSchedulerRunsDry) {
         OfflinePlayer offline(c.fill, kWidth, kHeight);
         for (size_t k = 0; k < frames.size(); ++k) {
             int32_t more = -1;
-            EXPECT_TRUE(frames[k].pixels == offline.FrameAt(frames[k].time, &more));
+            EXPECT_TRUE(frames[k].pixels == offline.FrameAt(frames[k].time, &more))
+                << "frame " << k << " of " << frames.size() << " at " << frames[k].time;
             if (c.lastTime < 0) {
                 EXPECT_EQ(more, k + 1 < frames.size() ? 1 : 0) << "frame " << k;
             }

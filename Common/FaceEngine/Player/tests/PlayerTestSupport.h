@@ -100,8 +100,9 @@ inline std::vector<Vec3f> PoseOf(const FaceModel& model) {
 }
 
 // Hands out show times 0, 40, 80, ..., each only once the test has released
-// the clock (after copying the frame before). Release lets it run free, so a
-// player can always be ended.
+// the clock (after copying the frame before). CLOCK_STOP waits the same way,
+// so the redraw after the last frame cannot overwrite it before the copy.
+// Release lets it run free, so a player can always be ended.
 struct LockStepClock {
     Event step{false, false};
     Event release{true, false};
@@ -110,14 +111,14 @@ struct LockStepClock {
 
     static int Read(int command, void* data) {
         auto* clock = static_cast<LockStepClock*>(data);
+        if (command != CLOCK_GET_TIME && command != CLOCK_STOP) {
+            return 0;
+        }
+        WaitAny({&clock->step, &clock->release}, kWaitInfinite);
         if (command == CLOCK_STOP) {
             ++clock->stops;
             return 0;
         }
-        if (command != CLOCK_GET_TIME) {
-            return 0;
-        }
-        WaitAny({&clock->step, &clock->release}, kWaitInfinite);
         return clock->readings++ * static_cast<int32_t>(HeadPlayer::kFrameMs);
     }
 };
@@ -206,7 +207,10 @@ protected:
             afterFrame(frames.size() - 1);
             clock_.step.Set();
             if (frames.size() == maxFrames) {
+                // Free, so the stop need not wait for a step.
+                clock_.release.Set();
                 player_->Stop();
+                clock_.release.Reset();
                 break;
             }
         }

@@ -1,0 +1,216 @@
+#include "SoundStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "SteadyTime.h"
+
+SoundStream::~SoundStream() {
+    Close();
+}
+
+int32_t SoundStream::Open(const char* path, SoundDevice* device) {
+    if (m_buffer || m_reader) {
+        Close();
+    }
+    m_device = device;
+    if (path == nullptr || device == nullptr || device->GetDevice() == nullptr) {
+        return 0;
+    }
+    m_reader.reset(new (std::nothrow) WaveFileReader);
+    if (!m_reader || !m_reader->Open(path)) {
+        m_reader.reset();
+        return 0;
+    }
+    uint64_t bytes = uint64_t{m_reader->GetAvgBytesPerSec()} * m_bufferLength / 1000;
+    bytes = std::min<uint64_t>(bytes, m_reader->GetDataSize());
+    uint32_t block = std::max<uint32_t>(m_reader->GetBlockAlign(), 1);
+    m_bufferBytes = static_cast<uint32_t>(bytes - bytes % block);  // whole sample blocks
+    m_duration = m_reader->GetDuration();
+    m_bufferDesc = DSBUFFERDESC{kBufferDescSize, 0, m_bufferBytes, 0, m_reader->GetFormat()};
+    if (m_bufferBytes != 0) {
+        m_buffer = device->GetDevice()->CreateStreamBuffer(m_bufferDesc);
+    }
+    m_bufferDesc.lpwfxFormat = nullptr;  // the reader's, read only while making the buffer
+    if (!m_buffer) {
+        Close();
+        return 0;
+    }
+    Prime();
+    return 1;
+}
+
+void SoundStream::Close() {
+    Stop();
+    WaitForTick();
+    m_buffer.reset();
+    if (m_reader) {
+        m_reader->Close();
+        m_reader.reset();
+    }
+    m_device = nullptr;
+    m_primed = 0;
+    m_bufferDesc = DSBUFFERDESC{};
+    m_writePosition = 0;
+    m_bufferLength = kBufferLengthMs;
+    m_bufferBytes = 0;
+    m_timerPeriod = kTimerPeriodMs;
+    m_duration = 0;
+    m_startTime = 0;
+    m_elapsed = 0;
+    m_dataEnded = false;
+}
+
+void SoundStream::Play() {
+    if (!m_buffer) {
+        return;
+    }
+    Stop();
+    WaitForTick();
+    if (!m_primed) {
+        Prime();
+    }
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    if (m_buffer->Play() != 1) {
+        return;
+    }
+    m_startTime = timeGetTime();
+    m_elapsed = 0;
+    std::unique_ptr<PeriodicTimer> timer(new (std::nothrow) PeriodicTimer);
+    if (!timer || timer->Start(m_timerPeriod, m_timerPeriod, this, SoundStreamTimerCallback) != 1) {
+        m_buffer->Stop();  // no refills without a timer: the buffer would loop
+        return;
+    }
+    m_timer = std::move(timer);
+    m_playing = 1;
+    m_primed = 0;  // the next Play starts from the beginning again
+}
+
+void SoundStream::Stop() {
+    std::unique_ptr<PeriodicTimer> timer;
+    {
+        std::lock_guard<std::mutex> guard(m_stateLock);
+        if (!m_playing) {
+            return;
+        }
+        m_buffer->Stop();
+        timer = std::move(m_timer);
+        m_playing = 0;
+    }
+    // Outside the lock: a running tick may be on its way into Stop.
+    timer.reset();
+}
+
+bool SoundStream::IsPlaying() const {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    return m_playing != 0;
+}
+
+void SoundStream::WaitForTick() {
+    std::lock_guard<std::mutex> guard(m_tickLock);
+}
+
+int SoundStream::SoundStreamTimerCallback(void* stream) {
+    return static_cast<SoundStream*>(stream)->OnTimer();
+}
+
+int SoundStream::OnTimer() {
+    if (m_busy.exchange(1) == 1) {
+        return 0;  // the previous tick still runs
+    }
+    // Held to the end: once it is released a Close may free the stream, so
+    // busy is cleared before.
+    std::lock_guard<std::mutex> guard(m_tickLock);
+    int result = 0;
+    uint32_t elapsed = timeGetTime() - m_startTime;
+    m_elapsed = elapsed;
+    if (elapsed >= m_duration) {
+        Stop();
+        result = 1;
+    } else if (uint32_t free = GetFreeBytes(); free != 0) {
+        uint32_t left = m_dataEnded ? 0 : m_reader->GetDataSize() - m_reader->GetBytesRead();
+        if (left >= free) {
+            result = FillFromFile(free);
+        } else if (left > 0) {
+            result = FillFromFile(left);
+            // Silence after the data keeps the looping buffer quiet until the
+            // duration is reached.
+            FillSilence(free - left);
+        } else {
+            result = FillSilence(free);
+        }
+    }
+    m_busy.exchange(0);
+    return result;
+}
+
+void SoundStream::Prime() {
+    if (m_primed) {
+        return;
+    }
+    m_writePosition = 0;
+    m_dataEnded = false;
+    m_reader->RewindToData();
+    m_buffer->SetCurrentPosition(0);
+    FillFromFile(m_bufferBytes);
+    m_primed = 1;
+}
+
+bool SoundStream::LockAtWritePosition(uint32_t n, Region& region) {
+    return m_buffer->Lock(m_writePosition, n, &region.part1, &region.bytes1, &region.part2,
+                          &region.bytes2) == 1;
+}
+
+void SoundStream::Silence(const Region& region, uint32_t from) const {
+    uint8_t silence = m_reader->GetSilenceByte();
+    if (from < region.bytes1) {
+        std::memset(static_cast<uint8_t*>(region.part1) + from, silence, region.bytes1 - from);
+        from = region.bytes1;
+    }
+    if (region.part2 != nullptr) {
+        uint32_t into = from - region.bytes1;
+        std::memset(static_cast<uint8_t*>(region.part2) + into, silence, region.bytes2 - into);
+    }
+}
+
+int32_t SoundStream::FillFromFile(uint32_t n) {
+    Region region;
+    if (!LockAtWritePosition(n, region)) {
+        return 0;
+    }
+    uint32_t read = m_reader->Read(static_cast<uint8_t*>(region.part1), region.bytes1);
+    if (read == region.bytes1 && region.part2 != nullptr) {
+        read += m_reader->Read(static_cast<uint8_t*>(region.part2), region.bytes2);
+    }
+    if (read < n) {
+        // The data ended early or could not be read: what is left of the
+        // region gets silence, not the sound that looped round.
+        Silence(region, read);
+        m_dataEnded = true;
+    }
+    m_writePosition = (m_writePosition + n) % m_bufferBytes;
+    m_buffer->Unlock(region.part1, region.bytes1, region.part2, region.bytes2);
+    return read == n ? 1 : 0;
+}
+
+int32_t SoundStream::FillSilence(uint32_t n) {
+    Region region;
+    if (!LockAtWritePosition(n, region)) {
+        return 0;
+    }
+    Silence(region, 0);
+    m_writePosition = (m_writePosition + n) % m_bufferBytes;
+    m_buffer->Unlock(region.part1, region.bytes1, region.part2, region.bytes2);
+    return 1;
+}
+
+uint32_t SoundStream::GetFreeBytes() const {
+    uint32_t play = 0;
+    if (m_buffer->GetCurrentPosition(&play, nullptr) != 1) {
+        return 0;
+    }
+    // Equal cursors: the buffer is full.
+    return play >= m_writePosition ? play - m_writePosition
+                                   : play + m_bufferBytes - m_writePosition;
+}
