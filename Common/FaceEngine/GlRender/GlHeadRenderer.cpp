@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "WindowDC.h"
+
 #ifndef GL_BGRA
 #define GL_BGRA 0x80E1
 #endif
@@ -39,20 +41,21 @@ const GlHeadRenderer::SlotColour GlHeadRenderer::kSlotColours[kTextureSlotCount]
 };
 
 // The OpenGL lock with this renderer's context current, for work outside a
-// frame; inside one the frame already holds both.
+// frame; inside one (or another scope) it is held already.
 class GlHeadRenderer::Scope {
 public:
-    explicit Scope(const GlHeadRenderer& renderer) : m_outside(!renderer.m_inFrame) {
-        if (!m_outside) {
-            m_current = true;
-            return;
+    explicit Scope(GlHeadRenderer& renderer) : m_renderer(renderer), m_outer(!renderer.m_holding) {
+        if (m_outer) {
+            m_renderer.m_holding = m_renderer.LockAndMakeCurrent();
+            if (!m_renderer.m_holding) {
+                GlLock().unlock();
+                m_outer = false;
+            }
         }
-        GlLock().lock();
-        m_current = renderer.m_context != nullptr &&
-                    wglMakeCurrent(renderer.m_dc, renderer.m_context) != 0;
     }
     ~Scope() {
-        if (m_outside) {
+        if (m_outer) {
+            m_renderer.m_holding = false;
             wglMakeCurrent(nullptr, nullptr);
             GlLock().unlock();
         }
@@ -60,12 +63,29 @@ public:
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
-    bool IsCurrent() const { return m_current; }
+    bool IsCurrent() const { return m_renderer.m_holding; }
 
 private:
-    const bool m_outside;
-    bool m_current = false;
+    GlHeadRenderer& m_renderer;
+    bool m_outer;
 };
+
+// A window DC's back buffer is sized under the window's render lock, which
+// ranks before the OpenGL lock: it is taken first, and given back once the
+// context is current, as nothing else in a frame needs it.
+bool GlHeadRenderer::LockAndMakeCurrent() {
+    std::recursive_mutex* renderLock = nullptr;
+    if (auto* window = dynamic_cast<WindowDC*>(m_dc)) {
+        renderLock = window->GetRenderLock();
+        renderLock->lock();
+    }
+    GlLock().lock();
+    bool current = m_context != nullptr && wglMakeCurrent(m_dc, m_context) != 0;
+    if (renderLock != nullptr) {
+        renderLock->unlock();
+    }
+    return current;
+}
 
 GlHeadRenderer::~GlHeadRenderer() {
     Release();
@@ -76,7 +96,7 @@ int32_t GlHeadRenderer::Init(HDC dc, FaceModel* model, int32_t bitmapMode, int32
     if (dc == nullptr) {
         return 0;
     }
-    std::lock_guard<std::recursive_mutex> guard(GlLock());
+    std::unique_lock<std::recursive_mutex> guard(GlLock());
     if (GetPixelFormat(dc) == 0) {
         PIXELFORMATDESCRIPTOR pfd{};
         pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
@@ -96,13 +116,17 @@ int32_t GlHeadRenderer::Init(HDC dc, FaceModel* model, int32_t bitmapMode, int32
     if (context == nullptr) {
         return 0;
     }
-    if (!wglMakeCurrent(dc, context)) {
+    guard.unlock();
+    m_dc = dc;
+    m_context = context;
+    Scope scope(*this);
+    if (!scope.IsCurrent()) {
         wglDeleteContext(context);
+        m_dc = nullptr;
+        m_context = nullptr;
         return 0;
     }
-    m_dc = dc;
     m_bitmapMode = bitmapMode ? 1 : 0;
-    m_context = context;
     m_counted = true;
     ++g_rendererCount;
 
@@ -132,7 +156,6 @@ int32_t GlHeadRenderer::Init(HDC dc, FaceModel* model, int32_t bitmapMode, int32
     glPointSize(5.0f);
     m_fallbackTexture = CreateTexture(kFallbackSide, kFallbackSide, kFallbackTexels);
     SetModel(model);
-    wglMakeCurrent(nullptr, nullptr);
     return 1;
 }
 
@@ -141,6 +164,8 @@ void GlHeadRenderer::Release() {
     if (m_inFrame) {
         // The frame's own hold on the lock goes with it.
         m_inFrame = 0;
+        m_holding = false;
+        m_picking = 0;
         GlLock().unlock();
     }
     if (m_context != nullptr) {
@@ -340,11 +365,11 @@ void GlHeadRenderer::BeginFrame(int32_t picking, int32_t x, int32_t y) {
     if (m_inFrame || m_context == nullptr) {
         return;
     }
-    GlLock().lock();
-    if (!wglMakeCurrent(m_dc, m_context)) {
+    if (!LockAndMakeCurrent()) {
         GlLock().unlock();
         return;  // no surface to draw on: no frame
     }
+    m_holding = true;
     m_inFrame = 1;
     m_picking = picking ? 1 : 0;
     if (m_model != nullptr) {
@@ -578,6 +603,7 @@ void GlHeadRenderer::EndFrame(int32_t swap, int32_t* name1, int32_t* name2) {
         m_picking = 0;
     }
     m_inFrame = 0;
+    m_holding = false;
     wglMakeCurrent(nullptr, nullptr);
     GlLock().unlock();
     // Shown after the OpenGL lock is given back: the swap takes the window's

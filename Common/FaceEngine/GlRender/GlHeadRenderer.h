@@ -8,7 +8,8 @@
 // (Init, Release, SetModel, CreateTexture, Resize) take it and make the
 // context current themselves. A context is current only while its renderer
 // holds the lock, so renderers on any threads never draw into each other.
-// Callers that also hold a window's render lock take it first.
+// A window's render lock ranks before the OpenGL lock: callers that hold both
+// take it first. Inside a frame only the thread drawing it calls in.
 //
 // A frame is a BeginFrame ... EndFrame pair on one thread; the drawing
 // operations do nothing and answer 0 outside one.
@@ -103,6 +104,8 @@ public:
 private:
     class Scope;
 
+    // Takes the OpenGL lock (kept either way) and makes the context current.
+    bool LockAndMakeCurrent();
     uint32_t TextureFor(TextureSlot slot) const;
     void DeleteSlotTextures();
     void UpdateSlotTextures();
@@ -134,4 +137,5 @@ private:
     uint32_t m_textureIds[kTextureSlotCount] = {};
     uint32_t m_fallbackTexture = 0;
     bool m_counted = false;  // holds a reference in the renderer count
+    bool m_holding = false;  // holds the OpenGL lock with the context current
 };

@@ -103,7 +103,8 @@ public:
     // frame-done; draws nothing without a renderer or while the last resize
     // could not make a surface.
     void RenderFrame();
-    // Replaces the DIB by one of the stored size and points the renderer at it.
+    // Replaces the DIB by one of the stored size and points the renderer at
+    // it; with OpenGL, sizes the renderer's viewport instead.
     void ResizeSurface();
 
 private:

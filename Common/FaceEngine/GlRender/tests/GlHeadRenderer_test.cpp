@@ -88,6 +88,47 @@ TEST(GlHeadRendererTest, DrawsThroughMesaIntoTheDibWithTheFormatChosen) {
     EXPECT_EQ(gl.Bits()[0] & 0xFFFFFF, kClear);
 }
 
+TEST(GlHeadRendererTest, DrawsTheSavedPoseWhenAsked) {
+    std::unique_ptr<FaceModel> neutral = gltest::MakeStagedHead();
+    std::unique_ptr<FaceModel> speaking = gltest::MakeStagedHead();
+    gltest::PoseAt(*speaking, Viseme, 200);  // saves the neutral pose as pose 1 first
+    BitmapRenderer gl(speaking.get(), 128, 128);
+    Pixels current = gl.Draw();
+    gl.Renderer().SetDrawSavedPose(1, 1);
+    Pixels saved = gl.Draw();
+    EXPECT_NE(saved, current);
+    EXPECT_EQ(saved, BitmapRenderer(neutral.get(), 128, 128).Draw());
+}
+
+TEST(GlHeadRendererTest, TheSquareSetUpDrawsInTheLargestCentredSquare) {
+    std::unique_ptr<FaceModel> model = gltest::MakeStagedHead();
+    auto squareFrame = [&](int32_t width, int32_t height) {
+        BitmapRenderer gl(model.get(), width, height);
+        gl.Renderer().SetSquareOrtho(1);
+        gl.Renderer().Resize(width, height);
+        EXPECT_EQ(gl.Renderer().IsViewportChanged(), 1);
+        return gl.Draw();
+    };
+    Pixels square = squareFrame(100, 100);
+    Pixels wide = squareFrame(200, 100);
+    Pixels inside;
+    for (int32_t y = 0; y < 100; ++y) {
+        for (int32_t x = 0; x < 200; ++x) {
+            uint32_t got = wide[static_cast<size_t>(y) * 200 + x];
+            if (x >= 50 && x < 150) {
+                inside.push_back(got);
+            } else {
+                ASSERT_EQ(got & 0xFFFFFF, kClear) << x << ", " << y;
+            }
+        }
+    }
+    // The offset moves Mesa's sample grid by whole pixels; its rounding of
+    // edges and texel seams may still fall either way.
+    gltest::Difference d = gltest::Compare(inside, square, kFarBound);
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_LT(d.beyondShare, 0.01);
+}
+
 // The head's triangles as the standard camera puts them on a 256 x 256
 // frame: window x and y (y up), and the eye's depth (larger is nearer).
 struct Projected {
@@ -220,7 +261,11 @@ TEST(GlHeadRendererTest, PicksTheFirstTriangleDrawnUnderThePointAndNothingOffThe
     // The corner of the frame is background only.
     int32_t name2 = -1;
     EXPECT_EQ(PickAt(gl, 2, 2, name2), 0);
-    // A picking frame leaves drawing as it was.
+    // A picking frame, even one whose pick nobody reads, leaves drawing as
+    // it was.
+    gl.Renderer().BeginFrame(1, 128, 128);
+    DrawHeadFrameSteps(gl.Renderer(), true);
+    gl.Renderer().EndFrame(0, nullptr, nullptr);
     EXPECT_EQ(gl.Draw(), BitmapRenderer(model.get(), kSide, kSide).Draw());
 }
 
