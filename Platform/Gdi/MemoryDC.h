@@ -4,13 +4,12 @@
 // its users share it under a lock of their own.
 #pragma once
 
+#include "DeviceContext.h"
 #include "DibSection.h"
 
-class MemoryDC {
+class MemoryDC : public DeviceContext {
 public:
     MemoryDC() = default;
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
 
     // Selects bitmap (null: none) and hands back the one it held before.
     DibSection* SelectBitmap(DibSection* bitmap) {

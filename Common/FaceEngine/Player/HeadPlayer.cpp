@@ -51,11 +51,12 @@ private:
     std::recursive_mutex* m_render = nullptr;
 };
 
-HeadPlayer::HeadPlayer(std::recursive_mutex* renderLock, MemoryDC* dc, int32_t useOpenGL,
+HeadPlayer::HeadPlayer(std::recursive_mutex* renderLock, DeviceContext* dc, int32_t useOpenGL,
                        int32_t colourBits, int32_t cpuPath, PlayerClockFn clock, void* clockData,
                        int32_t noOffset)
     : m_renderLock(renderLock),
       m_dc(dc),
+      m_memoryDC(useOpenGL ? nullptr : dynamic_cast<MemoryDC*>(dc)),
       m_useOpenGL(useOpenGL),
       m_colourBits(colourBits),
       m_cpuPath(cpuPath) {
@@ -79,6 +80,9 @@ void HeadPlayer::SetModel(FaceModel* model) {
     if (m_softRenderer) {
         m_softRenderer->SetModel(model);
         m_softRenderer->ResetCamera();
+    }
+    if (m_glRenderer) {
+        m_glRenderer->SetModel(model);
     }
 }
 
@@ -209,6 +213,11 @@ void HeadPlayer::DrawOverlayQuads() {
 
 void HeadPlayer::RenderFrame() {
     Locks locks(*this, Locks::kModel | Locks::kRender);
+    if (m_glRenderer) {
+        m_glRenderer->DrawFrame(locks.Model() != nullptr);
+        m_frameDone.Set();
+        return;
+    }
     if (!m_softRenderer || m_surfaceLost) {
         return;
     }
@@ -219,11 +228,17 @@ void HeadPlayer::RenderFrame() {
 
 void HeadPlayer::ResizeSurface() {
     Locks locks(*this, Locks::kModel | Locks::kRender);
-    if (m_useOpenGL || m_dc == nullptr) {
-        return;
-    }
     int32_t width = std::clamp(m_newWidth, 1, kMaxFrameSide);
     int32_t height = std::clamp(m_newHeight, 1, kMaxFrameSide);
+    if (m_useOpenGL) {
+        if (m_glRenderer) {
+            m_glRenderer->Resize(width, height);
+        }
+        return;
+    }
+    if (m_memoryDC == nullptr) {
+        return;
+    }
     DestroySurface();
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
@@ -241,7 +256,7 @@ void HeadPlayer::ResizeSurface() {
     if (!m_dib) {
         return;
     }
-    m_previousBitmap = m_dc->SelectBitmap(m_dib.get());
+    m_previousBitmap = m_memoryDC->SelectBitmap(m_dib.get());
     m_dibBits = m_dib->GetBits();
     if (m_softRenderer) {
         m_softRenderer->SetViewport(width, height, m_dibBits);
@@ -250,7 +265,7 @@ void HeadPlayer::ResizeSurface() {
 
 void HeadPlayer::DestroySurface() {
     if (m_dib) {
-        m_dc->SelectBitmap(m_previousBitmap);
+        m_memoryDC->SelectBitmap(m_previousBitmap);
         m_previousBitmap = nullptr;
         m_dib.reset();
     }
@@ -260,6 +275,10 @@ void HeadPlayer::DestroySurface() {
 void HeadPlayer::CreateRenderer() {
     Locks locks(*this, Locks::kModel | Locks::kRender);
     if (m_useOpenGL) {
+        PlayerGlRendererFactory factory = GetPlayerGlRendererFactory();
+        if (factory != nullptr && m_dc != nullptr) {
+            m_glRenderer = factory(m_dc, locks.Model(), m_colourBits);
+        }
         return;
     }
     try {
@@ -380,6 +399,7 @@ void HeadPlayer::ThreadProc() {
     m_media.Reset();
     {
         Locks locks(*this, Locks::kRender);
+        m_glRenderer.reset();
         m_softRenderer.reset();
         DestroySurface();
     }

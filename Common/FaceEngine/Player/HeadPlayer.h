@@ -4,8 +4,9 @@
 // request and once a second. While playing it reads its clock every 40 ms,
 // evaluates the scheduler at the show time, deforms the model, swaps in due
 // background pictures from the media queue and draws the frame straight into
-// a 32-bit bottom-up DIB section selected into the caller's memory DC; each
-// drawn frame sets the frame-done event. Late frames are not caught up.
+// a 32-bit bottom-up DIB section selected into the caller's memory DC (or,
+// with OpenGL, on the caller's window DC, swapping its buffers); each drawn
+// frame sets the frame-done event. Late frames are not caught up.
 //
 // Locks, always taken in this order: the player lock (model pointer,
 // renderer), the face model's lock, the render lock (DC, DIB, size). The
@@ -31,6 +32,7 @@
 #include "MediaQueue.h"
 #include "MemoryDC.h"
 #include "PlayerClock.h"
+#include "PlayerGlRenderer.h"
 #include "SoftHeadRenderer.h"
 
 class HeadPlayer {
@@ -41,13 +43,14 @@ public:
 
     // Starts the thread; wait for GetReadyEvent before any further call.
     // renderLock (not null) and dc are borrowed and must outlive the player;
-    // in software mode the thread selects its DIB into dc. useOpenGL 1 asks
-    // for the OpenGL renderer, which this library does not hold: no renderer
-    // is made and the thread draws nothing. colourBits is kept for it.
+    // in software mode dc is a memory DC and the thread selects its DIB into
+    // it. useOpenGL 1 asks for the OpenGL renderer on dc (a window DC) with
+    // colourBits, made by the installed PlayerGlRendererFactory; without one,
+    // or when it fails, no renderer is made and the thread draws nothing.
     // cpuPath chooses the software device's build. A null clock installs
     // DefaultClock; noOffset 1 takes the clock's values as show times, 0
     // measures them from the value read when playback starts.
-    HeadPlayer(std::recursive_mutex* renderLock, MemoryDC* dc, int32_t useOpenGL,
+    HeadPlayer(std::recursive_mutex* renderLock, DeviceContext* dc, int32_t useOpenGL,
                int32_t colourBits, int32_t cpuPath, PlayerClockFn clock, void* clockData,
                int32_t noOffset);
     // Sets quit, waits for the thread to end (playback ends without
@@ -100,7 +103,8 @@ public:
     // frame-done; draws nothing without a renderer or while the last resize
     // could not make a surface.
     void RenderFrame();
-    // Replaces the DIB by one of the stored size and points the renderer at it.
+    // Replaces the DIB by one of the stored size and points the renderer at
+    // it; with OpenGL, sizes the renderer's viewport instead.
     void ResizeSurface();
 
 private:
@@ -122,7 +126,8 @@ private:
     FapScheduler m_scheduler;
     MediaQueue m_media;
     std::recursive_mutex* const m_renderLock;
-    MemoryDC* const m_dc;
+    DeviceContext* const m_dc;
+    MemoryDC* const m_memoryDC;  // dc in software mode
     std::unique_ptr<DibSection> m_dib;
     DibSection* m_previousBitmap = nullptr;
     void* m_dibBits = nullptr;
@@ -130,6 +135,7 @@ private:
     const int32_t m_useOpenGL;
     const int32_t m_colourBits;
     const int32_t m_cpuPath;
+    std::unique_ptr<PlayerGlRenderer> m_glRenderer;
     std::unique_ptr<SoftHeadRenderer> m_softRenderer;
     std::recursive_mutex m_playerLock;
     FaceModel* m_model = nullptr;

@@ -11,3 +11,8 @@
 // all cover, turning bottom-up rows over. false when the DC holds no DIB or
 // the image is not a 32-bit one.
 bool BlitFrame(const MemoryDC& dc, QImage& image, const QRect& client);
+
+// The same copy from width x height 32-bit pixels, rows bottom-up unless
+// topDown (an OpenGL window's back buffer, say).
+bool BlitPixels(const void* pixels, int width, int height, bool topDown, QImage& image,
+                const QRect& client);

@@ -29,23 +29,25 @@ CHeadView::~CHeadView() {
 }
 
 int CHeadView::OnCreate() {
-    if (!m_useOpenGL) {
-        // The blit thread posts each frame through this count; the UI
-        // thread's event loop hears it.
-        m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (m_wakeFd < 0) {
-            return -1;
-        }
-        m_wakeNotifier = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
-        connect(m_wakeNotifier, &QSocketNotifier::activated, this,
-                &CHeadView::OnFrameDelivered);
+    // The blit thread, or in OpenGL mode the swap, posts each frame through
+    // this count; the UI thread's event loop hears it.
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeFd < 0) {
+        return -1;
     }
+    m_wakeNotifier = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read, this);
+    connect(m_wakeNotifier, &QSocketNotifier::activated, this, &CHeadView::OnFrameDelivered);
     try {
         if (m_useOpenGL) {
             // The OpenGL renderer draws on the window itself; there is no
             // memory DC and no blit thread.
-            m_player = std::make_unique<HeadPlayer>(&m_renderLock, nullptr, 1, depth(), m_cpuPath,
-                                                    nullptr, nullptr, 0);
+            m_windowGlDC = std::make_unique<WindowDC>(
+                &m_renderLock, [this](const uint32_t* pixels, int32_t width, int32_t height) {
+                    PresentGlFrame(pixels, width, height);
+                });
+            m_windowGlDC->SetClientSize(width(), height());
+            m_player = std::make_unique<HeadPlayer>(&m_renderLock, m_windowGlDC.get(), 1, depth(),
+                                                    m_cpuPath, nullptr, nullptr, 0);
         } else {
             m_player = std::make_unique<HeadPlayer>(&m_renderLock, &m_memoryDC, 0, 32, m_cpuPath,
                                                     nullptr, nullptr, 0);
@@ -81,11 +83,21 @@ void CHeadView::BlitThreadProc(BlitParams* params) {
             std::lock_guard<std::recursive_mutex> guard(*params->renderLock);
             BlitFrame(*params->memoryDC, *params->windowDC, *params->clientRect);
         }
-        const uint64_t one = 1;
-        // A full count (never reached) would only merge paints.
-        [[maybe_unused]] ssize_t written = write(params->wakeFd, &one, sizeof one);
+        PostFrame(params->wakeFd);
     }
     params->exited->Set();
+}
+
+void CHeadView::PresentGlFrame(const uint32_t* pixels, int32_t width, int32_t height) {
+    std::lock_guard<std::recursive_mutex> guard(m_renderLock);
+    BlitPixels(pixels, width, height, false, m_windowDC, m_clientRect);
+    PostFrame(m_wakeFd);
+}
+
+void CHeadView::PostFrame(int wakeFd) {
+    const uint64_t one = 1;
+    // A full count (never reached) would only merge paints.
+    [[maybe_unused]] ssize_t written = write(wakeFd, &one, sizeof one);
 }
 
 void CHeadView::OnFrameDelivered() {
@@ -121,7 +133,7 @@ void CHeadView::OnPaint(bool frameDelivered) {
     if (!m_player) {
         return;
     }
-    if (!m_useOpenGL) {
+    {
         QPainter painter(this);
         std::lock_guard<std::recursive_mutex> guard(m_renderLock);
         painter.drawImage(0, 0, m_windowDC);
@@ -142,12 +154,15 @@ void CHeadView::OnSize(int, int cx, int cy) {
     if (!m_player) {
         return;
     }
-    if (!m_useOpenGL) {
+    {
         std::lock_guard<std::recursive_mutex> guard(m_renderLock);
         m_clientRect = QRect(0, 0, cx, cy);
         QImage front(std::max(cx, 1), std::max(cy, 1), QImage::Format_RGB32);
         front.fill(Qt::black);
         m_windowDC = front;
+        if (m_windowGlDC) {
+            m_windowGlDC->SetClientSize(cx, cy);
+        }
     }
     m_player->Resize(cx, cy);
 }

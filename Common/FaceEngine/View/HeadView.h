@@ -1,7 +1,9 @@
 // The child window that shows an animated head. It owns a head player,
 // lends it a memory DC to draw into, and runs a blit thread that copies every
 // finished frame into the window's front image and asks for a paint; the
-// paint draws that image. Nothing is drawn on the UI thread.
+// paint draws that image. Nothing is drawn on the UI thread. In OpenGL mode
+// there is no memory DC and no blit thread: the player draws on the window's
+// DC, whose buffer swap copies the frame into the front image.
 //
 // The render lock guards the memory DC, the front image and the client
 // rectangle; the player, the blit thread and the paint take it. Neither the
@@ -20,6 +22,7 @@
 #include "Event.h"
 #include "HeadPlayer.h"
 #include "MemoryDC.h"
+#include "WindowDC.h"
 
 class QSocketNotifier;
 
@@ -75,6 +78,10 @@ private:
     // A frame was delivered: paint it.
     void OnFrameDelivered();
     static void BlitThreadProc(BlitParams* params);
+    // OpenGL mode: a swapped frame into the front image, under the render lock.
+    void PresentGlFrame(const uint32_t* pixels, int32_t width, int32_t height);
+    // Posts the paint of a delivered frame; any thread.
+    static void PostFrame(int wakeFd);
 
     const int32_t m_useOpenGL;
     const int32_t m_cpuPath;
@@ -83,6 +90,7 @@ private:
     std::unique_ptr<HeadPlayer> m_player;
     mutable std::recursive_mutex m_renderLock;
     MemoryDC m_memoryDC;
+    std::unique_ptr<WindowDC> m_windowGlDC;  // OpenGL mode's DC
     QImage m_windowDC;  // the front image the blit fills and the paint draws
     Event m_blitQuit{true, false};
     Event m_blitExited{true, true};
