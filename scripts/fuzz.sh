@@ -11,9 +11,10 @@
 # the findings; findings are kept in build/fuzz/runs/<target>/findings/.
 #
 # The targets, their dictionaries and seeds are listed by the build in
-# build/fuzz/fuzz_targets.txt. Environment: FUZZ_JOBS targets at a time (default 3); FUZZ_MERGE=1 also
-# merges what a run found new into fuzz/corpus/<target>/ (files up to
-# FUZZ_MAX_SEED bytes, default 16384). Not part of the test command.
+# build/fuzz/fuzz_targets.txt. Environment: FUZZ_JOBS targets at a time
+# (default 3); FUZZ_MERGE=1 also minimises the committed corpus
+# fuzz/corpus/<target>/ with what the run found (files up to FUZZ_MAX_SEED
+# bytes, default 4096). Not part of the test command.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -21,7 +22,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 jobs=${FUZZ_JOBS:-3}
-max_seed=${FUZZ_MAX_SEED:-16384}
+# The targets write each input to a file: keep those in memory when possible.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=${FUZZ_TMPDIR:-/dev/shm}
+max_seed=${FUZZ_MAX_SEED:-4096}
 
 build="$root/build/fuzz"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
@@ -81,12 +84,16 @@ run() {
         -print_final_stats=1 -artifact_prefix="$out/findings/" \
         corpus seeds >"$out/log" 2>&1) || true
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then
-        mkdir -p "$out/merged" "$root/fuzz/corpus/$target"
+        # The committed corpus becomes the smallest set of inputs up to the
+        # size cap that keeps the coverage of everything seen; past findings
+        # (finding-*) always stay.
+        local committed="$root/fuzz/corpus/$target"
+        mkdir -p "$out/merged" "$committed"
         "$build/fuzz/fuzz_$target" -merge=1 -max_len="$max_seed" -rss_limit_mb=1024 \
-            -malloc_limit_mb=512 -timeout=5 "$out/merged" "$root/fuzz/corpus/$target" \
-            "$out/corpus" "$out/seeds" >"$out/merge.log" 2>&1 || true
-        find "$out/merged" -type f -size -"$((max_seed + 1))"c \
-            -exec cp {} "$root/fuzz/corpus/$target/" \;
+            -malloc_limit_mb=512 -timeout=5 "$out/merged" "$committed" \
+            "$out/corpus" "$out/seeds" >"$out/merge.log" 2>&1 || return 0
+        find "$committed" -type f ! -name 'finding-*' -delete
+        find "$out/merged" -type f -size -"$((max_seed + 1))"c -exec cp {} "$committed/" \;
     fi
 }
 
@@ -107,7 +114,7 @@ for target in "${targets[@]}"; do
     [ -f "$log" ] || { printf '%-22s %12s\n' "$target" "not run"; status=1; continue; }
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-    cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
+    cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2 || true)
     findings=$(find "$build/runs/$target/findings" -type f | wc -l)
     printf '%-22s %12s %8s %8s %9s\n' "$target" "${execs:-?}" "${speed:-?}" "${cov:-?}" "$findings"
     [ "$findings" -eq 0 ] || status=1
