@@ -90,7 +90,8 @@ run() {
         local committed="$root/fuzz/corpus/$target"
         mkdir -p "$out/merged" "$committed"
         "$build/fuzz/fuzz_$target" -merge=1 -max_len="$max_seed" -rss_limit_mb=1024 \
-            -malloc_limit_mb=512 -timeout=5 "$out/merged" "$committed" \
+            -malloc_limit_mb=512 -timeout=5 -artifact_prefix="$out/findings/" \
+            "$out/merged" "$committed" \
             "$out/corpus" "$out/seeds" >"$out/merge.log" 2>&1 || return 0
         find "$committed" -type f ! -name 'finding-*' -delete
         find "$out/merged" -type f -size -"$((max_seed + 1))"c -exec cp {} "$committed/" \;
