@@ -42,6 +42,21 @@ int32_t MemoryUnzip::GrowOutput() {
     return 1;
 }
 
+int32_t MemoryUnzip::GrowOutputForMembers() {
+    uint64_t grown = static_cast<uint64_t>(m_outputCapacity) + std::max(kGrowStep, m_outputCapacity);
+    grown = std::min<uint64_t>(grown, kMaxOutput);
+    if (grown <= m_outputCapacity) {
+        return 0;
+    }
+    void* moved = std::realloc(m_output, grown);
+    if (moved == nullptr) {
+        return 0;
+    }
+    m_output = static_cast<uint8_t*>(moved);
+    m_outputCapacity = static_cast<uint32_t>(grown);
+    return 1;
+}
+
 int32_t MemoryUnzip::Extract() {
     m_outputLength = 0;
     if (m_source == nullptr || m_sourceSize <= 0) {
@@ -89,7 +104,7 @@ int32_t MemoryUnzip::Extract() {
 
 int32_t MemoryUnzip::ExtractStored(const ZipMember& member) {
     while (m_outputCapacity - m_outputLength < member.size) {
-        if (!GrowOutput()) {
+        if (!GrowOutputForMembers()) {
             return 0;
         }
     }
@@ -111,7 +126,7 @@ int32_t MemoryUnzip::ExtractDeflated(z_stream_s& stream, const ZipMember& member
     uint32_t remaining = member.size;
     uint8_t noRoom;  // inflate's target, given no room, while there is no buffer
     for (;;) {
-        if (remaining > 0 && m_outputLength == m_outputCapacity && !GrowOutput()) {
+        if (remaining > 0 && m_outputLength == m_outputCapacity && !GrowOutputForMembers()) {
             return 0;
         }
         // Never more room than the stated size: a member that would inflate

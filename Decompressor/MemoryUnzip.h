@@ -43,6 +43,10 @@ public:
     uint32_t GetOutputCapacity() const { return m_outputCapacity; }
 
 private:
+    // Grows the output while members are extracted: by its own size, at
+    // least kGrowStep and never past kMaxOutput, so that unpacking n bytes
+    // copies O(n) bytes in all instead of O(n * n / kGrowStep).
+    int32_t GrowOutputForMembers();
     int32_t ExtractStored(const ZipMember& member);
     int32_t ExtractDeflated(z_stream_s& stream, const ZipMember& member);
     // 1 when the bytes appended since `start` are the member's CRC-32.

@@ -86,7 +86,7 @@ TEST(MemoryUnzipTest, OutputGrowsInSteps) {
     EXPECT_EQ(unzip.GetOutputCapacity(), 64u * 1024);
     ASSERT_EQ(unzip.Extract(), 1);
     EXPECT_EQ(unzip.GetOutputLength(), 200u * 1024);
-    EXPECT_EQ(unzip.GetOutputCapacity(), 256u * 1024);  // 64, 128, 192, 256
+    EXPECT_EQ(unzip.GetOutputCapacity(), 256u * 1024);  // 64, 128, 256
 }
 
 TEST(MemoryUnzipTest, StatedSizesPastTheCapAllocateNothing) {

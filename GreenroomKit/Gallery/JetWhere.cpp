@@ -69,26 +69,30 @@ private:
     std::string Or() { return Chain(Token::Or, " OR ", &Parser::And); }
     std::string And() { return Chain(Token::And, " AND ", &Parser::Not); }
 
-    // next (kind next)*, grouped from the left.
+    // next (kind next)*, as one flat group: AND and OR are associative, and
+    // SQLite's parser refuses parentheses nested about a hundred deep.
     std::string Chain(Token::Kind kind, const char* word, std::string (Parser::*next)()) {
         std::string sql = (this->*next)();
+        if (token_.kind != kind) {
+            return sql;
+        }
+        sql = "(" + sql;
         while (token_.kind == kind) {
             Advance();
-            sql = "(" + sql + word + (this->*next)() + ")";
+            sql += word;
+            sql += (this->*next)();
         }
-        return sql;
+        return sql + ")";
     }
 
+    // NOT NOT x is x, also for NULL, so only one NOT of a run is kept.
     std::string Not() {
         int count = 0;
         for (; token_.kind == Token::Not; Advance()) {
             ++count;
         }
         std::string sql = Comparison();
-        while (count-- > 0) {
-            sql = "(NOT " + sql + ")";
-        }
-        return sql;
+        return count % 2 == 1 ? "(NOT " + sql + ")" : sql;
     }
 
     std::string Comparison() {

@@ -289,11 +289,12 @@ HiveKey* ParseSection(std::string_view line, std::string_view rootName, HiveKey&
         return nullptr;
     }
     HiveKey* key = &root;
+    size_t depth = 0;
     while (slash != std::string_view::npos) {
         path.remove_prefix(slash + 1);
         slash = path.find('\\');
         std::string_view name = path.substr(0, slash);
-        if (!IsStorableName(name, true)) {
+        if (!IsStorableName(name, true) || ++depth > kMaxKeyDepth) {
             return nullptr;
         }
         key = &key->AddChild(name);

@@ -41,6 +41,11 @@ private:
 
 using KeyPath = std::vector<std::string>;
 
+// A key lies at most this many levels below its root, as in Windows. Deeper
+// paths are refused by the hive reader and by the registry calls, so the
+// walks over a hive, which recurse, stay shallow.
+inline constexpr size_t kMaxKeyDepth = 512;
+
 // The key at `path` below `root`, or null.
 HiveKey* FindKey(HiveKey& root, const KeyPath& path);
 // The key at `path`, made with the keys above it where missing.

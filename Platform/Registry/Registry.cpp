@@ -166,7 +166,14 @@ LONG CopyName(const std::string& name, LPSTR out, DWORD* size) {
 
 // The open key a handle stands for and the names of a sub key below it.
 LONG ResolveSubKey(HKEY key, LPCSTR subKey, RegKey& open, KeyPath& sub) {
-    return Resolve(key, open) ? SplitPath(subKey, sub) : ERROR_INVALID_HANDLE;
+    if (!Resolve(key, open)) {
+        return ERROR_INVALID_HANDLE;
+    }
+    LONG result = SplitPath(subKey, sub);
+    if (result == ERROR_SUCCESS && open.path.size() + sub.size() > kMaxKeyDepth) {
+        return ERROR_BAD_PATHNAME;
+    }
+    return result;
 }
 
 // A new handle on `path`, unless its rights would change a hive that the

@@ -111,7 +111,7 @@ TEST_F(DefaultProject, HeadLoadsIntoTheDefaultModelWithItsPictureSizes) {
                     {ELEM_TOP_TEETH, 0, 64, 16},
                     {ELEM_BOTTOM_TEETH, 0, 64, 16}};
     for (const auto& p : pictures) {
-        TextureImage image(ElementPath(package_, p.slot).c_str(), p.alphaMode);
+        TextureImage image(ElementPath(package_, p.slot).c_str(), p.alphaMode, p.width, p.height);
         ASSERT_EQ(image.IsLoaded(), 1) << "slot " << p.slot;
         int32_t w = 0, h = 0;
         image.GetSize(w, h);
@@ -120,14 +120,14 @@ TEST_F(DefaultProject, HeadLoadsIntoTheDefaultModelWithItsPictureSizes) {
     }
     char background[kMaxPath];
     ASSERT_EQ(package_.FindBackgroundPath(background, sizeof background, kDemoBackgroundName), 1);
-    TextureImage image(background, 0);
+    TextureImage image(background, 0, 256, 256);
     int32_t w = 0, h = 0;
     image.GetSize(w, h);
     EXPECT_EQ(image.IsLoaded(), 1);
     EXPECT_EQ(w, 256);
     EXPECT_EQ(h, 256);
     for (const char* teeth : {"/Teeth/TopTeeth.jpg", "/Teeth/BottomTeeth.jpg"}) {
-        EXPECT_EQ(TextureImage((kStage + teeth).c_str(), 0).IsLoaded(), 1) << teeth;
+        EXPECT_EQ(TextureImage((kStage + teeth).c_str(), 0, 64, 16).IsLoaded(), 1) << teeth;
     }
 }
 

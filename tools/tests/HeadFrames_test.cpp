@@ -90,15 +90,15 @@ public:
         if (!model_ || model_->SaveVertices(1) != 1) {
             return;
         }
-        TextureImage face((kWork + "/Face.jpg").c_str(), 0);
-        TextureImage mask((kWork + "/FaceMask.jpg").c_str(), 1);
+        TextureImage face((kWork + "/Face.jpg").c_str(), 0, 256, 256);
+        TextureImage mask((kWork + "/FaceMask.jpg").c_str(), 1, 256, 256);
         face.MergeMask(mask);
         loaded_ = SetSlot(face, kTextureSlotFace) &&
-                  SetSlot(TextureImage((kStage + "/Teeth/TopTeeth.jpg").c_str(), 0),
+                  SetSlot(TextureImage((kStage + "/Teeth/TopTeeth.jpg").c_str(), 0, 64, 16),
                           kTextureSlotTopTeeth) &&
-                  SetSlot(TextureImage((kStage + "/Teeth/BottomTeeth.jpg").c_str(), 0),
+                  SetSlot(TextureImage((kStage + "/Teeth/BottomTeeth.jpg").c_str(), 0, 64, 16),
                           kTextureSlotBottomTeeth) &&
-                  SetSlot(TextureImage((kWork + "/Background.jpg").c_str(), 0),
+                  SetSlot(TextureImage((kWork + "/Background.jpg").c_str(), 0, 256, 256),
                           kTextureSlotBackground);
         renderer_ = std::make_unique<SoftHeadRenderer>(model_.get(), cpuPath);
         renderer_->SetPerspective(0);

@@ -63,8 +63,8 @@ protected:
     }
 
     std::unique_ptr<FaceModel> model_;
-    TextureImage face_{(kWork + "/Face.jpg").c_str(), 0};
-    TextureImage mask_{(kWork + "/FaceMask.jpg").c_str(), 1};
+    TextureImage face_{(kWork + "/Face.jpg").c_str(), 0, 256, 256};
+    TextureImage mask_{(kWork + "/FaceMask.jpg").c_str(), 1, 256, 256};
 };
 
 TEST_F(HeadPictures, MaskIsOpaqueUnderTheFaceAndClearAroundIt) {
@@ -151,7 +151,7 @@ TEST_F(HeadPictures, MouthPocketIsDarkAndTheTongueRed) {
 TEST(TeethPictures, GumAlongTheOuterEdge) {
     for (bool top : {true, false}) {
         std::string path = kStage + (top ? "/Teeth/TopTeeth.jpg" : "/Teeth/BottomTeeth.jpg");
-        TextureImage teeth(path.c_str(), 0);
+        TextureImage teeth(path.c_str(), 0, 64, 16);
         ASSERT_EQ(teeth.IsLoaded(), 1) << path;
         Texel gum = Sample(teeth, 0.5f, top ? 0.05f : 0.95f);
         Texel bite = Sample(teeth, 0.5f, top ? 0.85f : 0.15f);

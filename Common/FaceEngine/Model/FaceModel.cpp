@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include "FaceModelTables.h"
 
@@ -19,20 +20,26 @@ static_assert(FaceModel::kRegionCount == kRegionCount);
 constexpr float kAngleUnit = 0.00001f;  // AU, radians
 constexpr float kDistanceUnitDivisor = 1024.0f;
 
-// Byte offset of each slot's buffer inside the one texture block.
-size_t TextureOffset(TextureSlot slot) {
-    size_t offset = 0;
-    for (TextureSlot s = 0; s < slot; ++s) {
-        offset += static_cast<size_t>(kTextureSlotSizes[s].width) * kTextureSlotSizes[s].height *
-                  kTextureSlotTexelBytes;
-    }
-    return offset;
-}
-
 size_t TextureBytes(TextureSlot slot) {
     return static_cast<size_t>(kTextureSlotSizes[slot].width) * kTextureSlotSizes[slot].height *
            kTextureSlotTexelBytes;
 }
+
+// What a slot that was never written reads as: zero texels, shared by every
+// model, so a model costs no texture memory until a picture is set.
+constexpr size_t kLargestTextureBytes = 256 * 256 * kTextureSlotTexelBytes;
+const uint8_t kBlankTexture[kLargestTextureBytes] = {};
+
+constexpr bool BlankCoversEverySlot() {
+    for (const TextureSlotSize& size : kTextureSlotSizes) {
+        if (static_cast<size_t>(size.width) * size.height * kTextureSlotTexelBytes >
+            kLargestTextureBytes) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(BlankCoversEverySlot());
 
 bool IsCorner(int32_t corner) {
     return corner >= 0 && corner < 3;
@@ -65,11 +72,6 @@ FaceModel::FaceModel(int32_t vertexCount, int32_t triangleCount) {
     const Vec3f* first = m_vertexCount > 0 ? m_current.data() : nullptr;
     for (FaceTriangle& t : m_triangles) {
         t.vertex[0] = t.vertex[1] = t.vertex[2] = first;
-    }
-    try {
-        m_textureBlock.assign(TextureOffset(kTextureSlotCount), 0);
-    } catch (const std::exception&) {
-        m_textureBlock = {};
     }
     for (int32_t i = 0; i < kFeaturePointCount; ++i) {
         m_points[i].vertex = -1;
@@ -515,18 +517,24 @@ int32_t FaceModel::SetTexture(const void* pixels, int32_t width, int32_t height,
     // Unsigned so that the counter wraps instead of overflowing.
     m_textureVersions[slot] =
         static_cast<int32_t>(static_cast<uint32_t>(m_textureVersions[slot]) + 1u);
-    if (!hasBuffer || m_textureBlock.empty()) {
+    if (!hasBuffer) {
         return 0;
     }
-    memcpy(m_textureBlock.data() + TextureOffset(slot), pixels, TextureBytes(slot));
+    if (!m_textures[slot]) {
+        m_textures[slot].reset(new (std::nothrow) uint8_t[TextureBytes(slot)]);
+        if (!m_textures[slot]) {
+            return 0;
+        }
+    }
+    memcpy(m_textures[slot].get(), pixels, TextureBytes(slot));
     return 1;
 }
 
 const uint8_t* FaceModel::GetTexture(TextureSlot slot) const {
-    if (!IsValidTextureSlot(slot) || kTextureSlotSizes[slot].width == 0 || m_textureBlock.empty()) {
+    if (!IsValidTextureSlot(slot) || kTextureSlotSizes[slot].width == 0) {
         return nullptr;
     }
-    return m_textureBlock.data() + TextureOffset(slot);
+    return m_textures[slot] ? m_textures[slot].get() : kBlankTexture;
 }
 
 int32_t FaceModel::GetTextureSize(int32_t* width, int32_t* height, TextureSlot slot) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -165,7 +166,8 @@ public:
     // be the slot's size. For a slot 0-9 the change counter moves first, even
     // when the slot has no buffer.
     int32_t SetTexture(const void* pixels, int32_t width, int32_t height, TextureSlot slot);
-    // The slot's buffer, or nullptr.
+    // The slot's buffer, or nullptr for a slot without one. A slot never set
+    // reads as zero texels from a block shared by all models.
     const uint8_t* GetTexture(TextureSlot slot) const;
     // Either output may be null.
     int32_t GetTextureSize(int32_t* width, int32_t* height, TextureSlot slot) const;
@@ -209,7 +211,8 @@ private:
     int32_t m_eyelids[2][kEyelidPairCount][2];
     int32_t m_faps[kFapCount];
     std::set<std::pair<int32_t, int32_t>> m_edges;
-    std::vector<uint8_t> m_textureBlock;
+    // A slot's buffer is made when a picture is first set into it.
+    std::unique_ptr<uint8_t[]> m_textures[kTextureSlotCount];
     int32_t m_textureVersions[kTextureSlotCount];
     std::recursive_mutex m_lock;
 };

@@ -1,5 +1,7 @@
 #include "JpegLoader.h"
 
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -101,7 +103,8 @@ void SetJpegMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t len
 }
 
 // Where the compressed bytes come from: a file when `file` is set, else memory.
-// A required size of 0 x 0 accepts any size within the cap.
+// `length` is the byte count of either. A required size of 0 x 0 accepts any
+// size within the cap.
 struct JpegInput {
     FILE* file;
     const uint8_t* data;
@@ -123,6 +126,9 @@ void CheckFormat(j_decompress_ptr cinfo, const JpegInput& input) {
     if (cinfo->progressive_mode) {
         Refuse(cinfo, "Progressive mode is not supported.");
     }
+    if (cinfo->arith_code) {
+        Refuse(cinfo, "Arithmetic coding is not supported.");
+    }
     // Checked before anything is sized from the header.
     if (cinfo->image_width > static_cast<JDIMENSION>(kMaxJpegSide) ||
         cinfo->image_height > static_cast<JDIMENSION>(kMaxJpegSide)) {
@@ -132,6 +138,17 @@ void CheckFormat(j_decompress_ptr cinfo, const JpegInput& input) {
         (cinfo->image_width != static_cast<JDIMENSION>(input.exactWidth) ||
          cinfo->image_height != static_cast<JDIMENSION>(input.exactHeight))) {
         Refuse(cinfo, "Image is not of the required size.");
+    }
+    // A Huffman-coded block needs a DC code and an end-of-block code of at
+    // least one bit each: a header claiming more blocks than the input could
+    // code would only have its buffers allocated to be refused afterwards.
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        blocks += static_cast<uint64_t>(cinfo->comp_info[i].width_in_blocks) *
+                  cinfo->comp_info[i].height_in_blocks;
+    }
+    if (blocks > static_cast<uint64_t>(input.length) * 4) {
+        Refuse(cinfo, "Image data ended early.");
     }
 }
 
@@ -200,7 +217,8 @@ uint8_t* DecodeJpeg(const JpegInput& input, int32_t padRows, int32_t& width, int
 }  // namespace
 
 std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32_t& width,
-                                        int32_t& height) {
+                                        int32_t& height, int32_t exactWidth,
+                                        int32_t exactHeight) {
     width = 0;
     height = 0;
     if (path == nullptr) {
@@ -210,7 +228,12 @@ std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32
     if (file == nullptr) {
         return nullptr;
     }
-    JpegInput input = {file, nullptr, 0, 0, 0};
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fclose(file);
+        return nullptr;
+    }
+    JpegInput input = {file, nullptr, static_cast<size_t>(st.st_size), exactWidth, exactHeight};
     uint8_t* rows = DecodeJpeg(input, padRows, width, height);
     fclose(file);
     return std::unique_ptr<uint8_t[]>(rows);

@@ -13,10 +13,12 @@
 class TextureImage {
 public:
     // Decodes the JPEG file; alphaMode non-zero reads it as a mask. A picture
-    // that cannot be decoded gives an unloaded image of size 0 x 0.
-    TextureImage(const char* path, int32_t alphaMode);
-    // The same for a JPEG held in memory; with exactWidth and exactHeight
-    // above 0 a picture of another size is refused unread.
+    // that cannot be decoded gives an unloaded image of size 0 x 0. With
+    // exactWidth and exactHeight above 0 a picture of another size is refused
+    // unread.
+    TextureImage(const char* path, int32_t alphaMode, int32_t exactWidth = 0,
+                 int32_t exactHeight = 0);
+    // The same for a JPEG held in memory.
     TextureImage(const uint8_t* data, size_t length, int32_t alphaMode, int32_t exactWidth = 0,
                  int32_t exactHeight = 0);
     virtual ~TextureImage();

@@ -106,6 +106,23 @@ TEST_F(GalleryWhereTest, WhereTextsPickTheirRows) {
     }
 }
 
+TEST_F(GalleryWhereTest, LongChainsOfOneOperatorStillRun) {
+    std::string ors = "[size] = 1";
+    std::string ands = "[categoryid] = 1";
+    std::string nots = "[categoryid] = 1";
+    for (int i = 0; i < 300; ++i) {
+        ors += " OR [size] = 1";
+        ands += " AND [categoryid] = 1";
+        nots = "NOT NOT " + nots;
+    }
+    EXPECT_EQ(Names(GalleryQuery::Where(FILETYPE_HDP, ors + " OR [size] = 5000")),
+              Strings{"Anna.hdp"});
+    EXPECT_EQ(Names(GalleryQuery::Where(FILETYPE_HDP, ands)), Strings{"Anna.hdp"});
+    EXPECT_EQ(Names(GalleryQuery::Where(FILETYPE_HDP, nots)), Strings{"Anna.hdp"});
+    EXPECT_EQ(Names(GalleryQuery::Where(FILETYPE_HDP, "NOT " + nots)),
+              (Strings{"bob.hdp", "cleo.hdp"}));
+}
+
 TEST_F(GalleryWhereTest, TextsOutsideTheDialectAreRefused) {
     const char* refused[] = {
         "; DROP TABLE HDP",

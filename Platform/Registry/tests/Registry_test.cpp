@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HiveTree.h"
 #include "RegistryFixture.h"
 
 namespace {
@@ -125,6 +126,22 @@ TEST_F(RegistryTest, OperationsTable) {
     DWORD size = 0;
     DWORD type = 0;
     BYTE buffer[8];
+    auto levels = [](size_t n) {  // a sub key path n levels deep
+        std::string path = "d";
+        for (size_t i = 1; i < n; ++i) {
+            path += "\\d";
+        }
+        return path;
+    };
+    auto create = [](const std::string& path) {
+        HKEY k = nullptr;
+        LONG e = RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &k, nullptr);
+        if (e == ERROR_SUCCESS) {
+            RegCloseKey(k);
+        }
+        return e;
+    };
     struct Step {
         const char* what;
         std::function<LONG()> run;
@@ -135,6 +152,10 @@ TEST_F(RegistryTest, OperationsTable) {
         {"missing value", [&] { return RegQueryValueEx(held, "other", nullptr, &type, nullptr, &size); }, ERROR_FILE_NOT_FOUND},
         {"missing key", [&] { HKEY k; return Open(HKEY_CURRENT_USER, "Software\\Nobody", KEY_READ, &k); }, ERROR_FILE_NOT_FOUND},
         {"bad path", [&] { HKEY k; return Open(HKEY_CURRENT_USER, "Software\\\\Acme", KEY_READ, &k); }, ERROR_BAD_PATHNAME},
+        {"key as deep as keys go", [&] { return create(levels(kMaxKeyDepth)); }, ERROR_SUCCESS},
+        {"it reads back from the hive", [&] { return Exists(HKEY_CURRENT_USER, levels(kMaxKeyDepth).c_str()) ? 0 : -1; }, ERROR_SUCCESS},
+        {"one level deeper", [&] { return create(levels(kMaxKeyDepth + 1)); }, ERROR_BAD_PATHNAME},
+        {"remove the deep keys", [&] { return SHDeleteKey(HKEY_CURRENT_USER, "d"); }, ERROR_SUCCESS},
         {"key name keeps its case", [&] { size = sizeof name; LONG e = RegEnumKeyEx(HKEY_CURRENT_USER, 0, name, &size, nullptr, nullptr, nullptr, nullptr); return e == ERROR_SUCCESS && std::string(name) == "Software" ? e : -1; }, ERROR_SUCCESS},
         {"value name keeps its case", [&] { size = sizeof name; LONG e = RegEnumValue(held, 0, name, &size, nullptr, nullptr, nullptr, nullptr); return e == ERROR_SUCCESS && std::string(name) == "Name" && size == 4 ? e : -1; }, ERROR_SUCCESS},
         {"enumeration ends", [&] { size = sizeof name; return RegEnumValue(held, 1, name, &size, nullptr, nullptr, nullptr, nullptr); }, ERROR_NO_MORE_ITEMS},
@@ -220,6 +241,14 @@ TEST_F(RegistryTest, MalformedHiveIsRefusedAndKept) {
                   ERROR_REGISTRY_CORRUPT)
             << text;
     }
+    // A key deeper than any key may be.
+    std::string deep = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER";
+    for (size_t i = 0; i <= kMaxKeyDepth; ++i) {
+        deep += "\\d";
+    }
+    WriteFile(UserHive(), deep + "]\n");
+    EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "v", nullptr, nullptr, nullptr, &size),
+              ERROR_REGISTRY_CORRUPT);
 }
 
 // A new machine hive holds the codec manager's keys; HKEY_CLASSES_ROOT is

@@ -86,6 +86,8 @@ TEST_P(JpegLoaderTest, RefusedPictures) {
         "rgb_2x1.jpg",          // three components, but RGB
         "cmyk_2x2.jpg",         // four components
         "progressive_2x2.jpg",  //
+        "arithmetic_2x2.jpg",   //
+        "claims_4096x4096.jpg", // more blocks than its bytes could code
         "truncated_64x64.jpg",  // libjpeg warns of the early end
         "wide_4097x8.jpg",      // over the cap on either side
         "tall_8x4097.jpg",      //
@@ -148,6 +150,25 @@ TEST(JpegLoader, FileWithoutItsEndMarkerIsRefused) {
     int32_t height = -1;
     EXPECT_EQ(LoadJpegFile(path.c_str(), 0, width, height), nullptr);
     std::remove(path.c_str());
+}
+
+TEST(JpegLoader, RequiredSizeIsCheckedByBothLoaders) {
+    std::vector<uint8_t> bytes = ReadBytes(Fixture("red_blue_2x1.jpg"));
+    const struct {
+        int32_t exactWidth;
+        int32_t exactHeight;
+        bool loaded;
+    } kCases[] = {{2, 1, true}, {0, 0, true}, {1, 2, false}, {2, 2, false}, {256, 256, false}};
+    for (const auto& c : kCases) {
+        int32_t width = -1;
+        int32_t height = -1;
+        bool fromFile = LoadJpegFile(Fixture("red_blue_2x1.jpg").c_str(), 0, width, height,
+                                     c.exactWidth, c.exactHeight) != nullptr;
+        bool fromMemory = LoadJpegFromMemory(bytes.data(), bytes.size(), 0, width, height,
+                                             c.exactWidth, c.exactHeight) != nullptr;
+        EXPECT_EQ(fromFile, c.loaded) << c.exactWidth << "x" << c.exactHeight;
+        EXPECT_EQ(fromMemory, c.loaded) << c.exactWidth << "x" << c.exactHeight;
+    }
 }
 
 TEST(JpegLoader, NullInputsAreRefused) {

@@ -56,3 +56,13 @@ head -c $((size / 2)) "$tmp/busy.jpg" >truncated_64x64.jpg
 flat 4096 8 128 | cjpeg -quality 50 >wide_4096x8.jpg
 flat 4097 8 128 | cjpeg -quality 50 >wide_4097x8.jpg
 flat 8 4097 128 | cjpeg -quality 50 >tall_8x4097.jpg
+
+# Refused before any buffer is sized from the header: arithmetic coding, and a
+# 2x2 picture whose frame header claims 4096 x 4096.
+exact -arithmetic "$tmp/square.ppm" >arithmetic_2x2.jpg
+python3 - <<'PY'
+data = bytearray(open("colour_2x2.jpg", "rb").read())
+sof = data.index(b"\xff\xc0")
+data[sof + 5:sof + 9] = bytes([0x10, 0x00, 0x10, 0x00])  # height, width
+open("claims_4096x4096.jpg", "wb").write(data)
+PY

@@ -1,0 +1,6 @@
+// The head motion track of a head animation pack.
+#include "TrackWalk.h"
+
+PV_FUZZ_TARGET(data, size) {
+    FuzzTrack(data, size, ReadHeadMotionTrack);
+}

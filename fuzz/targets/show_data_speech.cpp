@@ -1,0 +1,30 @@
+// The speech of a show: copied, opened as 16 kHz mono 16-bit PCM, read in the
+// player's blocks, and sought to the middle and read again.
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "ShowData.h"
+
+PV_FUZZ_TARGET(data, size) {
+    std::string path = FuzzInputFile(data, size, "speech.wav");
+    ShowData show;
+    if (show.CopyWaveFile(path.c_str()) != 1 || show.OpenWave() != 1) {
+        return;
+    }
+    if (static_cast<uint64_t>(show.GetSampleCount()) * 2 > size) {
+        FuzzFinding("more samples counted than the file holds");
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int block = 0; block < 64; ++block) {
+            uint32_t read = 0;
+            std::unique_ptr<int16_t[]> samples = show.ReadSamples(3201, read);
+            if (read == 0) {
+                break;
+            }
+            if (read > 3201) {
+                FuzzFinding("a block read more bytes than asked for");
+            }
+        }
+        show.SeekSamples(show.GetSampleCount(), 0);
+    }
+}

@@ -1,0 +1,6 @@
+// A head animation pack as the program opens one.
+#include "ShowPackageWalk.h"
+
+PV_FUZZ_TARGET(data, size) {
+    FuzzShowPackage(data, size, ShowPackageKind::HeadAnimation);
+}

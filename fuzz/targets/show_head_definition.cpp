@@ -1,0 +1,6 @@
+// A head definition pack as the program opens one.
+#include "ShowPackageWalk.h"
+
+PV_FUZZ_TARGET(data, size) {
+    FuzzShowPackage(data, size, ShowPackageKind::HeadDefinition);
+}
