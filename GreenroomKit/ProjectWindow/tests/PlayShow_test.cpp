@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,13 @@ public:
     void ShowMessage(int32_t stringId, const std::vector<std::string>&) override { ids.push_back(stringId); }
     void ShowFileError(FileErrorCause, const std::string&) override {}
     std::vector<int32_t> ids;
+};
+
+// The show's window: only counts the repaints the player thread asks for.
+class CountingTarget : public RepaintTarget {
+public:
+    void RequestRepaint() override { ++requests; }
+    std::atomic<int> requests{0};
 };
 
 std::string Sox(const ScratchFolder& folder, const char* name, const char* seconds) {
@@ -288,6 +296,8 @@ TEST_F(Preview, PlaysTheMixOnceWithFramesStopsAndPlaysAgain) {
     DiskAudio disk;
     HeadPlayer& player = *view->GetPlayer();
     show.SetPlayRange(0, 40000);  // 2.5 s: the expression and a viseme
+    CountingTarget target;
+    show.SetRepaintTarget(&target);
     playback.Play(&window, model.get(), &show, &package, &player);
     ASSERT_TRUE(player.IsBusy());
     std::vector<QImage> frames;
@@ -297,11 +307,12 @@ TEST_F(Preview, PlaysTheMixOnceWithFramesStopsAndPlaysAgain) {
     EXPECT_TRUE(messages.ids.empty());
     EXPECT_EQ(playback.GetStream()->GetBufferBytes(), 0u) << "closed at the end";
     EXPECT_EQ(show.GetPlayPosition(), 0);
+    EXPECT_GT(target.requests.load(), 20) << "the window follows the play position";
     const std::vector<uint8_t> wave = soundtest::DataOf(soundtest::ReadFile(playback.GetTemporaryWavePath()));
     ASSERT_EQ(wave.size(), 80000u);
     EXPECT_EQ(soundtest::FindPlays(disk.Output(), wave, 0).size(), 1u) << "the mix once between silence";
-    ASSERT_GT(frames.size(), 5u);
     // The preview shows frames while it plays.
+    ASSERT_GT(frames.size(), 5u);
 
     // The whole show, stopped early: the stream closes and the position
     // goes back to the start; then it plays again.
@@ -317,6 +328,7 @@ TEST_F(Preview, PlaysTheMixOnceWithFramesStopsAndPlaysAgain) {
     playback.Play(&window, model.get(), &show, &package, &player);
     EXPECT_TRUE(player.IsBusy());
     CShowPlayback::Stop(&player);
+    show.SetRepaintTarget(nullptr);
 }
 
 TEST_F(Preview, NothingPlaysForAnEmptyRangeOrUnmetPreconditions) {
@@ -331,6 +343,17 @@ TEST_F(Preview, NothingPlaysForAnEmptyRangeOrUnmetPreconditions) {
     playback.Play(&window, model.get(), nullptr, &package, &player);
     EXPECT_FALSE(player.IsBusy());
     EXPECT_TRUE(messages.ids.empty());
+}
+
+TEST_F(Preview, WithoutASoundDriverEveryPlayWarnsOnceAndNothingPlays) {
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    HeadPlayer& player = *view->GetPlayer();
+    for (size_t click = 1; click <= 2; ++click) {
+        playback.Play(&window, model.get(), &show, &package, &player);
+        EXPECT_FALSE(player.IsBusy());
+        EXPECT_EQ(messages.ids, std::vector<int32_t>(click, IDS_SOUND_DEVICE_FAILED));
+    }
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(Preview, TestsRunOnThePlayersOwnClockAndEndByThemselves) {
