@@ -1,0 +1,98 @@
+#include "ShowSchedule.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ProgramFolder.h"
+
+void PlayerEventSink::AddExpression(int32_t id, int32_t intensity, uint32_t start, uint32_t duration) {
+    m_scheduler.AddExpression(id, intensity, start, duration);
+}
+void PlayerEventSink::AddViseme(int32_t id, int32_t intensity, uint32_t start, uint32_t duration) {
+    m_scheduler.AddViseme(id, intensity, start, duration);
+}
+void PlayerEventSink::AddBlink(int32_t state, int32_t intensity, uint32_t start, uint32_t duration) {
+    m_scheduler.AddBlink(state, intensity, start, duration);
+}
+void PlayerEventSink::AddHeadMotion(int32_t pitch, int32_t yaw, int32_t roll, uint32_t start,
+                                    uint32_t duration) {
+    m_scheduler.AddHeadMotion(pitch, yaw, roll, start, duration);
+}
+void PlayerEventSink::AddImage(const char* path, int32_t time) { m_media.AddImage(path, time); }
+void PlayerEventSink::AddSoundClip(const char* path, int32_t volume, int32_t start, int32_t length) {
+    m_media.AddSoundClip(path, volume, start, length);
+}
+
+namespace {
+
+uint32_t Ms(int32_t samples) { return static_cast<uint32_t>(samples) >> 4; }
+
+template <class Cue>
+bool Overlaps(const Cue& cue, PlayRange range) {
+    return Ms(cue.end) >= range.startMs && Ms(cue.start) <= range.endMs;
+}
+
+constexpr uint32_t kBlinkMs = 180;
+
+}  // namespace
+
+bool HasSelection(const ShowData& show) { return show.GetPlayRangeFrom() + 1 < show.GetPlayRangeTo(); }
+
+PlayRange ShowPlayRange(const ShowData& show) {
+    if (HasSelection(show)) {
+        return {static_cast<uint32_t>(show.GetPlayRangeFrom()) / 16,
+                static_cast<uint32_t>(show.GetPlayRangeTo()) / 16};
+    }
+    return {0, static_cast<uint32_t>(show.GetSampleCount()) / 16};
+}
+
+void QueueShowEvents(const ShowData& show, const ShowPackage& package, PlayRange range,
+                     ShowEventSink& sink) {
+    for (int32_t i = 0; i < show.GetExpressionCount(); ++i) {
+        const ExpressionCue& cue = *show.GetExpression(i);
+        if (!Overlaps(cue, range)) continue;
+        sink.AddExpression(cue.expression, cue.intensity * 63 / 100, Ms(cue.start), Ms(cue.duration));
+    }
+    // A viseme of 100 ms (1,600 samples) gets its value's share of 63; a
+    // longer one more, up to 63, a shorter one less.
+    for (int32_t i = 0; i < show.GetVisemeCount(); ++i) {
+        const VisemeCue& cue = *show.GetViseme(i);
+        if (!Overlaps(cue, range)) continue;
+        const uint32_t scaled =
+            static_cast<uint32_t>(cue.value * 63 / 100) * static_cast<uint32_t>(cue.duration) / 1600u;
+        sink.AddViseme(cue.viseme, static_cast<int32_t>(std::min<uint32_t>(scaled, 63)), Ms(cue.start),
+                       Ms(cue.duration));
+    }
+    for (int32_t i = 0; i < show.GetHeadMotionCount(); ++i) {
+        const HeadMotionCue& cue = *show.GetHeadMotion(i);
+        if (!Overlaps(cue, range)) continue;
+        sink.AddHeadMotion(cue.pitch, cue.yaw, cue.roll, Ms(cue.start), Ms(cue.duration));
+    }
+    // Blinks every 400 to 2,500 ms, each a close and an open of 180 ms that
+    // end before the range does.
+    uint32_t t = range.startMs;
+    for (;;) {
+        t += 400 + static_cast<uint32_t>((std::rand() & 63) * 2100) / 63;
+        if (t + 2 * kBlinkMs >= range.endMs) break;
+        sink.AddBlink(1, 63, t, kBlinkMs);
+        sink.AddBlink(0, 63, t + kBlinkMs, kBlinkMs);
+    }
+    // A background whose picture is missing is queued with an empty path:
+    // the player then clears the background.
+    for (int32_t n = 0;; ++n) {
+        const ActionCue* cue = show.FindBackgroundCue(n);
+        if (!cue) break;
+        const uint32_t start = Ms(cue->start);
+        if (start < range.startMs || start > range.endMs) continue;
+        char path[kMaxPath] = "";
+        package.FindBackgroundPath(path, sizeof path, cue->payload.text);
+        sink.AddImage(path, static_cast<int32_t>(start));
+    }
+    for (int32_t i = 0; i < show.GetSoundClipCount(); ++i) {
+        const SoundClipCue& cue = *show.GetSoundClip(i);
+        char path[kMaxPath] = "";
+        if (!package.FindAudioClipPath(path, sizeof path, cue.name)) continue;
+        sink.AddSoundClip(path, cue.volume, static_cast<int32_t>(Ms(cue.start)),
+                          static_cast<int32_t>(Ms(cue.duration)));
+    }
+}
