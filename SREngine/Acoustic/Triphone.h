@@ -40,6 +40,7 @@ public:
     }
     int Count() const { return count_; }
     int32_t Flags() const { return flags_; }
+    StateMgr* States() const { return states_; }
 
 private:
     bool ReadTriphone(const char* path);

@@ -1,0 +1,237 @@
+// The library as a client meets it: this program has the header alone and
+// links libPhonalyze.so; its model set and waves come from make_tone_set.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Phonalyze.h"
+#include "ScratchDir.h"
+
+namespace {
+
+// Frames as the search counts them, plus the one the wait for speech skipped.
+constexpr int kSkip = 1;
+
+std::string Tool(const ScratchDir& dir, const std::string& args) {
+    bool ok = false;
+    RunTool(std::string(MAKE_TONE_SET) + " " + dir.Path() + " " + args, &ok);
+    EXPECT_TRUE(ok) << args;
+    return dir.File("config");
+}
+
+std::string ToneSet(const ScratchDir& dir, const std::string& variant = "good") {
+    return Tool(dir, "set " + variant);
+}
+
+std::string ToneWave(const ScratchDir& dir, const std::string& name, const std::string& pattern,
+                     int repeat = 1) {
+    Tool(dir, "wave " + name + " " + pattern + " " + std::to_string(repeat));
+    return dir.File(name);
+}
+
+std::vector<SyllableResult> Results() {
+    std::vector<SyllableResult> r(std::max(VREGetNumResult(), 0) + 1);
+    r.resize(VREGetResult(r.data(), int(r.size())));
+    return r;
+}
+
+std::string Text(const std::vector<SyllableResult>& records) {
+    std::ostringstream out;
+    for (const SyllableResult& r : records) {
+        out << r.syllableId << " " << r.startFrame << " " << r.endFrame << "\n";
+    }
+    return out.str();
+}
+
+// a in search frames 10 .. 19, b in 20 .. 29.
+const char kPattern[] = "10-10A10B10-";
+const std::string kExpected = "0 " + std::to_string(10 + kSkip) + " " + std::to_string(19 + kSkip) +
+                              "\n1 " + std::to_string(20 + kSkip) + " " + std::to_string(29 + kSkip) + "\n";
+
+TEST(PhonalyzeTest, BeforeInitialisation) {
+    char text[16] = "unchanged";
+    EXPECT_EQ(VREPhonalyze("any.wav"), VRE_ERR_NOT_INITIALIZED);
+    const int16_t samples[4] = {};
+    EXPECT_EQ(VREPhonalyzeSample(samples, 4), VRE_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(VREGetSyl(0, text), VRE_ERR_NOT_INITIALIZED);
+    EXPECT_STREQ(text, "unchanged");
+    EXPECT_EQ(VREGetNumTotalSyl(), VRE_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(VREAbort(), VRE_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(VREGetNumResult(), 0);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+TEST(PhonalyzeTest, RunsAndTheirResults) {
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREInit(config.c_str()), 0);  // rebuilt; the second counts
+
+    // The inventory: n syllables, then the markers; ids use their low 16 bits.
+    ASSERT_EQ(VREGetNumTotalSyl(), 3);
+    char text[16];
+    const struct {
+        unsigned id;
+        int result;
+        const char* text;
+    } syllables[] = {{0, 0, "a"}, {2, 0, "bb"}, {3, 0, "<s>"}, {4, 0, "</s>"},
+                     {5, VRE_ERR_BAD_SYLLABLE_ID, ""}, {65536 + 1, 0, "b"}};
+    for (const auto& s : syllables) {
+        text[0] = '\0';
+        EXPECT_EQ(VREGetSyl(s.id, text), s.result) << s.id;
+        EXPECT_STREQ(text, s.text) << s.id;
+    }
+
+    EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+    EXPECT_EQ(Text(Results()), kExpected);
+    SyllableResult one[2] = {};
+    EXPECT_EQ(VREGetResult(one, 1), 1);
+    EXPECT_EQ(one[1].syllableId, 0);  // nothing past max
+    EXPECT_EQ(VREGetResult(one, -1), 0);
+
+    // Failures before the search keep the last results.
+    EXPECT_EQ(VREPhonalyze(dir.File("missing.wav").c_str()), VRE_ERR_WAVE);
+    EXPECT_EQ(Text(Results()), kExpected);
+
+    // The same samples handed over directly; the temporary wave goes again,
+    // and a wave of someone else's under the names it tries stays as it was.
+    const std::string bytes = ScratchDir::Read(wave);
+    std::vector<int16_t> samples((bytes.size() - 44) / 2);
+    memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    std::vector<std::string> taken;
+    for (int k = 0; k < 3; ++k) {
+        char name[32];
+        snprintf(name, sizeof name, "~~Tmp%03d.wav", int((time(nullptr) + k) % 1000));
+        taken.push_back(dir.Write(name, "someone else's"));
+    }
+    const std::vector<std::string> before = dir.Entries();
+    VREDestroy();
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    EXPECT_EQ(VREGetNumResult(), 2);  // results outlive the recognizer
+    EXPECT_EQ(VREPhonalyzeSample(samples.data(), int(samples.size())), 2);
+    EXPECT_EQ(Text(Results()), kExpected);
+    for (const std::string& path : taken) EXPECT_EQ(ScratchDir::Read(path), "someone else's");
+
+    // Bad sample blocks write nothing and fail as a wave.
+    EXPECT_EQ(VREPhonalyzeSample(samples.data(), 0), VRE_ERR_WAVE);
+    EXPECT_EQ(VREPhonalyzeSample(samples.data(), -1), VRE_ERR_WAVE);
+    EXPECT_EQ(VREPhonalyzeSample(nullptr, 10), VRE_ERR_WAVE);
+    EXPECT_EQ(Text(Results()), kExpected);
+    std::vector<std::string> after = dir.Entries();
+    std::sort(after.begin(), after.end());
+    std::vector<std::string> expected = before;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
+
+    // Only silence: speech starts at once, but no syllable comes of it.
+    EXPECT_EQ(VREPhonalyze(ToneWave(dir, "silence.wav", "40-").c_str()), VRE_ERR_NO_RESULT);
+    EXPECT_EQ(VREGetNumResult(), 0);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+TEST(PhonalyzeTest, BrokenModelSetsFailInitialisation) {
+    const auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    const struct {
+        std::string variant;
+        std::string from, to;  // an edit of the configuration
+        int result;
+    } cases[] = {
+        {"good", "AcousticModel", "AcousticModels", VRE_ERR_NO_ACOUSTIC_MODEL},
+        {"good", "Dimension 12", "Dimension 13", VRE_ERR_NO_ACOUSTIC_MODEL},  // front end refuses
+        {"good", "Dimension 12", "Dimension 11", VRE_ERR_STATE},  // vector shorter than the states
+        {"stream-dimension", "", "", VRE_ERR_STATE},
+        {"no-B-triphone", "", "", VRE_ERR_TRIPHONE},
+        {"no-triphones", "", "", VRE_ERR_TRIPHONE},
+        {"good", "\nLexicon", "\nLexicons", VRE_ERR_NO_LEXICON},
+        {"good", "TreeLexicon", "TreeLexicons", VRE_ERR_NO_TREE_LEXICON},
+        {"tree-cut-short", "", "", VRE_ERR_NO_TREE_LEXICON},
+        {"tree-word-count", "", "", VRE_ERR_NO_TREE_LEXICON},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant + " " + c.to);
+        ScratchDir dir(true);
+        const std::string config = ToneSet(dir, c.variant);
+        if (!c.from.empty()) {
+            dir.Write("config", replaced(ScratchDir::Read(config), c.from, c.to));
+        }
+        EXPECT_EQ(VREInit(config.c_str()), c.result);
+        EXPECT_EQ(VREGetNumTotalSyl(), VRE_ERR_NOT_INITIALIZED);  // destroyed again
+    }
+    EXPECT_EQ(VREInit("/nonexistent/config"), VRE_ERR_NO_ACOUSTIC_MODEL);
+}
+
+TEST(PhonalyzeTest, AbortFromASecondThreadEndsTheSearch) {
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREPhonalyze(ToneWave(dir, "short.wav", kPattern).c_str()), 2);
+    const std::string wave = ToneWave(dir, "long.wav", "5-5A5B", 1800);
+    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2 * 1800);  // uninterrupted
+    std::atomic<bool> done{false};
+    int result = 0;
+    std::thread run([&] {
+        result = VREPhonalyze(wave.c_str());
+        done = true;
+    });
+    // Before the search an abort has no effect, so it is repeated until one
+    // lands in the search and waits for its end.
+    int aborts = 0;
+    while (!done) {
+        EXPECT_EQ(VREAbort(), 0);
+        ++aborts;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    run.join();
+    EXPECT_EQ(result, VRE_ERR_NO_RESULT);
+    EXPECT_EQ(VREGetNumResult(), 0);
+    // The recognizer is ready for the next run.
+    EXPECT_EQ(VREPhonalyze(dir.File("short.wav").c_str()), 2);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+TEST(PhonalyzeTest, ExportsNineNamesOnly) {
+    bool ok = false;
+    std::istringstream out(RunTool("nm -D --defined-only " PHONALYZE_LIBRARY, &ok));
+    ASSERT_TRUE(ok);
+    std::set<std::string> names;
+    for (std::string line; std::getline(out, line);) {
+        names.insert(line.substr(line.find_last_of(' ') + 1));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"VREAbort", "VREDestroy", "VREGetNumResult",
+                                            "VREGetNumTotalSyl", "VREGetResult", "VREGetSyl",
+                                            "VREInit", "VREPhonalyze", "VREPhonalyzeSample"}));
+}
+
+TEST(PhonalyzeTest, PythonClientReadsTheSameRecords) {
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2);
+    const std::string ours = Text(Results());
+    VREDestroy();
+    const std::string preload = SANITIZER_PRELOAD;
+    const std::string env = preload.empty() ? "" : "LD_PRELOAD=" + preload + " ASAN_OPTIONS=detect_leaks=0 ";
+    bool ok = false;
+    const std::string theirs = RunTool(env + "python3 " PV_TEST_DATA_DIR "/Library/phonalyze_client.py " PHONALYZE_LIBRARY " " +
+                                       config + " " + wave, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(theirs, ours);
+    EXPECT_EQ(ours, kExpected);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Writes the tone recognizer's files for the library's tests and clients.
+//
+//   make_tone_set <folder> set <variant>    model set, lexicons and "config"
+//   make_tone_set <folder> wave <name> <pattern> [repeat]
+//
+// Variants: good, stream-dimension (genone 0 one value short), no-B-triphone,
+// no-triphones, tree-cut-short, tree-word-count (one word more than the
+// lexicon). A pattern is counts of frames: "10-10A10B" is ten frames of
+// noise, ten of tone A, ten of tone B; the two frames the wait for speech
+// takes come first by themselves.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ToneFixture.h"
+
+namespace {
+
+std::string Expand(const char* pattern) {
+    std::string frames;
+    while (*pattern) {
+        char* end = nullptr;
+        const long n = strtol(pattern, &end, 10);
+        if (end == pattern || *end == '\0') return "";
+        frames.append(static_cast<size_t>(n), *end);
+        pattern = end + 1;
+    }
+    return frames;
+}
+
+int WriteSet(const std::string& folder, const std::string& variant) {
+    tone::ModelSet m = tone::Estimated(folder);
+    std::vector<tone::Word> words = tone::DefaultWords();
+    if (variant == "stream-dimension") {
+        m.model.genones[0].gaussians[0].mean.pop_back();
+        m.model.genones[0].gaussians[0].var.pop_back();
+    } else if (variant == "no-B-triphone") {
+        m.triphones = "NumTriphone 2\nTriphone A(*,*)\nStates 0 0\nTriphone SIL(*,*)\nStates 2\n";
+    } else if (variant == "no-triphones") {
+        m.triphones = "NumTriphone 0\n";
+    } else if (variant == "tree-word-count") {
+        words.push_back({"ba", {tone::kB, tone::kA}});
+    } else if (variant != "good" && variant != "tree-cut-short") {
+        return 2;
+    }
+    tone::WriteModelSet(folder, m);
+    if (variant == "tree-word-count") {
+        tone::WriteFile(folder + "/TreeLexicon", tone::TreeLexiconBytes(words));
+    }
+    if (variant == "tree-cut-short") {
+        const std::string bytes = tone::TreeLexiconBytes(words);
+        tone::WriteFile(folder + "/TreeLexicon", bytes.substr(0, bytes.size() - 2));
+    }
+    tone::WriteFile(folder + "/config", tone::Config(folder));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && strcmp(argv[2], "set") == 0) {
+        return WriteSet(argv[1], argv[3]);
+    }
+    if (argc >= 5 && strcmp(argv[2], "wave") == 0) {
+        const std::string once = Expand(argv[4]);
+        const int repeat = argc >= 6 ? atoi(argv[5]) : 1;
+        std::string frames(tone::kLeadFrames, '-');
+        for (int k = 0; k < repeat; ++k) frames += once;
+        if (once.empty()) return 2;
+        return tone::WriteWave(std::string(argv[1]) + "/" + argv[3], tone::Samples(frames)) ? 0 : 1;
+    }
+    fprintf(stderr, "usage: make_tone_set <folder> set <variant> | wave <name> <pattern> [repeat]\n");
+    return 2;
+}

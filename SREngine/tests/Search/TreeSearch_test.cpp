@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Feature.h"
+#include "GenoneMgr.h"
+#include "Lexicon.h"
+#include "LookAhead.h"
+#include "PhonemeSet.h"
+#include "Resource.h"
+#include "ScratchDir.h"
+#include "StateMgr.h"
+#include "ToneFixture.h"
+#include "TreeLexicon.h"
+#include "TreeSearch.h"
+#include "Triphone.h"
+#include "TrigramLM.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+struct Entry {
+    int word, start, end;
+    bool operator==(const Entry& o) const { return word == o.word && start == o.start && end == o.end; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+    return os << "{" << e.word << ", " << e.start << ", " << e.end << "}";
+}
+
+std::string Frames(char c, int n) { return std::string(n, c); }
+
+// The recognizer's objects over the tone model, driven as a run drives them.
+struct ToneSearch {
+    ScratchDir dir{true};
+    std::unique_ptr<Feature> feature;
+    std::unique_ptr<PhonemeSet> phones;
+    std::unique_ptr<GenoneMgr> genones;
+    std::unique_ptr<StateMgr> states;
+    std::unique_ptr<TriphoneMgr> triphones;
+    std::unique_ptr<Lexicon> lexicon;
+    std::unique_ptr<TreeLexicon> tree;
+    TrigramLM lm;
+    std::unique_ptr<TreeSearch> search;
+
+    explicit ToneSearch(const TreeSearchParameters& p = {}) {
+        tone::WriteModelSet(dir.Path(), tone::Estimated(dir.Path()));
+        const std::string folder = dir.Path();
+        feature = std::make_unique<Feature>(new Resource(dir.Write("cfg", tone::FrontEndConfig()).c_str()), true);
+        feature->SetStartCondition(0, 1.01f);
+        feature->SetEndCondition(1000, 1.02f);
+        feature->SetInitialFrames(50);
+        phones = std::make_unique<PhonemeSet>((folder + "/Phoneme").c_str());
+        genones = std::make_unique<GenoneMgr>((folder + "/Genone").c_str());
+        states = std::make_unique<StateMgr>((folder + "/State").c_str(), genones.get());
+        triphones = std::make_unique<TriphoneMgr>((folder + "/Triphone").c_str(), states.get(), phones.get());
+        lexicon = std::make_unique<Lexicon>((folder + "/Lexicon").c_str());
+        tree = std::make_unique<TreeLexicon>((folder + "/TreeLexicon").c_str(), phones.get());
+        for (int w = 0; w <= lexicon->Count() + 1; ++w) lm.Bigram()->SetUnigram(w, 0.0f, 0.0f);
+        search = std::make_unique<TreeSearch>(feature.get(), triphones.get(), tree.get(), &lm);
+        search->SetParameters(p);
+    }
+
+    // Search frames of the pattern; the two lead frames go to the wait.
+    std::vector<Entry> Run(const std::string& pattern, int capacity = 1000, int* result = nullptr) {
+        const std::string wave = dir.File("in.wav");
+        remove(wave.c_str());
+        EXPECT_TRUE(tone::WriteWave(wave, tone::Samples(Frames('-', tone::kLeadFrames) + pattern)));
+        EXPECT_EQ(feature->LoadWaveFile(wave.c_str()), 0);
+        std::vector<float> v(tone::kDimension);
+        int position = 0, skipped = 0;
+        while (feature->GetFeatureVector(0, v.data(), &position) == -1) ++skipped;
+        EXPECT_EQ(skipped, 1);
+        EXPECT_EQ(search->InitializeDecode(-1, lexicon->Count()), 0);
+        std::vector<int32_t> ids(capacity + 1, -7), starts(capacity + 1), ends(capacity + 1);
+        std::vector<float> scores(capacity + 1);
+        int count = -1;
+        const int r = search->Decode(ids.data(), starts.data(), ends.data(), scores.data(), capacity, &count);
+        if (result) *result = r;
+        EXPECT_EQ(ids[capacity], -7) << "written past the capacity";
+        EXPECT_EQ(search->Frame(), int(pattern.size()) - 1);
+        search->EndDecode();
+        std::vector<Entry> out;
+        for (int i = 0; i < count; ++i) out.push_back({ids[i], starts[i], ends[i]});
+        return out;
+    }
+};
+
+constexpr int kSentenceStart = 3;  // three syllables
+
+TEST(TreeSearchDecodeTest, TimeModuloOneAndTwo) {
+    // 'b' (1) is recognised for the B tone, never its later homophone 'bb'
+    // (2): equal word ends keep the first.
+    const std::string pattern = Frames('-', 10) + Frames('A', 10) + Frames('B', 10) + Frames('-', 10);
+    // Ends in B after an even frame: with modulo 2 only the final word-end step finds it.
+    const std::string evenEnd = Frames('-', 10) + Frames('A', 10) + Frames('B', 11);
+    for (int modulo : {1, 2}) {
+        SCOPED_TRACE(modulo);
+        TreeSearchParameters p;
+        p.timeModulo = modulo;
+        ToneSearch s(p);
+        EXPECT_EQ(s.Run(pattern), (std::vector<Entry>{{0, 10, 19}, {1, 20, 29}}));
+        EXPECT_EQ(s.Run(evenEnd), (std::vector<Entry>{{0, 10, 19}, {1, 20, 30}}));
+    }
+}
+
+TEST(TreeSearchDecodeTest, MinDurationHoldsTheRootInSilence) {
+    const std::string pattern = Frames('-', 10) + Frames('A', 6) + Frames('-', 3) + Frames('B', 6) + Frames('-', 6);
+    TreeSearchParameters p;
+    p.minDuration = 3;  // the three silent frames are enough
+    EXPECT_EQ(ToneSearch(p).Run(pattern), (std::vector<Entry>{{0, 10, 15}, {1, 19, 24}}));
+    p.minDuration = 4;  // one more: B can start a frame late only
+    const std::vector<Entry> late = ToneSearch(p).Run(pattern);
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_EQ(late[0], (Entry{0, 10, 15}));
+    EXPECT_EQ(late[1], (Entry{1, 20, 24}));
+}
+
+TEST(TreeSearchDecodeTest, LongSilenceBecomesOneSentenceStartRecord) {
+    // Restarts after 21 frames at 31 and again at 52: the second merges into the first.
+    const std::string pattern = Frames('-', 5) + Frames('A', 6) + Frames('-', 50) + Frames('B', 6) + Frames('-', 5);
+    ToneSearch s;
+    EXPECT_EQ(s.Run(pattern),
+              (std::vector<Entry>{{0, 5, 10}, {kSentenceStart, 11, 52}, {1, 61, 66}}));
+    // Short arrays take the path's first entries.
+    int result = -1;
+    EXPECT_EQ(s.Run(pattern, 2, &result), (std::vector<Entry>{{0, 5, 10}, {kSentenceStart, 11, 52}}));
+    EXPECT_EQ(result, 0);
+    // A silence from the start links to no record: nothing to report.
+    EXPECT_EQ(s.Run(Frames('-', 45), 1000, &result), std::vector<Entry>{});
+    EXPECT_EQ(result, 0);
+}
+
+TEST(TreeSearchDecodeTest, CallsOutsideADecoding) {
+    ToneSearch s;
+    int32_t id[1], start[1], end[1];
+    float score[1];
+    int count = 5;
+    CaptureStderr();
+    EXPECT_EQ(s.search->Decode(id, start, end, score, 1, &count), -1);
+    EXPECT_EQ(GetCapturedStderr(), "Error [TreeSearch::Decode -1] : Please Call InitializeDecode() first.\n");
+    EXPECT_EQ(count, 0);
+    s.search->Abort();  // returns at once
+    // No vectors at all: the start record is the best end, an empty path.
+    ASSERT_EQ(s.search->InitializeDecode(-1, 3), 0);
+    count = 5;
+    EXPECT_EQ(s.search->Decode(id, start, end, score, 1, &count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(s.search->EndDecode(), 0);
+}
+
+TEST(LookAheadTest, SingleWordsAndTransitions) {
+    ScratchDir dir;
+    // 0 "a" (A), 1 "ab" (A B), 2 "b" (B), 3 "bb" (B): node 1 (A) holds "ab" alone.
+    const std::vector<tone::Word> words = {{"a", {tone::kA}}, {"ab", {tone::kA, tone::kB}},
+                                           {"b", {tone::kB}}, {"bb", {tone::kB}}};
+    PhonemeSet phones(dir.Write("Phoneme", "SIL\nA\nB\n").c_str());
+    TreeLexicon tree(dir.Write("Tree", tone::TreeLexiconBytes(words)).c_str(), &phones);
+    ASSERT_TRUE(tree.IsLoaded());
+    ASSERT_EQ(tree.NumInternalNodes(), 2);
+    for (float flat : {0.0f, 1.0f}) {
+        TrigramLM lm;
+        const float p[] = {-1.0f, -2.0f, -3.0f, -4.0f, -5.0f, -6.0f};
+        for (int w = 0; w < 6; ++w) lm.Bigram()->SetUnigram(w, flat ? 0.0f : p[w], 0.0f);
+        LookAhead la(&tree, &lm);
+        ASSERT_EQ(la.InitializeWordLookAhead(), 0);
+        ASSERT_EQ(la.InitializeUnigramLookAhead(), 0);
+        EXPECT_EQ(la.NodeSingleWord(0), kNoSingleWord);
+        EXPECT_EQ(la.NodeSingleWord(1), 1);
+        SearchToken root{}, inner{};
+        root.node = 0;
+        inner.node = 1;
+        // Leaves in order of creation: 0 A ("a"), 1 B below node 1 ("ab"), 2 B ("b", "bb").
+        const struct {
+            bool leaf;
+            const SearchToken* from;
+            int child;
+            uint16_t single;
+            float delta;
+        } cases[] = {
+            {false, &root, 1, 1, -1.0f},  // into "ab" alone: word score - root look-ahead
+            {true, &root, 0, 0, 0.0f},
+            {true, &root, 2, kNoSingleWord, -2.0f},
+            {true, &inner, 1, 1, 0.0f},   // below a single word nothing changes
+        };
+        for (const auto& c : cases) {
+            float delta = 99.0f;
+            const uint16_t single = c.leaf ? la.LeafTransition(*c.from, c.child, &delta)
+                                           : la.InternalTransition(*c.from, c.child, &delta);
+            EXPECT_EQ(single, c.single);
+            EXPECT_EQ(delta, flat ? 0.0f : c.delta) << c.child;
+        }
+        EXPECT_EQ(la.GetNodeLookAhead(0), flat ? 0.0f : -1.0f);
+        CaptureStderr();
+        EXPECT_EQ(la.InitializeWordLookAhead(), -1);
+        EXPECT_EQ(GetCapturedStderr(),
+                  "FatalError [LookAhead::InitializeWordLookAhead -1] : Tables are not reset to NULL.\n");
+    }
+}
+
+}  // namespace
