@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -209,6 +210,38 @@ TEST_F(SyllableModelSet, MicrophoneCompensationGivesTheNoiseWaveRecords) {
         dir.Write("mic.cfg", Replace(ScratchDir::Read(kConfig), "NoiseComp " + kSet + "/Noise.wav", "NoiseComp MIC"));
     ASSERT_NE(ScratchDir::Read(config).find("NoiseComp MIC\r\n"), std::string::npos);
     EXPECT_EQ(RecogniseAll(config, speech), expected);
+}
+
+// Training is deterministic: a second run writes the same bytes, but for the
+// configurations, which name their own folders.
+TEST(SyllableTrainer, SameInputsGiveByteIdenticalFiles) {
+    ScratchDir scratch;
+    bool ok = false;
+    RunTool("ASAN_OPTIONS=detect_leaks=0 " + std::string(SYLLABLE_TRAINER) + " " + scratch.File("set") + " " +
+                scratch.File("work") + " 2>&1",
+            &ok);
+    ASSERT_TRUE(ok);
+    std::vector<std::pair<std::string, std::string>> files;  // (ours, the build's)
+    for (const char* name : {"Noise.wav", "Syllable.lex", "Syllable.tree", "Model/Phoneme", "Model/Genone",
+                             "Model/State", "Model/Triphone"}) {
+        files.push_back({scratch.File("set/") + name, kSet + "/" + name});
+    }
+    for (const char* form : {"VersionedTextWIS", "VersionedTextWIG", "VersionedBinaryWIS", "VersionedBinaryWIG",
+                             "WigBinary", "WigText", "WisBinary", "PlainText", "Scaled128"}) {
+        for (const char* name : {"Phoneme", "Genone", "State", "Triphone"}) {
+            const std::string file = std::string(form == std::string("Scaled128") ? "" : "forms/") + form + "/" + name;
+            files.push_back({scratch.File("work/") + file, kWork + "/" + file});
+        }
+    }
+    for (const char* name : {"heldout/00.wav", "heldout/00.txt", "Bench.wav", "Bench.txt"}) {
+        files.push_back({scratch.File("work/") + name, kWork + "/" + name});
+    }
+    for (const auto& [ours, built] : files) {
+        const std::string bytes = ScratchDir::Read(ours);
+        EXPECT_FALSE(bytes.empty()) << ours;
+        EXPECT_TRUE(bytes == ScratchDir::Read(built)) << ours;
+    }
+    RunTool("rm -rf " + scratch.File("set") + " " + scratch.File("work"));
 }
 
 }  // namespace
