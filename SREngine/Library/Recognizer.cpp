@@ -1,6 +1,5 @@
 #include "Recognizer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -325,7 +324,7 @@ int PhonalyzeSample(const int16_t* samples, int count) {
     bool created = false;
     for (int k = 0; k < 1000 && !created; ++k) {
         snprintf(name, sizeof name, "~~Tmp%03d.wav", (first + k) % 1000);
-        errno = 0;
+        errno = 0;  // a refused exclusive open leaves its reason here
         if (wave.Create(name, MakePcmFormat(1, 16, 16000)) == 0) {
             created = true;
         } else if (errno != EEXIST) {

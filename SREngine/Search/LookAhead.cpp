@@ -126,32 +126,23 @@ float LookAhead::BestBelow(int node, int depth) {
     return best;
 }
 
-uint16_t LookAhead::InternalTransition(const SearchToken& t, int child, float* delta) const {
+uint16_t LookAhead::Transition(const SearchToken& t, uint16_t childSingle, float childLookAhead,
+                               float* delta) const {
     if (nodeSingleWord_[t.node] != kNoSingleWord) {
         *delta = 0.0f;
         return nodeSingleWord_[t.node];
     }
-    const uint16_t single = nodeSingleWord_[child];
-    if (single == kNoSingleWord) {
-        *delta = nodeLookAhead_[child] - nodeLookAhead_[t.node];
-    } else {
-        *delta = WordScore(single) - nodeLookAhead_[t.node];
-    }
-    return single;
+    *delta = (childSingle == kNoSingleWord ? childLookAhead : WordScore(childSingle)) -
+             nodeLookAhead_[t.node];
+    return childSingle;
+}
+
+uint16_t LookAhead::InternalTransition(const SearchToken& t, int child, float* delta) const {
+    return Transition(t, nodeSingleWord_[child], nodeLookAhead_[child], delta);
 }
 
 uint16_t LookAhead::LeafTransition(const SearchToken& t, int child, float* delta) const {
-    if (nodeSingleWord_[t.node] != kNoSingleWord) {
-        *delta = 0.0f;
-        return nodeSingleWord_[t.node];
-    }
-    const uint16_t single = leafSingleWord_[child];
-    if (single == kNoSingleWord) {
-        *delta = leafLookAhead_[child] - nodeLookAhead_[t.node];
-    } else {
-        *delta = WordScore(single) - nodeLookAhead_[t.node];
-    }
-    return single;
+    return Transition(t, leafSingleWord_[child], leafLookAhead_[child], delta);
 }
 
 float LookAhead::WordScore(int word) const { return lm_->WordScore(word); }

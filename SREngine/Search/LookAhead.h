@@ -36,6 +36,9 @@ public:
     float WordScore(int word) const;
 
 private:
+    // The transition into a child of the given single word and look-ahead.
+    uint16_t Transition(const SearchToken& t, uint16_t childSingle, float childLookAhead,
+                        float* delta) const;
     int WordsBelow(int node, int depth, uint16_t* single);
     float BestBelow(int node, int depth);
     bool CycleGuard(int depth, const char* tag);

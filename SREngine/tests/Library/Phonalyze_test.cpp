@@ -1,7 +1,6 @@
 // The library as a client meets it: this program has the header alone and
 // links libPhonalyze.so; its model set and waves come from make_tone_set.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -127,6 +126,7 @@ TEST(PhonalyzeTest, RunsAndTheirResults) {
     EXPECT_EQ(VREPhonalyzeSample(samples.data(), 0), VRE_ERR_WAVE);
     EXPECT_EQ(VREPhonalyzeSample(samples.data(), -1), VRE_ERR_WAVE);
     EXPECT_EQ(VREPhonalyzeSample(nullptr, 10), VRE_ERR_WAVE);
+    EXPECT_EQ(VREPhonalyzeSample(samples.data(), 2147483630), VRE_ERR_WAVE);  // 32-bit sizes overflow
     EXPECT_EQ(Text(Results()), kExpected);
     std::vector<std::string> after = dir.Entries();
     std::sort(after.begin(), after.end());
@@ -157,6 +157,7 @@ TEST(PhonalyzeTest, BrokenModelSetsFailInitialisation) {
         {"no-B-triphone", "", "", VRE_ERR_TRIPHONE},
         {"no-triphones", "", "", VRE_ERR_TRIPHONE},
         {"good", "\nLexicon", "\nLexicons", VRE_ERR_NO_LEXICON},
+        {"good", "/Lexicon\n", "/Missing\n", VRE_ERR_NO_LEXICON},  // a fatal report while loading
         {"good", "TreeLexicon", "TreeLexicons", VRE_ERR_NO_TREE_LEXICON},
         {"tree-cut-short", "", "", VRE_ERR_NO_TREE_LEXICON},
         {"tree-word-count", "", "", VRE_ERR_NO_TREE_LEXICON},

@@ -47,8 +47,12 @@ struct ToneSearch {
     TrigramLM lm;
     std::unique_ptr<TreeSearch> search;
 
-    explicit ToneSearch(const TreeSearchParameters& p = {}) {
-        tone::WriteModelSet(dir.Path(), tone::Estimated(dir.Path()));
+    // unigram: every syllable's log probability; below 0 each word costs WeightLM x it.
+    explicit ToneSearch(const TreeSearchParameters& p = {}, const std::string& triphoneFile = "",
+                        float unigram = 0.0f) {
+        tone::ModelSet set = tone::Estimated(dir.Path());
+        if (!triphoneFile.empty()) set.triphones = triphoneFile;
+        tone::WriteModelSet(dir.Path(), set);
         const std::string folder = dir.Path();
         feature = std::make_unique<Feature>(new Resource(dir.Write("cfg", tone::FrontEndConfig()).c_str()), true);
         feature->SetStartCondition(0, 1.01f);
@@ -60,7 +64,7 @@ struct ToneSearch {
         triphones = std::make_unique<TriphoneMgr>((folder + "/Triphone").c_str(), states.get(), phones.get());
         lexicon = std::make_unique<Lexicon>((folder + "/Lexicon").c_str());
         tree = std::make_unique<TreeLexicon>((folder + "/TreeLexicon").c_str(), phones.get());
-        for (int w = 0; w <= lexicon->Count() + 1; ++w) lm.Bigram()->SetUnigram(w, 0.0f, 0.0f);
+        for (int w = 0; w <= lexicon->Count() + 1; ++w) lm.Bigram()->SetUnigram(w, unigram, 0.0f);
         search = std::make_unique<TreeSearch>(feature.get(), triphones.get(), tree.get(), &lm);
         search->SetParameters(p);
     }
@@ -106,6 +110,34 @@ TEST(TreeSearchDecodeTest, TimeModuloOneAndTwo) {
         EXPECT_EQ(s.Run(pattern), (std::vector<Entry>{{0, 10, 19}, {1, 20, 29}}));
         EXPECT_EQ(s.Run(evenEnd), (std::vector<Entry>{{0, 10, 19}, {1, 20, 30}}));
     }
+}
+
+TEST(TreeSearchDecodeTest, OnlyTheRootMovesItsWordStartInItsLastState) {
+    // Leaf 0 is "a"; with one state, every frame of A passes through its last state.
+    ToneSearch s({}, "NumTriphone 3\nTriphone A(*,*)\nStates 0\nTriphone B(*,*)\nStates 1 1\n"
+                     "Triphone SIL(*,*)\nStates 2\n");
+    EXPECT_EQ(s.Run(Frames('-', 10) + Frames('A', 10) + Frames('-', 5)),
+              (std::vector<Entry>{{0, 10, 19}}));
+}
+
+TEST(TreeSearchDecodeTest, MaxDurationCutsLongModelsButLeafZero) {
+    TreeSearchParameters p;
+    p.maxDuration = 4;
+    ToneSearch s(p, "", -1.0f);  // fewer words are better
+    // The root too expands only up to 4 frames into a silence: short ones here.
+    // B (leaf 1) lasts at most 4 frames a word: its 8 frames become several b.
+    const std::vector<Entry> b = s.Run(Frames('-', 3) + Frames('B', 8) + Frames('-', 3));
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b.front().start, 3);
+    EXPECT_EQ(b.back().end, 10);
+    for (size_t i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(b[i].word, 1);
+        EXPECT_LE(b[i].end - b[i].start + 1, 4) << i;
+        if (i > 0) EXPECT_EQ(b[i].start, b[i - 1].end + 1);
+    }
+    // Leaf 0 ("a") may stay in its last state as long as the tone lasts.
+    const std::vector<Entry> a = s.Run(Frames('-', 3) + Frames('A', 8) + Frames('-', 3));
+    EXPECT_EQ(a, (std::vector<Entry>{{0, 3, 10}}));
 }
 
 TEST(TreeSearchDecodeTest, MinDurationHoldsTheRootInSilence) {
