@@ -63,24 +63,39 @@ std::vector<int16_t> ResamplePcm16(const std::vector<int16_t>& in, int32_t fromR
     return out;
 }
 
-bool SynthesizeSpeech(const std::string& text, const char* voice, Speech& out) {
-    int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
-                                 espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
+bool SynthesizeRaw(const std::string& text, const char* voice, int wordsPerMinute,
+                   bool phonemeInput, RawSpeech& out) {
+    // Started once per process: a second start after a stop hangs the
+    // library in its synchronise call.
+    static const int rate = espeak_Initialize(
+        AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
+        espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
     if (rate <= 0) {
         return false;
     }
     Capture capture;
     espeak_SetSynthCallback(OnSynth);
+    const unsigned flags = espeakCHARS_UTF8 | (phonemeInput ? espeakPHONEMES : 0);
     bool ok = espeak_SetVoiceByName(voice) == EE_OK &&
-              espeak_SetParameter(espeakRATE, 150, 0) == EE_OK &&
-              espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                           nullptr, &capture) == EE_OK &&
+              espeak_SetParameter(espeakRATE, wordsPerMinute, 0) == EE_OK &&
+              espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr,
+                           &capture) == EE_OK &&
               espeak_Synchronize() == EE_OK;
-    espeak_Terminate();
     if (!ok || capture.samples.empty()) {
         return false;
     }
-    out.samples = ResamplePcm16(capture.samples, rate, kShowSampleRate);
+    out.sampleRate = rate;
+    out.samples = std::move(capture.samples);
     out.phonemes = std::move(capture.phonemes);
+    return true;
+}
+
+bool SynthesizeSpeech(const std::string& text, const char* voice, Speech& out) {
+    RawSpeech raw;
+    if (!SynthesizeRaw(text, voice, 150, false, raw)) {
+        return false;
+    }
+    out.samples = ResamplePcm16(raw.samples, raw.sampleRate, kShowSampleRate);
+    out.phonemes = std::move(raw.phonemes);
     return true;
 }

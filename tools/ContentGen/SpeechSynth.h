@@ -23,6 +23,18 @@ struct Speech {
 // started or produces nothing.
 bool SynthesizeSpeech(const std::string& text, const char* voice, Speech& out);
 
+// The synthesiser's own output: samples at its native rate, phoneme marks.
+struct RawSpeech {
+    int32_t sampleRate = 0;
+    std::vector<int16_t> samples;
+    std::vector<PhonemeMark> phonemes;
+};
+
+// Speaks `text` at `wordsPerMinute`; with phonemeInput, text in [[...]] is
+// taken as phoneme mnemonics, untouched by spelling rules.
+bool SynthesizeRaw(const std::string& text, const char* voice, int wordsPerMinute,
+                   bool phonemeInput, RawSpeech& out);
+
 // Windowed-sinc resampling of 16-bit mono samples.
 std::vector<int16_t> ResamplePcm16(const std::vector<int16_t>& in, int32_t fromRate,
                                    int32_t toRate);

@@ -1,0 +1,33 @@
+// What the syllable model set can say: consonant-vowel syllables, their
+// phones and the HMM shape of each phone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* kSilence = "SIL";
+inline constexpr const char kConsonants[] = "bmptklnsf";
+inline constexpr const char kVowels[] = "aeiou";
+inline constexpr int kNumConsonants = sizeof kConsonants - 1;
+inline constexpr int kNumVowels = sizeof kVowels - 1;
+inline constexpr int kNumSyllables = kNumConsonants * kNumVowels;
+
+struct Syllable {
+    std::string spelling;  // "ba"
+    char consonant = 0;
+    char vowel = 0;
+};
+
+// In lexicon order: consonant-major, "ba", "be", ... "fu".
+std::vector<Syllable> Syllables();
+
+// "SIL" and the 14 letters in byte order: a phone's index is its recognizer id.
+std::vector<std::string> PhoneNames();
+
+// HMM states of a phone: the silence model has one (only its last state moves a
+// syllable's start on, so a single state puts starts at the onset), stops are
+// short at fast rates, vowels long.
+int StatesOfPhone(const std::string& name);
+
+// Index of a phone in PhoneNames(), -1 when it is none of them.
+int PhoneIndex(const std::string& name);
