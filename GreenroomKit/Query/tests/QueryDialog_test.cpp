@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "GalleryQuery.h"
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "QueryDialog.h"
@@ -160,6 +161,9 @@ TEST_F(QueryDialogTest, BuildsTheWhereTextsFromWhatWasTyped) {
         EXPECT_EQ(Text("QuerySQL"), c.where);
         EXPECT_EQ(Text("PVPSQL"), c.projects);
         EXPECT_EQ(Dword("HDPHAP"), *c.projects ? 1 : 0);
+        // Both texts are in the dialect the gallery runs, over their tables.
+        EXPECT_NO_THROW(GalleryQuery::Where(static_cast<GalleryFileType>(dialog.GetKind()), c.where));
+        if (*c.projects) EXPECT_NO_THROW(GalleryQuery::Where(FILETYPE_PVP, c.projects));
     }
 }
 
