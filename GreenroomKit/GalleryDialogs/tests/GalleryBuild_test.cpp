@@ -15,6 +15,7 @@
 #include "DaoDatabase.h"
 #include "DaoTestDir.h"
 #include "DialogTestSupport.h"
+#include "GalleryDataFolder.h"
 #include "GalleryDialog.h"
 #include "GalleryShowFixtures.h"
 #include "ProgramResources.h"
@@ -102,6 +103,29 @@ TEST_F(GalleryBuild, TheFirstThousandOfAKindGetRowsAndTheLimitIsToldOnce) {
     // The file is there now: a second build into it fails and leaves it.
     EXPECT_EQ(gallery.BuildDatabase(db, 1), 0);
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP"), "1000");
+}
+
+}  // namespace
+
+namespace {
+
+// Thumbnails of the staged default show, each into the bitmap path its name
+// gives, by the maker of its type.
+TEST_F(GalleryBuild, ThumbnailsAreRenderedByTypeIntoTheirFiles) {
+    GalleryDataFolder::SetExecutableFolderForTest(dir_, true);
+    const std::string stage = std::string(PV_STAGE_DIR) + "/Default/";
+    const std::vector<std::pair<GalleryFileType, std::string>> files{
+        {FILETYPE_HDP, "Male.hdx"}, {FILETYPE_HAP, "Male.hax"}, {FILETYPE_PVP, "Male.pvx"}};
+    for (const auto& [type, name] : files) {
+        std::string bitmap;
+        ASSERT_EQ(GalleryDbHelper::MakeThumbnailPath(type, stage, name, bitmap), 1);
+        EXPECT_EQ(GalleryDbHelper::MakeThumbnail(type, stage + name, bitmap, 64, 64), 1) << name;
+        EXPECT_GT(fs::file_size(bitmap), 64u * 64u * 4u) << bitmap;
+    }
+    // A pack read as another type has no head to show.
+    EXPECT_EQ(GalleryDbHelper::MakeThumbnail(FILETYPE_HDP, stage + "Male.hax", Path("x.bmp"), 64, 64), 0);
+    EXPECT_EQ(GalleryDbHelper::MakeThumbnail(static_cast<GalleryFileType>(7), stage + "Male.hdx", Path("y.bmp"), 64, 64), 0);
+    GalleryDataFolder::Reset();
 }
 
 }  // namespace
