@@ -1,0 +1,51 @@
+// The modeless window shown while folders are scanned (scan mode: the path
+// being looked at) and while rows are inserted (build mode: the path and a
+// bar). The callers pump no events, so every change repaints at once.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "Dialog.h"
+#include "GalleryDbHelper.h"
+
+class QBuffer;
+class QMovie;
+
+// The program's own animations: the scan plays 233, the build 232.
+inline constexpr UINT kScanAnimationId = 233;
+inline constexpr UINT kBuildAnimationId = 232;
+
+class ScanProgressDialog : public CDialog, public ScanProgress {
+public:
+    ScanProgressDialog();
+    ~ScanProgressDialog() override;
+
+    // Before the window is made; 0 plays nothing.
+    void SetAnimation(UINT id) { m_animationId = id; }
+    // 0 scan (bar and control 1156 hidden), 1 build.
+    void SetMode(int mode);
+    int GetMode() const { return m_mode; }
+    // Build mode: the bar at fraction x 100 cut to an integer, the fraction
+    // held to 0-1 (NaN counts as 0); 1. Scan mode: nothing, 0.
+    int SetProgress(double fraction);
+    // Shows the path shortened to the width of the path text.
+    void SetPath(const std::string& path) override;
+
+    // Made from template 230 without a parent, centred, shown and painted.
+    BOOL Open(UINT animationId, int mode);
+    BOOL OnInitDialog() override;
+    BOOL DestroyWindow() override;
+
+    // The scan's window: opened in scan mode with animation 233, closed after.
+    void Begin() override { Open(kScanAnimationId, 0); }
+    void End() override { DestroyWindow(); }
+
+private:
+    void Repaint();
+
+    UINT m_animationId = 0;
+    int m_mode = 0;
+    std::unique_ptr<QBuffer> m_animationData;
+    std::unique_ptr<QMovie> m_movie;
+};

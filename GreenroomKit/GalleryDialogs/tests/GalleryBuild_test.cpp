@@ -1,0 +1,131 @@
+// A whole build: folders scanned under the scan's window, rows inserted under
+// the build's, counted afterwards by the sqlite3 tool.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <QTest>
+#include <filesystem>
+
+#include "AfxResources.h"
+#include "DaoDatabase.h"
+#include "DaoTestDir.h"
+#include "DialogTestSupport.h"
+#include "GalleryDataFolder.h"
+#include "GalleryDialog.h"
+#include "GalleryShowFixtures.h"
+#include "ProgramResources.h"
+#include "PvrtResources.h"
+#include "QtTestApp.h"
+#include "ResourceLibrary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Sql(const std::string& db, const std::string& query) {
+    const std::string command = "sqlite3 '" + db + "' \"" + query + "\"";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 256> buffer;
+        while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+class GalleryBuild : public DaoTestDir {
+protected:
+    void SetUp() override {
+        DaoTestDir::SetUp();
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+        TestApp();
+        ASSERT_TRUE(PvrtResources());
+        program_ = ResourceLibrary::FromTable(ProgramResourceTable());
+        AfxSetInstanceHandle(program_.get());
+    }
+    void TearDown() override {
+        AfxSetInstanceHandle(nullptr);
+        unsetenv("TZ");
+        tzset();
+        DaoTestDir::TearDown();
+    }
+    std::unique_ptr<ResourceLibrary> program_;
+};
+
+TEST_F(GalleryBuild, TheFirstThousandOfAKindGetRowsAndTheLimitIsToldOnce) {
+    fs::create_directories(Path("tree/a/b"));
+    WriteInfoPack(Path("tree/one.hdp"), 1, MakeInfo("Head", "People", 1));
+    for (int i = 1; i <= 1000; ++i) {
+        const std::string name = Path(i % 2 ? "tree/a/" : "tree/a/b/") + "h" + std::to_string(i) + ".HDP";
+        ASSERT_EQ(::link(Path("tree/one.hdp").c_str(), name.c_str()), 0);
+    }
+    WriteInfoPack(Path("tree/voice.hap"), 0, MakeInfo("Voice"));
+    WriteAll(Path("tree/broken.hap"), "not a pack");
+    WriteInfoProject(Path("tree/a/show.pvp"), MakeInfo("Show"), MakeInfo("", "People"), MakeInfo(""));
+
+    MessageBoxWatcher watcher;
+    GalleryDialog gallery;
+    gallery.SetFolderList({Path("tree")});
+    const std::string db = Path("FaceVault.mdb");
+    ASSERT_EQ(gallery.BuildDatabase(db, 1), 1);
+    ASSERT_TRUE(gallery.GetDatabase() && gallery.GetDatabase()->IsOpen());
+    gallery.GetDatabase()->Close();
+
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP"), "1000");
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP WHERE tpfilepath IS NULL AND tpdate IS NULL AND title = 'Head'"),
+              "1000");
+    EXPECT_EQ(Sql(db, "SELECT filefolder || '|' || filename || '|' || CAST(size AS INTEGER) FROM HAP"),
+              Path("tree") + "|voice.hap|" + std::to_string(fs::file_size(Path("tree/voice.hap"))));
+    EXPECT_EQ(Sql(db, "SELECT coalesce(hdptitle, 'NULL') || '|' || hdpcategory || '|' || "
+                      "coalesce(haptitle, 'NULL') || '|' || coalesce(tpfilepath, 'NULL') FROM PVP"),
+              "NULL|People|NULL|NULL");
+    struct stat st {};
+    stat(Path("tree/voice.hap").c_str(), &st);
+    EXPECT_EQ(Sql(db, "SELECT date FROM HAP"), COleDateTime(st.st_mtime).ToDbText());
+    EXPECT_TRUE(gallery.LimitReached(FILETYPE_HDP));
+    EXPECT_FALSE(gallery.LimitReached(FILETYPE_HAP));
+    EXPECT_EQ(gallery.BuildProgress().GetSafeHwnd(), nullptr);
+
+    QTest::qWait(20);
+    size_t limitBoxes = 0;
+    for (const auto& box : watcher.boxes) limitBoxes += box.text == AfxLoadString(32675);
+    EXPECT_EQ(limitBoxes, 1u);
+    ASSERT_FALSE(watcher.boxes.empty());
+    EXPECT_EQ(watcher.boxes.back().title, AfxLoadString(10001) + AfxLoadString(10002));
+
+    // The file is there now: a second build into it fails and leaves it.
+    EXPECT_EQ(gallery.BuildDatabase(db, 1), 0);
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP"), "1000");
+}
+
+}  // namespace
+
+namespace {
+
+// Thumbnails of the staged default show, each into the bitmap path its name
+// gives, by the maker of its type.
+TEST_F(GalleryBuild, ThumbnailsAreRenderedByTypeIntoTheirFiles) {
+    GalleryDataFolder::SetExecutableFolderForTest(dir_, true);
+    const std::string stage = std::string(PV_STAGE_DIR) + "/Default/";
+    const std::vector<std::pair<GalleryFileType, std::string>> files{
+        {FILETYPE_HDP, "Male.hdx"}, {FILETYPE_HAP, "Male.hax"}, {FILETYPE_PVP, "Male.pvx"}};
+    for (const auto& [type, name] : files) {
+        std::string bitmap;
+        ASSERT_EQ(GalleryDbHelper::MakeThumbnailPath(type, stage, name, bitmap), 1);
+        EXPECT_EQ(GalleryDbHelper::MakeThumbnail(type, stage + name, bitmap, 64, 64), 1) << name;
+        EXPECT_GT(fs::file_size(bitmap), 64u * 64u * 4u) << bitmap;
+    }
+    // A pack read as another type has no head to show.
+    EXPECT_EQ(GalleryDbHelper::MakeThumbnail(FILETYPE_HDP, stage + "Male.hax", Path("x.bmp"), 64, 64), 0);
+    EXPECT_EQ(GalleryDbHelper::MakeThumbnail(static_cast<GalleryFileType>(7), stage + "Male.hdx", Path("y.bmp"), 64, 64), 0);
+    GalleryDataFolder::Reset();
+}
+
+}  // namespace
