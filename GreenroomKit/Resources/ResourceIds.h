@@ -138,3 +138,14 @@
 #define IDC_PROP_COMMENT 1182
 #define IDC_PROP_EDIT 3
 #define IDC_FILE_TREE 1003
+
+// ---- Gallery list pages ------------------------------------------------------
+#define IDD_HDP_LIST 191
+#define IDD_HAP_LIST 192
+#define IDD_PVP_LIST 193
+#define IDC_HDP_LIST 1086
+#define IDC_HAP_LIST 1087
+#define IDC_PVP_LIST 1088
+#define IDI_HDP_ITEM 209
+#define IDI_HAP_ITEM 210
+#define IDI_PVP_ITEM 211
