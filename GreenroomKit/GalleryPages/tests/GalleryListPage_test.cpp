@@ -371,6 +371,7 @@ TEST_F(ListPage, IdleFillsTheVisibleItemsFirst) {
     ASSERT_GT(visible, 0);
     for (int i = 0; i < visible; ++i) EXPECT_EQ(page.LoadNextThumbnail(), 1);
     for (int i = first; i < first + visible; ++i) EXPECT_GE(Item(i)->imageIndex, 0) << i;
+    page.GetWidget()->grab().save("/tmp/gallery_page_thumbnails.png");
     EXPECT_EQ(Item(first + visible)->imageIndex, -1);
     EXPECT_EQ(Item(0)->imageIndex, -1);
     EXPECT_EQ(page.GetThumbnailCursor(), 0);
@@ -380,13 +381,18 @@ TEST_F(ListPage, IdleFillsTheVisibleItemsFirst) {
 }
 
 TEST_F(ListPage, PackWithoutPictureLeavesTheListButKeepsItsRow) {
-    WritePack("A.hdp", "", false);  // no mesh: nothing to render
-    for (const char* name : {"A.hdp", "B.hdp", "C.hdp"}) {
-        if (std::string(name) != "A.hdp") WritePack(name);
+    WritePack("A.hdp", "Bare", false);  // no mesh: nothing to render
+    AddRow("A.hdp", 2000, "2001-01-01 00:00:00");
+    for (const char* name : {"B.hdp", "C.hdp"}) {
+        WritePack(name);
         AddRow(name);
     }
     HDPListPage& page = OpenPage();
+    // Read again for its new date: the info is kept although no picture could be made.
     page.Load();
+    EXPECT_EQ(Names(), (std::vector<QString>{"A.hdp", "B.hdp", "C.hdp"}));
+    EXPECT_EQ(Column("title", "A.hdp"), "Bare\n");
+    EXPECT_NE(Column("date", "A.hdp"), "2001-01-01 00:00:00\n");
     EnterThumbnailMode();
     EXPECT_EQ(page.LoadNextThumbnail(), 1);
     EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", "C.hdp"}));
@@ -430,6 +436,28 @@ TEST_F(ListPage, ThumbnailSizeChangeReloadsAtTheNewSize) {
     EXPECT_EQ(page.GetList().GetViewMode(), 2);
     EXPECT_EQ(page.GetList().GetImageList(LVSIL_NORMAL)->GetImageSize(), QSize(32, 32));
     EXPECT_EQ(page.GetList().GetImageList(LVSIL_NORMAL)->GetImageCount(), 1);
+}
+
+TEST_F(ListPage, ProjectPageDropsAnUnrenderableItemOnceDrawn) {
+    std::ofstream(files_ + "/bad.pvp") << "not a project";
+    const std::string insert = "INSERT INTO PVP(filename, filefolder, size, date, categoryid) VALUES";
+    Sql(insert + "('bad.pvp', '" + files_ + "', 2000, '" + kFarFuture + "', 0), ('Male.pvx', '" + PV_STAGE_DIR +
+        "/Default', 2000, '" + kFarFuture + "', 0);");
+    PVPListPage page(&host_);
+    ASSERT_TRUE(page.Create(IDD_PVP_LIST_PAGE, &host_));
+    page.GetWidget()->setGeometry(0, 0, 640, 480);
+    page.ShowWindow(SW_SHOW);
+    host_.GetWidget()->show();
+    page.SetDatabase(&db_);
+    page.Load();
+    ASSERT_EQ(page.GetList().GetItemCount(), 2);
+    page.SetViewModeValue(1);
+    page.GetList().SetViewMode(1, &page.GetThumbnailImages());  // the mode whose drawing asks for pictures
+    for (int i = 0; i < 20 && page.GetList().GetItemCount() == 2; ++i) QTest::qWait(10);
+    ASSERT_EQ(page.GetList().GetItemCount(), 1);
+    EXPECT_EQ(page.GetList().GetItemText(0, 0), "Male.pvx");
+    EXPECT_GE(reinterpret_cast<PageItem*>(page.GetList().GetItemData(0))->imageIndex, 0);
+    EXPECT_EQ(Sql("SELECT count(*) FROM PVP;"), "2\n");
 }
 
 }  // namespace
