@@ -1,0 +1,267 @@
+// The folder scan and the list of fixed drives.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "GalleryDbHelper.h"
+
+namespace {
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+// The type a file name's extension gives: the part from the last '.' on
+// (the whole name without one) must be ".HDP", ".HAP" or ".PVP" in any case.
+std::optional<GalleryFileType> TypeOfName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? name : name.substr(dot);
+    if (ext.size() != 4) {
+        return std::nullopt;
+    }
+    for (char& c : ext) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (ext == ".HDP") return FILETYPE_HDP;
+    if (ext == ".HAP") return FILETYPE_HAP;
+    if (ext == ".PVP") return FILETYPE_PVP;
+    return std::nullopt;
+}
+
+// Size and times from the open file; a file that cannot be opened keeps size
+// 0 and the time 0 (1 January 1970 UTC, in local time).
+void ReadFileFacts(const std::string& path, ScanItem& item) {
+    item.size = 0;
+    item.modified = COleDateTime(static_cast<time_t>(0));
+    item.created = item.modified;
+    // O_NONBLOCK: should the file have been swapped for a FIFO since it was
+    // listed, the open must not wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) == 0 &&
+        S_ISREG(sx.stx_mode)) {
+        item.size = static_cast<double>(sx.stx_size);
+        item.modified = COleDateTime(static_cast<time_t>(sx.stx_mtime.tv_sec));
+        item.created = (sx.stx_mask & STATX_BTIME)
+                           ? COleDateTime(static_cast<time_t>(sx.stx_btime.tv_sec))
+                           : item.modified;
+    }
+    close(fd);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+std::optional<std::vector<std::string>>& FixedDrivesForTest() {
+    static std::optional<std::vector<std::string>> drives;
+    return drives;
+}
+
+// A block device counts as fixed unless it or the disk it is a partition of
+// says it is removable.
+bool IsFixedBlockDevice(unsigned major, unsigned minor) {
+    if (major == 0) {
+        return false;  // no device behind it (tmpfs, proc, overlay...)
+    }
+    const std::string base = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
+    struct stat st {};
+    if (stat(base.c_str(), &st) != 0) {
+        return false;
+    }
+    for (const char* file : {"/removable", "/../removable"}) {
+        std::ifstream in(base + file);
+        int removable = 0;
+        if (in >> removable) {
+            return removable == 0;
+        }
+    }
+    return true;
+}
+
+// mountinfo writes blanks, tabs, newlines and backslashes as \ooo.
+std::string UnescapeMountField(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string octal = field.substr(i + 1, 3);
+            if (octal.size() == 3 && octal.find_first_not_of("01234567") == std::string::npos) {
+                out += static_cast<char>(std::stoi(octal, nullptr, 8));
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+// One ScanFolder or ScanFolders run: the folders entered so far, by device
+// and inode, so a symlink loop or a mount reached twice is entered once.
+class FolderWalk {
+public:
+    FolderWalk(ScanProgress* progress, std::set<FolderId>& entered)
+        : progress_(progress), entered_(entered) {}
+
+    // False when `folder` cannot be listed.
+    bool Scan(const std::string& folder, std::vector<ScanItem>& list, bool recursive) {
+        struct stat st {};
+        if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return false;
+        }
+        if (!entered_.insert({st.st_dev, st.st_ino}).second) {
+            return true;  // reached before: nothing new in it
+        }
+        DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+        if (dir == nullptr) {
+            return false;
+        }
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const std::string path = JoinPath(folder, name);
+            struct stat es {};
+            if (stat(path.c_str(), &es) != 0) {
+                continue;  // a dangling link or a file gone meanwhile
+            }
+            if (S_ISDIR(es.st_mode)) {
+                if (progress_ != nullptr) {
+                    progress_->SetPath(path);
+                }
+                if (recursive && !GalleryDbHelper::IsTemporaryFolder(path)) {
+                    Scan(path, list, true);
+                }
+                continue;
+            }
+            if (!S_ISREG(es.st_mode)) {
+                continue;  // a FIFO or device would block or mislead the read
+            }
+            const std::optional<GalleryFileType> type = TypeOfName(name);
+            if (!type) {
+                continue;
+            }
+            ScanItem item;
+            item.name = name;
+            item.folder = folder;
+            item.type = *type;
+            ReadFileFacts(path, item);
+            list.push_back(std::move(item));
+        }
+        closedir(dir);
+        return true;
+    }
+
+private:
+    ScanProgress* progress_;
+    std::set<FolderId>& entered_;
+};
+
+// A folder text as the walk takes it: without trailing '/', "" for the root.
+std::string WalkFolder(std::string folder) {
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+}  // namespace
+
+int32_t GalleryDbHelper::ScanFolder(const std::string& folder, std::vector<ScanItem>& list,
+                                    int32_t recursive) {
+    std::set<FolderId> entered;
+    return FolderWalk(progress_, entered).Scan(WalkFolder(folder), list, recursive != 0) ? 1 : 0;
+}
+
+int32_t GalleryDbHelper::ScanFolders(const std::vector<std::string>& folders,
+                                     std::vector<ScanItem>& list, int32_t recursive) {
+    if (progress_ != nullptr) {
+        progress_->Begin();
+    }
+    std::set<FolderId> entered;
+    FolderWalk walk(progress_, entered);
+    for (const std::string& folder : folders) {
+        walk.Scan(WalkFolder(folder), list, recursive != 0);
+    }
+    if (progress_ != nullptr) {
+        progress_->End();
+    }
+    return list.empty() ? 0 : 1;
+}
+
+bool GalleryDbHelper::IsTemporaryFolder(const std::string& folder) {
+    struct statfs fs {};
+    if (statfs(folder.c_str(), &fs) != 0) {
+        return false;
+    }
+    // devtmpfs reports the tmpfs magic.
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case TMPFS_MAGIC:
+        case RAMFS_MAGIC:
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEVPTS_SUPER_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<std::string> GalleryDbHelper::FixedDrivesFromMountInfo(
+    const std::string& mountInfo, const std::function<bool(unsigned, unsigned)>& isFixed) {
+    std::vector<std::string> drives;
+    std::istringstream lines(mountInfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // id parent major:minor root mountpoint ...
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint;
+        if (!(fields >> id >> parent >> device >> root >> mountPoint)) {
+            continue;
+        }
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(device.c_str(), "%u:%u", &major, &minor) != 2) {
+            continue;
+        }
+        if (isFixed(major, minor)) {
+            drives.push_back(UnescapeMountField(mountPoint));
+        }
+    }
+    return drives;
+}
+
+int32_t GalleryDbHelper::GetFixedDrives(std::vector<std::string>& list) {
+    if (FixedDrivesForTest()) {
+        list.insert(list.end(), FixedDrivesForTest()->begin(), FixedDrivesForTest()->end());
+        return list.empty() ? 0 : 1;
+    }
+    std::ifstream in("/proc/self/mountinfo");
+    if (!in) {
+        return 0;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    for (std::string& drive : FixedDrivesFromMountInfo(text.str(), IsFixedBlockDevice)) {
+        list.push_back(std::move(drive));
+    }
+    return list.empty() ? 0 : 1;
+}
+
+void GalleryDbHelper::SetFixedDrivesForTest(std::optional<std::vector<std::string>> drives) {
+    FixedDrivesForTest() = std::move(drives);
+}

@@ -1,0 +1,131 @@
+// Thumbnail bitmap names, their folders, and removing folder trees.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <system_error>
+
+#include "GalleryDataFolder.h"
+#include "GalleryDbHelper.h"
+#include "ThumbnailMakers.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+const char* TypeFolder(GalleryFileType type) {
+    switch (type) {
+        case FILETYPE_PVP: return "PVP";
+        case FILETYPE_HDP: return "HDP";
+        case FILETYPE_HAP: return "HAP";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t GalleryDbHelper::MakeThumbnailPath(GalleryFileType type, const std::string& /*folder*/,
+                                           const std::string& name, std::string& path) {
+    const char* sub = TypeFolder(type);
+    if (sub == nullptr) {
+        return 0;
+    }
+    std::string upper = name;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const std::string bmpName = ReplaceAll(upper, std::string(".") + sub, ".BMP");
+    const std::string folder = GalleryDataFolder::ThumbnailFolder() + "/" + sub;
+    path = folder + "/" + bmpName;
+    if (!IsFolder(folder)) {
+        CreateFolderChain(path);
+    }
+    for (int k = 1; Exists(path); ++k) {
+        path = folder + "/" + ReplaceAll(bmpName, ".BMP", std::to_string(k) + ".BMP");
+    }
+    return 1;
+}
+
+int32_t GalleryDbHelper::MakeThumbnail(GalleryFileType type, const std::string& filePath,
+                                       const std::string& bitmapPath, int32_t width, int32_t height) {
+    if (!Exists(filePath)) {
+        return 0;
+    }
+    switch (type) {
+        case FILETYPE_PVP: return MakePVPThumbnail(filePath.c_str(), width, height, bitmapPath.c_str());
+        case FILETYPE_HDP: return MakeHDPThumbnail(filePath.c_str(), width, height, bitmapPath.c_str());
+        case FILETYPE_HAP: return MakeHAPThumbnail(filePath.c_str(), width, height, bitmapPath.c_str());
+    }
+    return 0;
+}
+
+int32_t GalleryDbHelper::CreateFolderChain(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return 0;
+    }
+    const std::string folder = path.substr(0, slash);
+    if (folder.empty() || IsFolder(folder)) {
+        return 1;
+    }
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string prefix = folder.substr(0, at);
+        if (!IsFolder(prefix) && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            return 0;
+        }
+        if (at == std::string::npos) {
+            break;
+        }
+    }
+    return IsFolder(folder) ? 1 : 0;
+}
+
+int32_t GalleryDbHelper::DeleteFolderTree(const std::string& folder) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return 0;
+    }
+    // A read-only folder cannot be emptied; open it up first.
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) {
+        chmod(folder.c_str(), st.st_mode | S_IRWXU);
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat es {};
+        if (lstat(path.c_str(), &es) == 0 && S_ISDIR(es.st_mode)) {
+            DeleteFolderTree(path);
+        } else if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+            throw std::system_error(errno, std::generic_category(), "cannot delete " + path);
+        }
+    }
+    return rmdir(folder.c_str()) == 0 ? 1 : 0;
+}

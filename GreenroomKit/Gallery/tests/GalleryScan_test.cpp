@@ -1,0 +1,182 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "DaoTestDir.h"
+#include "GalleryDataFolder.h"
+#include "GalleryDbHelper.h"
+#include "GalleryShowFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Recorder : public ScanProgress {
+public:
+    void Begin() override { ++begun; }
+    void End() override { ++ended; }
+    void SetPath(const std::string& path) override { paths.push_back(path); }
+    int begun = 0, ended = 0;
+    std::vector<std::string> paths;
+};
+
+class GalleryScan : public DaoTestDir {};
+
+TEST_F(GalleryScan, FindsRegularShowFilesByExtensionOnly) {
+    fs::create_directories(Path("top/sub"));
+    for (const char* name : {"top/a.hdp", "top/sub/b.HDP", "top/c.hdp.old", "top/sub/d.hap", "top/.HDP",
+                             "top/x.hdpx", "top/p.Pvp"}) {
+        WriteAll(Path(name), "data");
+    }
+    ASSERT_EQ(mkfifo(Path("top/e.hdp").c_str(), 0600), 0);  // opening it would block
+    fs::create_directory_symlink(Path("top"), Path("top/sub/loop"));
+    std::string shm;  // a folder on tmpfs: reported, not entered
+    char pattern[] = "/dev/shm/gallery_scan_XXXXXX";
+    if (fs::is_directory("/dev/shm") && mkdtemp(pattern) != nullptr) {
+        shm = pattern;
+        WriteAll(shm + "/hidden.hdp", "data");
+        fs::create_directory_symlink(shm, Path("top/temp"));
+    }
+
+    Recorder progress;
+    GalleryDbHelper helper(&progress);
+    std::vector<ScanItem> items;
+    EXPECT_EQ(helper.ScanFolders({Path("top")}, items, 1), 1);
+    if (!shm.empty()) fs::remove_all(shm);
+
+    std::vector<std::pair<std::string, int>> found;
+    for (const ScanItem& item : items) {
+        found.emplace_back(JoinGalleryPath(item.folder, item.name), item.type);
+    }
+    std::sort(found.begin(), found.end());
+    const std::vector<std::pair<std::string, int>> expected{
+        {Path("top/.HDP"), FILETYPE_HDP},   {Path("top/a.hdp"), FILETYPE_HDP},
+        {Path("top/p.Pvp"), FILETYPE_PVP},  {Path("top/sub/b.HDP"), FILETYPE_HDP},
+        {Path("top/sub/d.hap"), FILETYPE_HAP}};
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(progress.begun, 1);
+    EXPECT_EQ(progress.ended, 1);
+    EXPECT_NE(std::find(progress.paths.begin(), progress.paths.end(), Path("top/sub/loop")),
+              progress.paths.end());
+    if (!shm.empty()) {
+        EXPECT_NE(std::find(progress.paths.begin(), progress.paths.end(), Path("top/temp")),
+                  progress.paths.end());
+    }
+    const auto a = std::find_if(items.begin(), items.end(), [](const ScanItem& i) { return i.name == "a.hdp"; });
+    ASSERT_NE(a, items.end());
+    EXPECT_EQ(a->size, 4);
+    EXPECT_EQ(a->modified.GetStatus(), COleDateTime::valid);
+    EXPECT_FALSE(a->created > a->modified);
+}
+
+TEST_F(GalleryScan, FlatScanUnlistableFoldersAndFolderReachedTwice) {
+    fs::create_directories(Path("top/sub"));
+    WriteAll(Path("top/a.hdp"), "1");
+    WriteAll(Path("top/sub/b.hdp"), "2");
+    GalleryDbHelper helper;
+    std::vector<ScanItem> items;
+    EXPECT_EQ(helper.ScanFolder(Path("top"), items, 0), 1);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].folder, Path("top"));
+    EXPECT_EQ(helper.ScanFolder(Path("missing"), items, 1), 0);
+
+    // The second folder was reached by the first: its files come once.
+    items.clear();
+    EXPECT_EQ(helper.ScanFolders({Path("top"), Path("top/sub/"), Path("missing")}, items, 1), 1);
+    EXPECT_EQ(items.size(), 2u);
+    items.clear();
+    EXPECT_EQ(helper.ScanFolders({Path("missing")}, items, 1), 0);
+}
+
+TEST_F(GalleryScan, UnreadableFileKeepsSizeZeroAndTheEpoch) {
+    if (geteuid() == 0) GTEST_SKIP() << "root opens every file";
+    WriteAll(Path("locked.hdp"), "data");
+    chmod(Path("locked.hdp").c_str(), 0);
+    std::vector<ScanItem> items;
+    GalleryDbHelper().ScanFolder(dir_, items, 0);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].size, 0);
+    EXPECT_EQ(items[0].modified.GetDateValue(), COleDateTime(static_cast<time_t>(0)).GetDateValue());
+}
+
+TEST(GalleryFixedDrives, MountInfoGivesFixedBlockDevicesInOrder) {
+    const std::string info =
+        "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+        "23 22 0:21 / /proc rw - proc proc rw\n"
+        "24 22 8:17 / /media/usb\\040stick rw - vfat /dev/sdb1 rw\n"
+        "25 22 8:3 / /data\\040disk rw - ext4 /dev/sda3 rw\n"
+        "garbage\n";
+    const auto drives = GalleryDbHelper::FixedDrivesFromMountInfo(
+        info, [](unsigned major, unsigned minor) { return major == 8 && minor < 16; });
+    EXPECT_EQ(drives, (std::vector<std::string>{"/", "/data disk"}));
+
+    GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{"/", "/data"});
+    std::vector<std::string> list;
+    EXPECT_EQ(GalleryDbHelper::GetFixedDrives(list), 1);
+    EXPECT_EQ(list, (std::vector<std::string>{"/", "/data"}));
+    GalleryDbHelper::SetFixedDrivesForTest(std::nullopt);
+}
+
+class GalleryThumbnailFiles : public DaoTestDir {
+protected:
+    void SetUp() override {
+        DaoTestDir::SetUp();
+        GalleryDataFolder::SetExecutableFolderForTest(dir_, true);
+    }
+    void TearDown() override {
+        GalleryDataFolder::Reset();
+        DaoTestDir::TearDown();
+    }
+};
+
+TEST_F(GalleryThumbnailFiles, NamesAreUpperCasedAndNumberedWhileTaken) {
+    std::string path;
+    ASSERT_EQ(GalleryDbHelper::MakeThumbnailPath(FILETYPE_HDP, "/any", "Portrait.hdp", path), 1);
+    EXPECT_EQ(path, Path("Thumbnail/HDP/PORTRAIT.BMP"));
+    EXPECT_TRUE(fs::is_directory(Path("Thumbnail/HDP")));
+
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(GalleryDbHelper::MakeThumbnailPath(FILETYPE_HDP, "/f" + std::to_string(i), "X.HDP", path), 1);
+        names.push_back(fs::path(path).filename());
+        WriteAll(path, "bmp");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"X.BMP", "X1.BMP", "X2.BMP"}));
+
+    // Every ".HAP" of the name is replaced, and so every ".BMP" when numbering.
+    GalleryDbHelper::MakeThumbnailPath(FILETYPE_HAP, "", "a.hap.Hap", path);
+    EXPECT_EQ(path, Path("Thumbnail/HAP/A.BMP.BMP"));
+    WriteAll(path, "bmp");
+    GalleryDbHelper::MakeThumbnailPath(FILETYPE_HAP, "", "a.hap.Hap", path);
+    EXPECT_EQ(path, Path("Thumbnail/HAP/A1.BMP1.BMP"));
+    EXPECT_EQ(GalleryDbHelper::MakeThumbnailPath(static_cast<GalleryFileType>(5), "", "x", path), 0);
+}
+
+TEST_F(GalleryThumbnailFiles, AFolderThatCannotBeMadeStillGivesItsPath) {
+    WriteAll(Path("Thumbnail"), "a file in the way");
+    std::string path;
+    EXPECT_EQ(GalleryDbHelper::MakeThumbnailPath(FILETYPE_PVP, "", "p.pvp", path), 1);
+    EXPECT_EQ(path, Path("Thumbnail/PVP/P.BMP"));
+    EXPECT_EQ(GalleryDbHelper::MakeThumbnail(FILETYPE_HDP, Path("missing.hdp"), Path("m.bmp"), 64, 64), 0);
+    EXPECT_EQ(GalleryDbHelper::CreateFolderChain("no-slash"), 0);
+}
+
+TEST_F(GalleryThumbnailFiles, DeleteFolderTreeRemovesLinksNotTheirTargets) {
+    fs::create_directories(Path("tree/ro/deep"));
+    fs::create_directories(Path("outside"));
+    WriteAll(Path("outside/keep.txt"), "keep");
+    WriteAll(Path("tree/ro/deep/f.txt"), "x");
+    fs::create_directory_symlink(Path("outside"), Path("tree/link"));
+    chmod(Path("tree/ro/deep/f.txt").c_str(), 0400);
+    chmod(Path("tree/ro/deep").c_str(), 0500);
+    chmod(Path("tree/ro").c_str(), 0500);
+    EXPECT_EQ(GalleryDbHelper::DeleteFolderTree(Path("tree")), 1);
+    EXPECT_FALSE(fs::exists(Path("tree")));
+    EXPECT_EQ(ReadAll(Path("outside/keep.txt")), "keep");
+    EXPECT_EQ(GalleryDbHelper::DeleteFolderTree(Path("outside/keep.txt")), 0);
+    EXPECT_EQ(GalleryDbHelper::DeleteFolderTree(Path("gone")), 0);
+}
+
+}  // namespace
