@@ -14,6 +14,7 @@
 #include "AfxResources.h"
 #include "DaoException.h"
 #include "GalleryDataFolder.h"
+#include "GalleryDbHelper.h"
 #include "GalleryPageFiles.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
@@ -77,9 +78,6 @@ int TextWidth(const QString& text) {
 }
 
 }  // namespace
-
-BEGIN_MESSAGE_MAP(GalleryListPage, CDialog)
-END_MESSAGE_MAP()
 
 GalleryListPage::GalleryListPage(const GalleryPageValues& values, CWnd* parent)
     : CDialog(values.templateId, parent), values(values) {
@@ -261,18 +259,18 @@ void GalleryListPage::StoreRowThumbnail(GalleryRecord& row) {
 
 int GalleryListPage::RefreshRow(GalleryRecord& row, int* categoryChanged) {
     row.Edit();
-    if (!GalleryPageFiles::CopyInfo(values.type, row, categoryChanged)) {
+    if (!CopyInfo(row, categoryChanged)) {
         row.CancelUpdate();
         return 0;
     }
     const std::string path = JoinGalleryPath(row.filefolder, row.filename);
     if (row.tpfilepath.empty() || row.IsFieldNull(&row.tpfilepath)) {
-        if (GalleryPageFiles::MakeThumbnailPath(values.type, row.filename, row.tpfilepath)) {
+        if (GalleryDbHelper::MakeThumbnailPath(values.type, row.filefolder, row.filename, row.tpfilepath)) {
             row.SetFieldNull(&row.tpfilepath, false);
         }
     }
     const bool made = !row.tpfilepath.empty() &&
-                      GalleryPageFiles::MakeThumbnail(values.type, path, row.tpfilepath, kThumbnailFileSize,
+                      GalleryDbHelper::MakeThumbnail(values.type, path, row.tpfilepath, kThumbnailFileSize,
                                                       kThumbnailFileSize);
     COleDateTime modified;
     if (GalleryPageFiles::FileModified(path, modified)) row.date = modified;
@@ -496,8 +494,8 @@ int GalleryListPage::MakeAndLoadThumbnail(const std::string& folder, const std::
         for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
             if (row->tpfilepath.empty() || !GalleryPageFiles::FileExists(row->tpfilepath)) {
                 row->Edit();
-                const bool named = GalleryPageFiles::MakeThumbnailPath(values.type, name, row->tpfilepath);
-                if (!named || !GalleryPageFiles::MakeThumbnail(values.type, JoinGalleryPath(folder, name),
+                const bool named = GalleryDbHelper::MakeThumbnailPath(values.type, folder, name, row->tpfilepath);
+                if (!named || !GalleryDbHelper::MakeThumbnail(values.type, JoinGalleryPath(folder, name),
                                                                row->tpfilepath, kThumbnailFileSize,
                                                                kThumbnailFileSize)) {
                     // No picture: the row stays as it was, the caller drops the item.

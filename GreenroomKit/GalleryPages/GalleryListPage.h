@@ -119,8 +119,9 @@ public:
     void OnDestroy();
 
 protected:
-    // The page's record class on the database.
+    // The page's record class on the database, and its info copy.
     virtual std::unique_ptr<GalleryRecord> NewRecord() = 0;
+    virtual int CopyInfo(GalleryRecord& row, int* categoryChanged) = 0;
     // Whether the image callback makes a missing thumbnail at once.
     virtual bool MakesThumbnailOnRequest() const { return false; }
 
@@ -158,6 +159,4 @@ private:
     std::vector<std::unique_ptr<PageItem>> items;
     std::unique_ptr<QObject> sizeWatcher;
     bool initialised = false;
-
-    DECLARE_MESSAGE_MAP()
 };

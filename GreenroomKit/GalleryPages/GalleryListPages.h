@@ -3,6 +3,7 @@
 // list asks for its picture.
 #pragma once
 
+#include "GalleryDbHelper.h"
 #include "GalleryListPage.h"
 #include "GalleryRecord.h"
 
@@ -16,6 +17,7 @@ public:
 
 protected:
     std::unique_ptr<GalleryRecord> NewRecord() override { return std::make_unique<HDPRecord>(database); }
+    int CopyInfo(GalleryRecord& row, int* changed) override { return GalleryDbHelper::CopyHDPInfo(row, changed); }
 };
 
 class HAPListPage : public GalleryListPage {
@@ -24,6 +26,7 @@ public:
 
 protected:
     std::unique_ptr<GalleryRecord> NewRecord() override { return std::make_unique<HAPRecord>(database); }
+    int CopyInfo(GalleryRecord& row, int* changed) override { return GalleryDbHelper::CopyHAPInfo(row, changed); }
 };
 
 class PVPListPage : public GalleryListPage {
@@ -32,5 +35,9 @@ public:
 
 protected:
     std::unique_ptr<GalleryRecord> NewRecord() override { return std::make_unique<PVPRecord>(database); }
+    // Rows of this page come from NewRecord, so they are project rows.
+    int CopyInfo(GalleryRecord& row, int* changed) override {
+        return GalleryDbHelper::CopyPVPInfo(static_cast<PVPRecord&>(row), changed);
+    }
     bool MakesThumbnailOnRequest() const override { return true; }
 };
