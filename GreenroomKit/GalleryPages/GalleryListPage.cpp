@@ -135,7 +135,6 @@ BOOL GalleryListPage::OnInitDialog() {
         widget->installEventFilter(sizeWatcher.get());
         OnSize(widget->width(), widget->height());
     }
-    initialised = true;
     return TRUE;
 }
 
@@ -153,6 +152,11 @@ void GalleryListPage::OnSize(int cx, int cy) {
     }
     if (list.GetWidget()) list.MoveWindow(0, 0, cx, std::max(0, cy - barHeight));
     if (autoArrange && list.GetWidget()) list.Arrange();
+}
+
+BOOL GalleryListPage::DestroyWindow() {
+    OnDestroy();
+    return CDialog::DestroyWindow();
 }
 
 void GalleryListPage::ArrangeIcons() {
@@ -462,7 +466,7 @@ int GalleryListPage::LoadNextThumbnail() {
         const int last = std::min(count, first + list.GetVisibleItemCount());
         for (int i = first; i < last; ++i) {
             const PageItem* item = ItemAt(i);
-            if (item && item->imageIndex == -1) {
+            if (item && item->imageIndex == -1 && !item->leaving) {
                 picked = i;
                 break;
             }
@@ -470,7 +474,7 @@ int GalleryListPage::LoadNextThumbnail() {
     }
     if (picked < 0) picked = thumbnailCursor++;
     PageItem* item = ItemAt(picked);
-    if (!item || item->imageIndex != -1) return 1;
+    if (!item || item->imageIndex != -1 || item->leaving) return 1;
     item->imageIndex = MakeAndLoadThumbnail(item->folder, item->name);
     list.RedrawItems(picked, picked);
     if (item->imageIndex == -1) {
@@ -527,9 +531,11 @@ int GalleryListPage::GetImageIndex(int item, void* data) {
     if (!page) return 0;
     PageItem* entry = page->ItemAt(item);
     if (!entry) return 0;
+    if (entry->leaving) return -1;
     if (entry->imageIndex == -1 && page->MakesThumbnailOnRequest()) {
         entry->imageIndex = page->MakeAndLoadThumbnail(entry->folder, entry->name);
         if (entry->imageIndex == -1) {
+            entry->leaving = true;
             // The list is drawing this item: take it off once it is done.
             QTimer::singleShot(0, page->list.GetWidget(), [page, entry] {
                 for (int i = 0; i < page->list.GetItemCount(); ++i) {

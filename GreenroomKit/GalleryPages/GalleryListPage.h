@@ -31,6 +31,7 @@ struct PageItem {
     double size = 0;
     COleDateTime date;
     int32_t imageIndex = -1;  // in thumbnailImages; -1 while it has none
+    bool leaving = false;     // its picture failed while drawn: it leaves the list next
 };
 
 // Which info the tips show.
@@ -117,6 +118,7 @@ public:
 
     void OnSize(int cx, int cy);
     void OnDestroy();
+    BOOL DestroyWindow() override;
 
 protected:
     // The page's record class on the database, and its info copy.
@@ -158,5 +160,4 @@ private:
     GalleryPageValues values;
     std::vector<std::unique_ptr<PageItem>> items;
     std::unique_ptr<QObject> sizeWatcher;
-    bool initialised = false;
 };
