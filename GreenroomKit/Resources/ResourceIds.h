@@ -183,3 +183,13 @@
 #define IDC_SCAN_PROGRESS 1153
 #define IDC_SCAN_TASK2 1155
 #define IDC_SCAN_PERCENT 1156
+// ---- Gallery list pages ------------------------------------------------------
+#define IDD_HDP_LIST 191
+#define IDD_HAP_LIST 192
+#define IDD_PVP_LIST 193
+#define IDC_HDP_LIST 1086
+#define IDC_HAP_LIST 1087
+#define IDC_PVP_LIST 1088
+#define IDI_HDP_ITEM 209
+#define IDI_HAP_ITEM 210
+#define IDI_PVP_ITEM 211

@@ -1,0 +1,564 @@
+#include "GalleryListPage.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "AfxResources.h"
+#include "DaoException.h"
+#include "GalleryDataFolder.h"
+#include "GalleryDbHelper.h"
+#include "GalleryPageFiles.h"
+#include "GalleryQuery.h"
+#include "GalleryRecord.h"
+#include "MessageBox.h"
+#include "ProfileNames.h"
+#include "ResourceLibrary.h"
+#include "WinApp.h"
+#include "WindowStyles.h"
+
+namespace {
+
+constexpr UINT kCountIndicator = 59456;
+constexpr UINT kSelectionIndicator = 59457;
+constexpr UINT kDateIndicator = 59458;
+constexpr UINT kPathIndicator = 59459;
+constexpr UINT kColumnTitleFirst = 20003;
+constexpr UINT kSizeUnit = 20010;
+constexpr UINT kTipCategory = 59440;
+constexpr UINT kTipAuthor = 59441;
+constexpr UINT kTipCompany = 59442;
+constexpr UINT kTipTitle = 59443;
+constexpr int kThumbnailFileSize = 128;  // thumbnail files are always made at this size
+constexpr int kBarFallbackHeight = 50;
+
+// Hands the dialog's size changes to the page, as WM_SIZE would.
+class SizeWatcher : public QObject {
+public:
+    explicit SizeWatcher(GalleryListPage* page) : page_(page) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            auto* widget = static_cast<QWidget*>(watched);
+            page_->OnSize(widget->width(), widget->height());
+        }
+        return false;
+    }
+
+private:
+    GalleryListPage* page_;
+};
+
+QString ThousandsText(double size) {
+    return QString::asprintf("%d %s", static_cast<int>(size * 0.001), qPrintable(AfxLoadString(kSizeUnit)));
+}
+
+// "0000" and "KB" of a status text filled in for a total size in bytes.
+QString SizeText(QString text, double size, bool smallAsThousands) {
+    if (size > 1000000) {
+        text.replace("0000", QString::asprintf("%5.2f", size * 1e-6));
+        text.replace("KB", "MB");
+    } else if (size > 1000 || smallAsThousands) {
+        text.replace("0000", QString::asprintf("%5.2f", size * 0.001));
+    } else {
+        text.replace("0000", QString::asprintf("%d", static_cast<int>(size)));
+        text.replace("KB", "B");
+    }
+    return text;
+}
+
+int TextWidth(const QString& text) {
+    return QFontMetrics(QApplication::font()).horizontalAdvance(text);
+}
+
+}  // namespace
+
+GalleryListPage::GalleryListPage(const GalleryPageValues& values, CWnd* parent)
+    : CDialog(values.templateId, parent), values(values) {
+    baseQuery = WholeTable();
+}
+
+GalleryListPage::~GalleryListPage() {
+    if (QWidget* widget = GetWidget(); widget && sizeWatcher) widget->removeEventFilter(sizeWatcher.get());
+}
+
+DaoSelect GalleryListPage::WholeTable() const { return GalleryQuery::WholeTable(values.type); }
+
+BOOL GalleryListPage::OnInitDialog() {
+    CDialog::OnInitDialog();
+    list.SubclassDlgItem(values.listId, this);
+
+    const UINT indicators[] = {kCountIndicator, kSelectionIndicator, kDateIndicator, kPathIndicator};
+    statusBar.Create(this, WS_CHILD | WS_VISIBLE);
+    statusBar.SetIndicators(indicators, 4);
+    for (int i = 0; i < statusBar.GetCount(); ++i) statusBar.SetPaneText(i, {});
+    if (QLabel* last = statusBar.GetPane(3)) last->setMinimumWidth(50);
+
+    const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT};
+    const int widths[] = {100, 200, 80, 180};
+    for (int i = 0; i < 4; ++i) list.InsertColumn(i, AfxLoadString(kColumnTitleFirst + i), formats[i], widths[i]);
+
+    smallImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
+    largeImages.Create(32, 32, ILC_COLOR32 | ILC_MASK, 1, 0);
+    CreateThumbnailImages();
+    if (const ResourceLibrary* library = AfxGetResourceHandle()) {
+        const QIcon icon = library->LoadIcon(values.iconId);
+        smallImages.Add(icon.pixmap(16, 16).toImage().scaled(16, 16));
+        largeImages.Add(icon.pixmap(32, 32).toImage().scaled(32, 32));
+    }
+    list.SetImageList(&smallImages, LVSIL_SMALL);
+    list.SetImageList(&largeImages, LVSIL_NORMAL);
+
+    list.SetBackgroundColour(list.GetBkColor());
+    list.SetThumbnailSize(thumbnailWidth, thumbnailHeight);
+    list.SetCompareCallback(&GalleryListPage::CompareItems, this);
+    list.SetColumnClickCallback(&GalleryListPage::OnColumnClick, this);
+    list.SetTooltipCallback(&GalleryListPage::GetTooltipText, this);
+    list.SetImageIndexCallback(&GalleryListPage::GetImageIndex, this);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+
+    if (CWinApp* app = AfxGetApp()) {
+        if (app->GetProfileInt(kOptionConfigListmode.section, kOptionConfigListmode.entry,
+                               kOptionConfigListmode.defaultValue)) {
+            viewMode = static_cast<int>(app->GetProfileInt(kSectionOptions, values.viewModeEntry, 1));
+        }
+    }
+
+    if (QWidget* widget = GetWidget()) {
+        sizeWatcher = std::make_unique<SizeWatcher>(this);
+        widget->installEventFilter(sizeWatcher.get());
+        OnSize(widget->width(), widget->height());
+    }
+    return TRUE;
+}
+
+void GalleryListPage::CreateThumbnailImages() {
+    thumbnailImages.DeleteImageList();
+    thumbnailImages.Create(thumbnailWidth, thumbnailHeight, ILC_COLOR16, 1, 0);
+}
+
+void GalleryListPage::OnSize(int cx, int cy) {
+    // The status bar along the bottom, the list above it.
+    int barHeight = kBarFallbackHeight;
+    if (QWidget* bar = statusBar.GetWidget()) {
+        barHeight = bar->sizeHint().height();
+        bar->setGeometry(0, cy - barHeight, cx, barHeight);
+    }
+    if (list.GetWidget()) list.MoveWindow(0, 0, cx, std::max(0, cy - barHeight));
+    if (autoArrange && list.GetWidget()) list.Arrange();
+}
+
+BOOL GalleryListPage::DestroyWindow() {
+    OnDestroy();
+    return CDialog::DestroyWindow();
+}
+
+void GalleryListPage::ArrangeIcons() {
+    if (list.GetWidget()) list.Arrange();
+}
+
+void GalleryListPage::OnDestroy() {
+    FreeAllItems();
+    smallImages.DeleteImageList();
+    largeImages.DeleteImageList();
+    thumbnailImages.DeleteImageList();
+}
+
+// ---- Items -----------------------------------------------------------------
+
+PageItem* GalleryListPage::ItemAt(int index) const {
+    if (!list.GetWidget() || index < 0 || index >= list.GetItemCount()) return nullptr;
+    return reinterpret_cast<PageItem*>(list.GetItemData(index));
+}
+
+void GalleryListPage::RemoveItem(int index) {
+    PageItem* item = ItemAt(index);
+    list.DeleteItem(index);
+    if (!item) return;
+    std::erase_if(items, [item](const std::unique_ptr<PageItem>& owned) { return owned.get() == item; });
+}
+
+void GalleryListPage::FreeAllItems() {
+    if (list.GetWidget()) list.DeleteAllItems();
+    items.clear();
+}
+
+void GalleryListPage::ClearList() {
+    FreeAllItems();
+    thumbnailImages.Remove(-1);
+    thumbnailCursor = 0;
+}
+
+void GalleryListPage::InsertItem(PageItem* item, int index) {
+    LVITEM entry;
+    entry.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+    entry.iItem = index;
+    entry.pszText = QString::fromStdString(item->name);
+    entry.iImage = I_IMAGECALLBACK;
+    entry.lParam = reinterpret_cast<LPARAM>(item);
+    const int at = list.InsertItem(entry);
+    if (at < 0) return;
+    list.SetItemText(at, 1, QString::fromStdString(item->folder));
+    list.SetItemText(at, 2, ThousandsText(item->size));
+    list.SetItemText(at, 3, QString::fromStdString(item->date.Format("%m/%d/%Y")));
+}
+
+// ---- Loading and synchronisation ---------------------------------------------
+
+void GalleryListPage::Load(const DaoSelect& query) {
+    if (!database) return;
+    std::unique_ptr<GalleryRecord> row = NewRecord();
+    try {
+        row->Open(GalleryQuery::OrderedBy(query.table.empty() ? baseQuery : query, orderColumn));
+    } catch (const CDaoException&) {
+        return;
+    }
+    int listed = 0;
+    try {
+        for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
+            const std::string path = JoinGalleryPath(row->filefolder, row->filename);
+            if (!GalleryPageFiles::FileExists(path) || listed >= kPageItemLimit) {
+                row->Delete();
+            } else if (IsFileNewer(*row) && !RefreshRow(*row, nullptr)) {
+                row->Delete();
+            } else {
+                auto item = std::make_unique<PageItem>();
+                item->name = row->filename;
+                item->folder = row->filefolder;
+                item->size = row->size;
+                item->date = row->date;
+                InsertItem(item.get(), listed);
+                items.push_back(std::move(item));
+                ++listed;
+            }
+        }
+    } catch (const CDaoException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    row->Close();
+    UpdateCountStatus();
+    UpdateSelectionStatus();
+    ArrangeIcons();
+}
+
+int GalleryListPage::IsFileNewer(GalleryRecord& row) {
+    COleDateTime modified;
+    if (!GalleryPageFiles::FileModified(JoinGalleryPath(row.filefolder, row.filename), modified)) return 0;
+    return modified > row.date ? 1 : 0;
+}
+
+void GalleryListPage::StoreRowThumbnail(GalleryRecord& row) {
+    COleDateTime made;
+    if (GalleryPageFiles::FileModified(row.tpfilepath, made)) {
+        row.tpdate = made;
+        row.SetFieldNull(&row.tpdate, false);
+    }
+}
+
+int GalleryListPage::RefreshRow(GalleryRecord& row, int* categoryChanged) {
+    row.Edit();
+    if (!CopyInfo(row, categoryChanged)) {
+        row.CancelUpdate();
+        return 0;
+    }
+    const std::string path = JoinGalleryPath(row.filefolder, row.filename);
+    if (row.tpfilepath.empty() || row.IsFieldNull(&row.tpfilepath)) {
+        if (GalleryDbHelper::MakeThumbnailPath(values.type, row.filefolder, row.filename, row.tpfilepath)) {
+            row.SetFieldNull(&row.tpfilepath, false);
+        }
+    }
+    const bool made = !row.tpfilepath.empty() &&
+                      GalleryDbHelper::MakeThumbnail(values.type, path, row.tpfilepath, kThumbnailFileSize,
+                                                      kThumbnailFileSize);
+    COleDateTime modified;
+    if (GalleryPageFiles::FileModified(path, modified)) row.date = modified;
+    if (made) StoreRowThumbnail(row);
+    // The new info and date are kept even without a picture: the idle loader
+    // tries the thumbnail again and the row stays in the gallery.
+    row.Update();
+    return 1;
+}
+
+int GalleryListPage::Sync(const DaoSelect& query, int* categoryChanged) {
+    if (!database) return 0;
+    std::unique_ptr<GalleryRecord> row = NewRecord();
+    try {
+        row->Open(query);
+    } catch (const CDaoException&) {
+        return 0;
+    }
+    int changed = 0;
+    try {
+        for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
+            const std::string path = JoinGalleryPath(row->filefolder, row->filename);
+            if (!GalleryPageFiles::FileExists(path)) {
+                if (!row->tpfilepath.empty()) GalleryPageFiles::RemoveThumbnail(row->tpfilepath);
+                row->Delete();
+                changed = 1;
+            } else if (IsFileNewer(*row)) {
+                if (!RefreshRow(*row, categoryChanged)) {
+                    if (!row->tpfilepath.empty()) GalleryPageFiles::RemoveThumbnail(row->tpfilepath);
+                    row->Delete();
+                }
+                changed = 1;
+            }
+        }
+    } catch (const CDaoException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return changed;
+}
+
+void GalleryListPage::RefreshAll() {
+    try {
+        if (Sync(WholeTable(), nullptr)) {
+            ClearList();
+            Load();
+        }
+    } catch (const CFileException& error) {
+        AfxMessageBox(QString::fromStdString(error.what()), MB_OK | MB_ICONEXCLAMATION);
+    }
+    ArrangeIcons();
+}
+
+void GalleryListPage::RefreshItem(const std::string& path) {
+    std::string folder, name;
+    SplitGalleryPath(path, folder, name);
+    int categoryChanged = 0;
+    try {
+        const bool hadRow = [&] {
+            auto row = NewRecord();
+            try {
+                row->Open(GalleryQuery::SingleFile(values.type, folder, name));
+                return !row->IsEOF();
+            } catch (const CDaoException&) {
+                return false;
+            }
+        }();
+        const int changed = Sync(GalleryQuery::SingleFile(values.type, folder, name), &categoryChanged);
+        // A row deleted for its missing file takes its item along too.
+        const bool rowGone = hadRow && !GalleryPageFiles::FileExists(path);
+        if (changed && (categoryChanged || rowGone)) {
+            ClearList();
+            Load();
+        }
+    } catch (const CFileException& error) {
+        AfxMessageBox(QString::fromStdString(error.what()), MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+// ---- Totals and status texts ------------------------------------------------
+
+int GalleryListPage::ReadTotal() {
+    CWinApp* app = AfxGetApp();
+    return app ? static_cast<int>(app->GetProfileInt(kSectionNumber, values.totalEntry, 0)) : 0;
+}
+
+void GalleryListPage::WriteTotal(int n) {
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    app->WriteProfileInt(kSectionNumber, values.totalEntry, n ? n : list.GetItemCount());
+}
+
+void GalleryListPage::UpdateCountStatus() {
+    double total = 0;
+    const int count = list.GetWidget() ? list.GetItemCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        if (const PageItem* item = ItemAt(i)) total += item->size;
+    }
+    QString text = AfxLoadString(kCountIndicator);
+    text.replace("xx", QString::asprintf("%d", count));
+    text = SizeText(text, total, false);
+    if (!statusBar.GetWidget()) return;
+    if (QLabel* pane = statusBar.GetPane(0)) pane->setFixedWidth(TextWidth(text) + 8);
+    statusBar.SetPaneText(0, text);
+}
+
+void GalleryListPage::UpdateSelectionStatus() {
+    if (!statusBar.GetWidget()) return;
+    const int selected = list.GetWidget() ? list.GetNextItem(-1, LVNI_SELECTED) : -1;
+    const PageItem* item = ItemAt(selected);
+    if (!item) {
+        for (int i = 1; i <= 3; ++i) statusBar.SetPaneText(i, {});
+        return;
+    }
+    const QString text = SizeText(AfxLoadString(kSelectionIndicator), item->size, true);
+    if (QLabel* pane = statusBar.GetPane(1)) pane->setFixedWidth(TextWidth(text) + 8);
+    statusBar.SetPaneText(1, text);
+    statusBar.SetPaneText(2, QString::fromStdString(item->date.Format("%m/%d/%Y %p %I:%M")));
+    std::snprintf(pathBuffer, sizeof pathBuffer, "%s", JoinGalleryPath(item->folder, item->name).c_str());
+    statusBar.SetPaneText(3, QString::fromUtf8(pathBuffer));
+}
+
+// ---- Tips and sorting -------------------------------------------------------
+
+void GalleryListPage::GetTooltipText(QString* text, int item, void* data) {
+    auto* page = static_cast<GalleryListPage*>(data);
+    if (item == -1 || !page || !text || !page->database) return;
+    const PageItem* entry = page->ItemAt(item);
+    if (!entry) return;
+    std::unique_ptr<GalleryRecord> row = page->NewRecord();
+    try {
+        row->Open(GalleryQuery::SingleFile(page->values.type, entry->folder, entry->name));
+        if (row->IsEOF()) return;
+    } catch (const CDaoException&) {
+        return;
+    }
+    const TooltipFields& fields = page->tooltipFields;
+    auto line = [](UINT label, const std::string& value) {
+        return "\r\n" + AfxLoadString(label) + QString::fromStdString(value);
+    };
+    QString tip = QString::fromStdString(entry->name);
+    if (fields.fileSize) tip += " " + ThousandsText(row->size);
+    if (fields.category && !row->category.empty()) tip += line(kTipCategory, row->category);
+    if (fields.title && !row->title.empty()) tip += line(kTipTitle, row->title);
+    if (fields.author && !row->author.empty()) tip += line(kTipAuthor, row->author);
+    if (fields.fileTime) tip += "\r\n" + QString::fromStdString(row->date.Format("%m/%d/%Y"));
+    if (fields.company && !row->company.empty()) tip += line(kTipCompany, row->company);
+    *text = tip;
+}
+
+void GalleryListPage::OnColumnClick(NMHDR*, LRESULT* result, void* data, ThumbSortInfo* info) {
+    auto* page = static_cast<GalleryListPage*>(data);
+    if (!page || !info) return;
+    int column = info->column + 1;
+    if (column == std::abs(page->sortColumn)) column = -page->sortColumn;
+    page->sortColumn = column;
+    info->column = column;
+    if (result) *result = 0;
+}
+
+int GalleryListPage::CompareItems(LPARAM first, LPARAM second, LPARAM sortInfo) {
+    const auto* a = reinterpret_cast<const PageItem*>(first);
+    const auto* b = reinterpret_cast<const PageItem*>(second);
+    const auto* info = reinterpret_cast<const ThumbSortInfo*>(sortInfo);
+    if (!a || !b || !info) return 0;
+    int result = 0;
+    switch (std::abs(info->column)) {
+    case 1:
+        result = QString::fromStdString(a->name).compare(QString::fromStdString(b->name), Qt::CaseInsensitive);
+        break;
+    case 2:
+        result =
+            QString::fromStdString(a->folder).compare(QString::fromStdString(b->folder), Qt::CaseInsensitive);
+        break;
+    case 3: result = static_cast<int>(a->size - b->size); break;
+    case 4: result = a->date > b->date ? 1 : (a->date == b->date ? 0 : -1); break;
+    default: return 0;
+    }
+    return info->column < 0 ? -result : result;
+}
+
+// ---- Thumbnails -------------------------------------------------------------
+
+int GalleryListPage::LoadNextThumbnail() {
+    const int count = list.GetWidget() ? list.GetItemCount() : 0;
+    if (thumbnailCursor >= count) return 0;
+    int picked = -1;
+    if (viewMode == 1) {
+        const int first = list.GetFirstVisibleItem();
+        const int last = std::min(count, first + list.GetVisibleItemCount());
+        for (int i = first; i < last; ++i) {
+            const PageItem* item = ItemAt(i);
+            if (item && item->imageIndex == -1 && !item->leaving) {
+                picked = i;
+                break;
+            }
+        }
+    }
+    if (picked < 0) picked = thumbnailCursor++;
+    PageItem* item = ItemAt(picked);
+    if (!item || item->imageIndex != -1 || item->leaving) return 1;
+    item->imageIndex = MakeAndLoadThumbnail(item->folder, item->name);
+    list.RedrawItems(picked, picked);
+    if (item->imageIndex == -1) {
+        RemoveItem(picked);
+        // The cursor counts items before it; only a removal there moves it.
+        if (picked < thumbnailCursor) --thumbnailCursor;
+    }
+    return 1;
+}
+
+int GalleryListPage::MakeAndLoadThumbnail(const std::string& folder, const std::string& name) {
+    if (!database) return -1;
+    std::unique_ptr<GalleryRecord> row = NewRecord();
+    try {
+        row->Open(GalleryQuery::SingleFile(values.type, folder, name));
+    } catch (const CDaoException&) {
+        return -1;
+    }
+    int result = -1;
+    try {
+        for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
+            if (row->tpfilepath.empty() || !GalleryPageFiles::FileExists(row->tpfilepath)) {
+                row->Edit();
+                const bool named = GalleryDbHelper::MakeThumbnailPath(values.type, folder, name, row->tpfilepath);
+                if (!named || !GalleryDbHelper::MakeThumbnail(values.type, JoinGalleryPath(folder, name),
+                                                               row->tpfilepath, kThumbnailFileSize,
+                                                               kThumbnailFileSize)) {
+                    // No picture: the row stays as it was, the caller drops the item.
+                    row->CancelUpdate();
+                    continue;
+                }
+                row->SetFieldNull(&row->tpfilepath, false);
+                StoreRowThumbnail(*row);
+                row->Update();
+            }
+            result = LoadThumbnailBitmap(row->tpfilepath, thumbnailWidth, thumbnailHeight);
+        }
+    } catch (const CDaoException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return result;
+}
+
+int GalleryListPage::LoadThumbnailBitmap(const std::string& path, int cx, int cy) {
+    QImage image(QString::fromStdString(path), "BMP");
+    if (image.isNull()) return -1;
+    image = image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB16);
+    return thumbnailImages.Add(image);
+}
+
+int GalleryListPage::GetImageIndex(int item, void* data) {
+    auto* page = static_cast<GalleryListPage*>(data);
+    if (!page) return 0;
+    PageItem* entry = page->ItemAt(item);
+    if (!entry) return 0;
+    if (entry->leaving) return -1;
+    if (entry->imageIndex == -1 && page->MakesThumbnailOnRequest()) {
+        entry->imageIndex = page->MakeAndLoadThumbnail(entry->folder, entry->name);
+        if (entry->imageIndex == -1) {
+            entry->leaving = true;
+            // The list is drawing this item: take it off once it is done.
+            QTimer::singleShot(0, page->list.GetWidget(), [page, entry] {
+                for (int i = 0; i < page->list.GetItemCount(); ++i) {
+                    if (page->ItemAt(i) == entry) {
+                        page->RemoveItem(i);
+                        if (i < page->thumbnailCursor) --page->thumbnailCursor;
+                        break;
+                    }
+                }
+            });
+            return -1;
+        }
+    }
+    return entry->imageIndex;
+}
+
+void GalleryListPage::SetThumbnailSize(int cx, int cy) {
+    ClearList();
+    thumbnailWidth = cx;
+    thumbnailHeight = cy;
+    list.SetThumbnailSize(cx, cy);
+    CreateThumbnailImages();
+    Load();
+    list.SetViewMode(5, nullptr);
+    list.SetViewMode(viewMode, viewMode == 1 ? &thumbnailImages : (viewMode == 2 ? &largeImages : nullptr));
+}

@@ -1,0 +1,463 @@
+// The gallery's list pages on the staged resource library, a real gallery
+// database (checked with the sqlite3 tool) and packs made by the show-package
+// writer: loading, keeping rows in line with their files, status texts, tips,
+// sorting and thumbnails filled in at idle time.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <fstream>
+#include <functional>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DaoDatabase.h"
+#include "GalleryDataFolder.h"
+#include "GalleryDbHelper.h"
+#include "GalleryListPages.h"
+#include "GalleryPageFiles.h"
+#include "ProfileNames.h"
+#include "PvrtResources.h"
+#include "QtTestApp.h"
+#include "RegistryFixture.h"
+#include "ShowFileFormat.h"
+#include "ShowPackage.h"
+#include "WinApp.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDefault = std::string(PV_STAGE_DIR) + "/Default/";
+constexpr const char* kFarFuture = "2100-01-01 00:00:00";
+
+// The output of `sqlite3 -batch -nullvalue NULL <db> <sql>`, run without a shell.
+std::string Sqlite3(const std::string& db, const std::string& sql) {
+    int out[2];
+    if (pipe(out) != 0) return "pipe failed";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> args = {"sqlite3", "-batch", "-nullvalue", "NULL", db, sql};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    if (rc != 0) return "sqlite3 could not be started";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+// The message boxes shown while `run` runs, each answered with OK.
+std::vector<QString> BoxesDuring(const std::function<void()>& run) {
+    std::vector<QString> texts;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts.push_back(box->text());
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    timer.start(20);
+    run();
+    return texts;
+}
+
+class ListPage : public RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        TestApp();
+        ASSERT_TRUE(PvrtResources());
+        app_.SetRegistryKey(kProfileRegistryKey);
+        root_ = dir_ + "/program";
+        files_ = dir_ + "/files";
+        fs::create_directories(root_);
+        fs::create_directories(files_);
+        GalleryDataFolder::SetExecutableFolderForTest(root_, true);
+        dbPath_ = GalleryDataFolder::DatabasePath();
+        GalleryDbHelper::CreateDatabase(db_, dbPath_);
+        ASSERT_EQ(model_.ReadPack((kDefault + "Male.hdx").c_str(), 1), 1);
+
+        host_.Attach(new QWidget, true);
+        host_.GetWidget()->resize(640, 480);
+    }
+    void TearDown() override {
+        page_.reset();
+        host_.DestroyWindow();
+        GalleryPageFiles::SetRemoveForTest(nullptr);
+        db_.Close();
+        GalleryDataFolder::Reset();
+        RegistryFixture::TearDown();
+    }
+
+    // A head definition page on the database, shown in the host.
+    HDPListPage& OpenPage() {
+        page_ = std::make_unique<HDPListPage>(&host_);
+        EXPECT_TRUE(page_->Create(IDD_HDP_LIST_PAGE, &host_));
+        page_->GetWidget()->setGeometry(0, 0, 640, 480);
+        page_->ShowWindow(SW_SHOW);
+        host_.GetWidget()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host_.GetWidget()));
+        page_->SetDatabase(&db_);
+        return *page_;
+    }
+
+    // A head definition pack of the default head, with `title`; without its
+    // mesh when `mesh` is false.
+    std::string WritePack(const std::string& name, const std::string& title = "", bool mesh = true) {
+        ShowPackage out;
+        for (int32_t slot : {ELEM_MESH, ELEM_FACE_TEXTURE, ELEM_FACE_MASK}) {
+            if (slot == ELEM_MESH && !mesh) continue;
+            char path[kMaxPath] = "";
+            model_.GetElementPath(path, sizeof path, slot, 0);
+            EXPECT_EQ(out.SetElementPath(path, slot, false), 1);
+        }
+        FileInfoBlock info{};
+        std::snprintf(info.title, sizeof info.title, "%s", title.c_str());
+        out.SetHeadDefinitionFileInfo(&info);
+        const std::string path = files_ + "/" + name;
+        EXPECT_EQ(out.WritePackAs(path.c_str(), 1), 1);
+        return path;
+    }
+    void AddRow(const std::string& name, double size = 2000, const char* date = kFarFuture) {
+        Sql("INSERT INTO HDP(filename, filefolder, size, date, categoryid) VALUES('" + name + "', '" + files_ +
+            "', " + std::to_string(size) + ", '" + date + "', 0);");
+    }
+    std::string Sql(const std::string& sql) { return Sqlite3(dbPath_, sql); }
+    std::string Column(const std::string& column, const std::string& name) {
+        return Sql("SELECT " + column + " FROM HDP WHERE filename = '" + name + "';");
+    }
+
+    std::vector<QString> Names() {
+        std::vector<QString> names;
+        for (int i = 0; i < page_->GetList().GetItemCount(); ++i) names.push_back(page_->GetList().GetItemText(i, 0));
+        return names;
+    }
+    PageItem* Item(int i) { return reinterpret_cast<PageItem*>(page_->GetList().GetItemData(i)); }
+    void Reload() {
+        page_->ClearList();
+        page_->Load();
+    }
+    void IdleUntilDone() {
+        for (int guard = 0; guard < 2000 && page_->LoadNextThumbnail(); ++guard) {
+        }
+    }
+    void EnterThumbnailMode() {
+        page_->SetViewModeValue(1);
+        page_->GetList().SetViewMode(1, &page_->GetThumbnailImages());
+        QApplication::processEvents();
+    }
+
+    CWinApp app_{"PuppetVoice GreenroomKit"};
+    std::string root_, files_, dbPath_;
+    CDaoDatabase db_;
+    ShowPackage model_;
+    CWnd host_;
+    std::unique_ptr<HDPListPage> page_;
+};
+
+TEST_F(ListPage, LoadListsTheFirstThousandRowsAndDeletesTheRest) {
+    // Inserted in reverse so that the table's own order is not the listed one.
+    Sql("BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1004) "
+        "INSERT INTO HDP(filename, filefolder, size, date, categoryid) SELECT printf('P%04d.hdp', 1004 - i), '" +
+        files_ + "', 2000, '" + kFarFuture + "', 0 FROM n; COMMIT;");
+    for (int i = 0; i < 1005; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/P%04d.hdp", i);
+        std::ofstream(files_ + name) << "x";
+    }
+    HDPListPage& page = OpenPage();
+    page.Load();
+    ASSERT_EQ(page.GetList().GetItemCount(), 1000);
+    EXPECT_EQ(page.GetList().GetItemText(0, 0), "P0000.hdp");
+    EXPECT_EQ(page.GetList().GetItemText(999, 0), "P0999.hdp");
+    EXPECT_EQ(page.GetList().GetItemText(0, 1), QString::fromStdString(files_));
+    EXPECT_EQ(page.GetList().GetItemText(0, 2), "2 KB");
+    EXPECT_EQ(page.GetList().GetItemText(0, 3), "01/01/2100");
+    EXPECT_EQ(Sql("SELECT count(*), max(filename) FROM HDP;"), "1000|P0999.hdp\n");
+
+    Reload();
+    EXPECT_EQ(page.GetList().GetItemCount(), 1000);
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "1000\n");
+    page.WriteTotal(0);
+    EXPECT_EQ(page.ReadTotal(), 1000);
+}
+
+TEST_F(ListPage, RowsFollowDeletedAndChangedFiles) {
+    for (const char* name : {"A.hdp", "B.hdp", "C.hdp"}) {
+        WritePack(name, "First");
+        AddRow(name);
+    }
+    HDPListPage& page = OpenPage();
+    page.Load();
+    ASSERT_EQ(Names(), (std::vector<QString>{"A.hdp", "B.hdp", "C.hdp"}));
+    IdleUntilDone();
+    const std::string bmpA = root_ + "/Thumbnail/HDP/A.BMP";
+    const std::string bmpB = root_ + "/Thumbnail/HDP/B.BMP";
+    const std::string bmpC = root_ + "/Thumbnail/HDP/C.BMP";
+    EXPECT_EQ(Column("tpfilepath", "B.hdp"), bmpB + "\n");
+    ASSERT_TRUE(fs::exists(bmpA) && fs::exists(bmpB) && fs::exists(bmpC));
+
+    // A load drops the row of a missing file and leaves its bitmap.
+    fs::remove(files_ + "/B.hdp");
+    Reload();
+    EXPECT_EQ(Names(), (std::vector<QString>{"A.hdp", "C.hdp"}));
+    EXPECT_EQ(Column("count(*)", "B.hdp"), "0\n");
+    EXPECT_TRUE(fs::exists(bmpB));
+
+    // A refresh removes both.
+    fs::remove(files_ + "/C.hdp");
+    page.RefreshAll();
+    EXPECT_EQ(Names(), (std::vector<QString>{"A.hdp"}));
+    EXPECT_EQ(Column("count(*)", "C.hdp"), "0\n");
+    EXPECT_FALSE(fs::exists(bmpC));
+
+    // A file written again after its row was read: the row and bitmap are made anew.
+    WritePack("A.hdp", "Second");
+    Sql("UPDATE HDP SET date = '2001-01-01 00:00:00' WHERE filename = 'A.hdp';");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(bmpA, old);
+    Reload();
+    EXPECT_EQ(Names(), (std::vector<QString>{"A.hdp"}));
+    EXPECT_EQ(Column("title", "A.hdp"), "Second\n");
+    EXPECT_NE(Column("date", "A.hdp"), "2001-01-01 00:00:00\n");
+    EXPECT_GT(fs::last_write_time(bmpA), old);
+
+    // A changed file that can no longer be read loses its row.
+    std::ofstream(files_ + "/A.hdp") << "not a pack";
+    Sql("UPDATE HDP SET date = '2001-01-01 00:00:00' WHERE filename = 'A.hdp';");
+    Reload();
+    EXPECT_EQ(page.GetList().GetItemCount(), 0);
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "0\n");
+}
+
+TEST_F(ListPage, RefreshItemDropsTheItemOfAMissingFile) {
+    WritePack("A.hdp");
+    AddRow("A.hdp");
+    std::ofstream(files_ + "/B.hdp") << "x";
+    AddRow("B.hdp");
+    HDPListPage& page = OpenPage();
+    page.Load();
+    fs::remove(files_ + "/A.hdp");
+    page.RefreshItem(files_ + "/A.hdp");
+    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp"}));
+    EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "B.hdp\n");
+}
+
+TEST_F(ListPage, ThumbnailRemovalFailureIsShownOnceAndKeepsTheRow) {
+    std::ofstream(files_ + "/A.hdp") << "x";
+    AddRow("A.hdp");
+    const std::string bmp = root_ + "/A.BMP";
+    std::ofstream(bmp) << "bmp";
+    Sql("UPDATE HDP SET tpfilepath = '" + bmp + "';");
+    HDPListPage& page = OpenPage();
+    page.Load();
+    fs::remove(files_ + "/A.hdp");
+
+    GalleryPageFiles::SetRemoveForTest([](const char*) { return EACCES; });
+    const std::vector<QString> boxes = BoxesDuring([&] { page.RefreshAll(); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(QString::fromStdString(bmp))) << boxes[0].toStdString();
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "1\n");
+
+    // A bitmap that is already gone counts as removed.
+    GalleryPageFiles::SetRemoveForTest(nullptr);
+    fs::remove(bmp);
+    EXPECT_TRUE(BoxesDuring([&] { page.RefreshAll(); }).empty());
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "0\n");
+}
+
+TEST_F(ListPage, StatusTextsGiveCountAndSizeInTheirUnit) {
+    struct Case {
+        double size;
+        const char* count;
+        const char* selection;
+    };
+    const Case cases[] = {
+        {1000, "1 items, 1000 B", " 1.00 KB"},
+        {1001, "1 items,  1.00 KB", " 1.00 KB"},
+        {2500000, "1 items,  2.50 MB", " 2.50 MB"},
+    };
+    std::ofstream(files_ + "/A.hdp") << "x";
+    HDPListPage& page = OpenPage();
+    for (const Case& c : cases) {
+        Sql("DELETE FROM HDP;");
+        AddRow("A.hdp", c.size);
+        Reload();
+        EXPECT_EQ(page.GetStatusBar().GetPaneText(0), c.count) << c.size;
+        EXPECT_EQ(page.GetStatusBar().GetPaneText(1), "");
+        page.GetList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        page.UpdateSelectionStatus();
+        EXPECT_EQ(page.GetStatusBar().GetPaneText(1), c.selection) << c.size;
+        EXPECT_EQ(page.GetStatusBar().GetPaneText(2), "01/01/2100 AM 12:00");
+        EXPECT_EQ(page.GetStatusBar().GetPaneText(3), QString::fromStdString(files_ + "/A.hdp"));
+    }
+}
+
+TEST_F(ListPage, HeaderClicksSortAndTipsShowTheChosenInfo) {
+    const std::pair<const char*, double> rows[] = {{"b.hdp", 3000}, {"A.hdp", 1000}, {"c.hdp", 2000}};
+    for (const auto& [name, size] : rows) {
+        std::ofstream(files_ + "/" + name) << "x";
+        AddRow(name, size);
+    }
+    HDPListPage& page = OpenPage();
+    page.Load();
+    QHeaderView* header = page.GetList().GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    auto click = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        return Names();
+    };
+    using Order = std::vector<QString>;
+    EXPECT_EQ(Names(), (Order{"A.hdp", "b.hdp", "c.hdp"}));
+    EXPECT_EQ(click(0), (Order{"c.hdp", "b.hdp", "A.hdp"}));
+    EXPECT_EQ(click(2), (Order{"A.hdp", "c.hdp", "b.hdp"}));
+    EXPECT_EQ(click(2), (Order{"b.hdp", "c.hdp", "A.hdp"}));
+    EXPECT_EQ(click(2), (Order{"A.hdp", "c.hdp", "b.hdp"}));
+    EXPECT_EQ(click(0), (Order{"A.hdp", "b.hdp", "c.hdp"}));
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "3\n");  // sorting leaves the table alone
+
+    Sql("UPDATE HDP SET title = 'Chief' WHERE filename = 'c.hdp';");
+    QString tip;
+    GalleryListPage::GetTooltipText(&tip, 2, &page);
+    EXPECT_EQ(tip, "c.hdp 2 KB\r\nTitleChief\r\n01/01/2100");
+    TooltipFields none{0, 0, 0, 0, 0, 0};
+    page.SetTooltipFields(&none);
+    GalleryListPage::GetTooltipText(&tip, 2, &page);
+    EXPECT_EQ(tip, "c.hdp");
+}
+
+TEST_F(ListPage, IdleFillsTheVisibleItemsFirst) {
+    const std::string pack = WritePack("pack.hdp");
+    Sql("BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+        "INSERT INTO HDP(filename, filefolder, size, date, categoryid) SELECT printf('H%03d.hdp', i), '" + files_ +
+        "', 2000, '" + kFarFuture + "', 0 FROM n; COMMIT;");
+    for (int i = 0; i < 300; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/H%03d.hdp", i);
+        fs::create_symlink(pack, files_ + name);
+    }
+    HDPListPage& page = OpenPage();
+    page.Load();
+    EnterThumbnailMode();
+    page.GetList().EnsureVisible(150, FALSE);
+    QApplication::processEvents();
+    const int first = page.GetList().GetFirstVisibleItem();
+    const int visible = page.GetList().GetVisibleItemCount();
+    ASSERT_GT(first, 100);
+    ASSERT_GT(visible, 0);
+    for (int i = 0; i < visible; ++i) EXPECT_EQ(page.LoadNextThumbnail(), 1);
+    for (int i = first; i < first + visible; ++i) EXPECT_GE(Item(i)->imageIndex, 0) << i;
+    page.GetWidget()->grab().save("/tmp/gallery_page_thumbnails.png");
+    EXPECT_EQ(Item(first + visible)->imageIndex, -1);
+    EXPECT_EQ(Item(0)->imageIndex, -1);
+    EXPECT_EQ(page.GetThumbnailCursor(), 0);
+    EXPECT_EQ(page.LoadNextThumbnail(), 1);  // then on in list order
+    EXPECT_GE(Item(0)->imageIndex, 0);
+    EXPECT_EQ(page.GetThumbnailCursor(), 1);
+}
+
+TEST_F(ListPage, PackWithoutPictureLeavesTheListButKeepsItsRow) {
+    WritePack("A.hdp", "Bare", false);  // no mesh: nothing to render
+    AddRow("A.hdp", 2000, "2001-01-01 00:00:00");
+    for (const char* name : {"B.hdp", "C.hdp"}) {
+        WritePack(name);
+        AddRow(name);
+    }
+    HDPListPage& page = OpenPage();
+    // Read again for its new date: the info is kept although no picture could be made.
+    page.Load();
+    EXPECT_EQ(Names(), (std::vector<QString>{"A.hdp", "B.hdp", "C.hdp"}));
+    EXPECT_EQ(Column("title", "A.hdp"), "Bare\n");
+    EXPECT_NE(Column("date", "A.hdp"), "2001-01-01 00:00:00\n");
+    EnterThumbnailMode();
+    EXPECT_EQ(page.LoadNextThumbnail(), 1);
+    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", "C.hdp"}));
+    EXPECT_EQ(page.GetThumbnailCursor(), 0);
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "3\n");
+    IdleUntilDone();
+    EXPECT_GE(Item(0)->imageIndex, 0);
+    EXPECT_GE(Item(1)->imageIndex, 0);
+    EXPECT_EQ(page.LoadNextThumbnail(), 0);
+
+    // A bitmap deleted by hand is made again the next time its item is visited.
+    const std::string bmp = root_ + "/Thumbnail/HDP/B.BMP";
+    ASSERT_TRUE(fs::exists(bmp));
+    fs::remove(bmp);
+    Reload();
+    IdleUntilDone();
+    EXPECT_EQ(Column("tpfilepath", "B.hdp"), bmp + "\n");
+    EXPECT_TRUE(fs::exists(bmp));
+    EXPECT_EQ(page.GetThumbnailImages().GetImageCount(), 2);
+}
+
+TEST_F(ListPage, ThumbnailSizeChangeReloadsAtTheNewSize) {
+    WritePack("A.hdp");
+    AddRow("A.hdp");
+    HDPListPage& page = OpenPage();
+    page.Load();
+    EnterThumbnailMode();
+    IdleUntilDone();
+    ASSERT_EQ(page.GetThumbnailImages().GetImageCount(), 1);
+    page.SetThumbnailSize(64, 64);
+    EXPECT_EQ(page.GetList().GetViewMode(), 1);
+    EXPECT_EQ(page.GetList().GetThumbWidth(), 64);
+    EXPECT_EQ(page.GetThumbnailImages().GetImageCount(), 0);
+    IdleUntilDone();
+    ASSERT_EQ(page.GetThumbnailImages().GetImageCount(), 1);
+    EXPECT_EQ(page.GetThumbnailImages().GetImageSize(), QSize(64, 64));
+    EXPECT_EQ(page.GetThumbnailImages().GetImage(0).size(), QSize(64, 64));
+
+    page.SetViewModeValue(2);
+    page.SetThumbnailSize(128, 128);
+    EXPECT_EQ(page.GetList().GetViewMode(), 2);
+    EXPECT_EQ(page.GetList().GetImageList(LVSIL_NORMAL)->GetImageSize(), QSize(32, 32));
+    EXPECT_EQ(page.GetList().GetImageList(LVSIL_NORMAL)->GetImageCount(), 1);
+}
+
+TEST_F(ListPage, ProjectPageDropsAnUnrenderableItemOnceDrawn) {
+    std::ofstream(files_ + "/bad.pvp") << "not a project";
+    const std::string insert = "INSERT INTO PVP(filename, filefolder, size, date, categoryid) VALUES";
+    Sql(insert + "('bad.pvp', '" + files_ + "', 2000, '" + kFarFuture + "', 0), ('Male.pvx', '" + PV_STAGE_DIR +
+        "/Default', 2000, '" + kFarFuture + "', 0);");
+    PVPListPage page(&host_);
+    ASSERT_TRUE(page.Create(IDD_PVP_LIST_PAGE, &host_));
+    page.GetWidget()->setGeometry(0, 0, 640, 480);
+    page.ShowWindow(SW_SHOW);
+    host_.GetWidget()->show();
+    page.SetDatabase(&db_);
+    page.Load();
+    ASSERT_EQ(page.GetList().GetItemCount(), 2);
+    page.SetViewModeValue(1);
+    page.GetList().SetViewMode(1, &page.GetThumbnailImages());  // the mode whose drawing asks for pictures
+    for (int i = 0; i < 20 && page.GetList().GetItemCount() == 2; ++i) QTest::qWait(10);
+    ASSERT_EQ(page.GetList().GetItemCount(), 1);
+    EXPECT_EQ(page.GetList().GetItemText(0, 0), "Male.pvx");
+    EXPECT_GE(reinterpret_cast<PageItem*>(page.GetList().GetItemData(0))->imageIndex, 0);
+    EXPECT_EQ(Sql("SELECT count(*) FROM PVP;"), "2\n");
+}
+
+}  // namespace
