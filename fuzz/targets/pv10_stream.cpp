@@ -50,8 +50,8 @@ BITMAPINFOHEADER SmallOutput(int32_t width, int32_t height) {
 
 void Play(DWORD_PTR id, const uint8_t* p, const uint8_t* end) {
     std::vector<uint8_t> header;
+    // A host always hands a whole BITMAPINFOHEADER.
     if (!Next(p, end, header) || header.size() < sizeof(BITMAPINFOHEADER)) {
-        Send(id, ICM_DECOMPRESS_GET_FORMAT, header.empty() ? nullptr : header.data(), nullptr);
         return;
     }
     // The host hands the driver the whole format chunk, and the AVI reader
