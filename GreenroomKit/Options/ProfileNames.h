@@ -1,7 +1,7 @@
 // Every profile value and registry value of the management program, with its
 // default: the one list of these names that the program's parts read and
-// write. Profile values live under HKEY_CURRENT_USER\Software\Morvantis\
-// PuppetVoice GreenroomKit and are all integers.
+// write. Profile values live under the key
+// "HKEY_CURRENT_USER\Software\Morvantis\PuppetVoice GreenroomKit" and are all integers.
 #pragma once
 
 inline constexpr const char* kProfileRegistryKey = "Morvantis";

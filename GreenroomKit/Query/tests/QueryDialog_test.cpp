@@ -163,7 +163,9 @@ TEST_F(QueryDialogTest, BuildsTheWhereTextsFromWhatWasTyped) {
         EXPECT_EQ(Dword("HDPHAP"), *c.projects ? 1 : 0);
         // Both texts are in the dialect the gallery runs, over their tables.
         EXPECT_NO_THROW(GalleryQuery::Where(static_cast<GalleryFileType>(dialog.GetKind()), c.where));
-        if (*c.projects) EXPECT_NO_THROW(GalleryQuery::Where(FILETYPE_PVP, c.projects));
+        if (*c.projects) {
+            EXPECT_NO_THROW(GalleryQuery::Where(FILETYPE_PVP, c.projects));
+        }
     }
 }
 
