@@ -7,7 +7,7 @@
 #include "DecoderDevice.h"
 #include "DecoderInstance.h"
 #include "FaceModelFiles.h"
-#include "HeadQuads.h"
+#include "HeadFrame.h"
 
 LRESULT DecoderInstance::DecompressBegin(const DecompressArgs& args) {
     LRESULT result = DecompressQuery(args);
@@ -117,22 +117,8 @@ void DecoderInstance::DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& de
         m_viewWidth = dest.biWidth;
         m_viewHeight = rows;
     }
-    SoftHeadRenderer& r = *m_renderer;
-    r.BeginFrame();
-    r.EnableDepthTest(0);
-    for (const FaceTriangle& triangle : BackgroundQuad) {
-        r.DrawTriangle(triangle, 255, 255, 255, kTextureSlotBackground);
-    }
-    r.ApplyHeadTransform();
-    r.EnableDepthTest(1);
-    r.DrawModel();
-    r.EnableBlend(1);
-    for (const FaceTriangle& triangle : OverlayQuad) {
-        r.DrawTriangle(triangle, 255, 255, 255, kTextureSlotFace);
-    }
-    r.EnableBlend(0);
-    r.EndFrame();
-    r.ReadFrame(destData);
+    DrawHeadFrame(*m_renderer);
+    m_renderer->ReadFrame(destData);
 
     // The frame is bottom-up; a top-down picture takes its rows the other way round.
     if (dest.biHeight < 0) {
