@@ -200,10 +200,10 @@ bool Run(const std::string& setFolder, const std::string& workFolder) {
                 Utterance u;
                 std::string error;
                 if (!MakeUtterance({voice.name, rate, order}, work, 5000 + index, u, error)) return Fail(error);
-                char base[64];
-                snprintf(base, sizeof base, "%s/heldout/%02d", work.c_str(), index++);
-                if (!WriteWave(std::string(base) + ".wav", u.samples) ||
-                    !WriteWholeFile(std::string(base) + ".txt", TimesText(u))) {
+                char number[16];
+                snprintf(number, sizeof number, "%02d", index++);
+                const std::string base = work + "/heldout/" + number;
+                if (!WriteWave(base + ".wav", u.samples) || !WriteWholeFile(base + ".txt", TimesText(u))) {
                     return Fail("cannot write the held-out speech");
                 }
             }
