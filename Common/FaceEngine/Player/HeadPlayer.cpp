@@ -300,7 +300,6 @@ void HeadPlayer::DrawPendingFrame() {
 }
 
 bool HeadPlayer::Idle() {
-    m_idle.Set();
     for (;;) {
         int32_t woken = WaitAny({&m_repaint, &m_start, &m_quit}, kIdleRedrawMs);
         if (woken == 1) {
@@ -393,7 +392,11 @@ bool HeadPlayer::PlayShow() {
 void HeadPlayer::ThreadProc() {
     CreateRenderer();
     m_ready.Set();
+    // Idle from the start, and again only once a show has ended: a Play made
+    // before the thread first waits has already cleared it and must find it
+    // cleared.
     while (Idle() && PlayShow()) {
+        m_idle.Set();
     }
     m_scheduler.Reset();
     m_media.Reset();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PlayerTestSupport.h"
+#include "SteadyTime.h"
 
 namespace playertest {
 namespace {
@@ -287,6 +288,30 @@ TEST_F(PlayerTest, OpenGLModeWithoutItsRendererDrawsNothing) {
     player_->Stop();
     EXPECT_EQ(dc_.GetSelectedBitmap(), nullptr);
     EXPECT_FALSE(player_->GetFrameDoneEvent().IsSet());
+}
+
+// A player whose thread is slow to start (its renderer takes a while) is
+// asked to play and stop before the thread first waits: Stop returns only
+// once that playback has run and stopped its clock, never while the thread
+// is still on its way in.
+std::unique_ptr<PlayerGlRenderer> SlowNoRenderer(DeviceContext*, FaceModel*, int32_t) {
+    Sleep(300);
+    return nullptr;
+}
+
+TEST_F(PlayerTest, PlayBeforeTheThreadFirstWaitsStaysBusyUntilItsStop) {
+    const PlayerGlRendererFactory old = GetPlayerGlRendererFactory();
+    SetPlayerGlRendererFactory(SlowNoRenderer);
+    clock_.release.Set();
+    player_ = std::make_unique<HeadPlayer>(&renderLock_, &dc_, 1, 32, CPU_PATH_GENERIC, LockStepClock::Read,
+                                           &clock_, 1);
+    player_->SetModel(model_.get());
+    player_->Play(0, 0);
+    EXPECT_TRUE(player_->IsBusy());
+    player_->Stop();
+    EXPECT_EQ(clock_.stops.load(), 1) << "Stop returned before the playback ended";
+    EXPECT_FALSE(player_->IsBusy());
+    SetPlayerGlRendererFactory(old);
 }
 
 }  // namespace
