@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -23,11 +24,11 @@
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "QueryDialog.h"
-#include "QueryResultDialog.h"
+#include "ListViewWidget.h"
 #include "RegistryFixture.h"
 #include "RegistryKey.h"
 #include "ResourceIds.h"
-#include "ListViewWidget.h"
+#include "ShowQuery.h"
 
 extern char** environ;
 
@@ -120,19 +121,16 @@ protected:
 
         host_.Attach(new QWidget, true);
         host_.GetWidget()->resize(640, 480);
-        ASSERT_TRUE(pane_.Create(IDD_QUERY_RESULT, &host_));
-        pane_.GetWidget()->setGeometry(0, 0, 640, 480);
-        pane_.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(view_.Create(&host_, QRect(0, 0, 640, 480), 0xE901));
         host_.GetWidget()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.GetWidget()));
         owner_ = std::make_unique<Owner>();
-        pane_.SetOwnerWindow(owner_.get());
-        pane_.SetSelectMessage(kSelect);
-        pane_.SetDoubleClickMessage(kDoubleClick);
-        pane_.SetListEmptiedMessage(kEmptied);
+        view_.SetOwnerWindow(owner_.get());
+        view_.SetSelectMessage(kSelect);
+        view_.SetDoubleClickMessage(kDoubleClick);
+        view_.SetListEmptiedMessage(kEmptied);
     }
     void TearDown() override {
-        pane_.DestroyWindow();
         host_.DestroyWindow();
         db_.Close();
         GalleryDataFolder::Reset();
@@ -182,7 +180,8 @@ protected:
     CDaoDatabase db_;
     CWnd host_;
     std::unique_ptr<Owner> owner_;
-    QueryResultDialog pane_;
+    ShowQuery view_;
+    QueryResultDialog& pane_ = view_.GetResultDialog();
 };
 
 TEST_F(QueryResult, PackQueryListsThePacksThenTheStoredProjects) {
@@ -328,6 +327,8 @@ TEST_F(QueryResult, StatusTextsGiveCountSizeDateAndPath) {
     AddRow("HDP", "B.hdp", "", "", 1500);
     pane_.RunQuery(&db_, R"([filename] Like "*")", FILETYPE_HDP);
     EXPECT_EQ(Pane(0), "2 items,  2.50 MB");
+    Click(1);
+    pane_.GetWidget()->grab().save("/tmp/query_result_status.png");
 }
 
 TEST_F(QueryResult, TheOwnerGetsWholePathsAlsoOfDeletedFiles) {
@@ -374,6 +375,43 @@ TEST_F(QueryResult, TipsShowTheChosenInfoOfTheRow) {
     EXPECT_EQ(tip(-1), "untouched");
     Sql("DELETE FROM HAP WHERE filename = 'titled.hap';");
     EXPECT_EQ(tip(1), "untouched");  // its row is gone
+}
+
+TEST_F(QueryResult, ThePaneIsMadeByItsClassNameAndHoldsTheDialogOverItsArea) {
+    std::unique_ptr<CWnd> made = CRuntimeClass::FromName("ShowQuery")->CreateObject();
+    auto* view = dynamic_cast<ShowQuery*>(made.get());
+    ASSERT_NE(view, nullptr);
+    // Without the dialog's window every call does nothing.
+    view->SetOwnerWindow(owner_.get());
+    view->SetAutoArrange(FALSE);
+    view->RunQuery(&db_, R"([filename] Like "*")", FILETYPE_HDP);
+    view->ClearResults();
+    EXPECT_EQ(view->GetResultDialog().GetOwnerWindow(), nullptr);
+    EXPECT_EQ(view->GetResultDialog().GetAutoArrange(), 1);
+
+    ASSERT_TRUE(view->Create(&host_, QRect(0, 0, 500, 300), 0xE902));
+    QDialog* dialog = view->GetResultDialog().GetDialogWidget();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), view->GetWidget());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->geometry(), QRect(0, 0, 500, 300));
+    view->MoveWindow(0, 0, 420, 260);
+    EXPECT_EQ(dialog->geometry(), QRect(0, 0, 420, 260));
+    // The list fills what the status bar leaves.
+    QWidget* list = view->GetResultDialog().GetList().GetWidget();
+    QWidget* bar = view->GetResultDialog().GetStatusBar().GetWidget();
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 420, bar->y()));
+    EXPECT_EQ(bar->geometry().bottom(), 259);
+
+    view->SetThumbnailSize(128, 128);
+    EXPECT_EQ(view->GetResultDialog().GetList().GetThumbWidth(), 64);
+    TooltipFields fields{0, 1, 0, 1, 0, 1};
+    view->SetTooltipFields(&fields);
+    view->SetTooltipFields(nullptr);
+    EXPECT_EQ(view->GetResultDialog().GetTooltipFields().company, 1);
+    EXPECT_EQ(view->GetResultDialog().GetTooltipFields().category, 0);
+    view->SetOwnerWindow(owner_.get());
+    EXPECT_EQ(view->GetResultDialog().GetOwnerWindow(), owner_.get());
 }
 
 }  // namespace
