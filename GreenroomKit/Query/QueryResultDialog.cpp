@@ -229,7 +229,8 @@ int QueryResultDialog::LoadThumbnailBitmap(const std::string& path) {
 }
 
 void QueryResultDialog::InsertItem(QueryResultItem* item, int position) {
-    m_items.emplace_back(item);
+    std::unique_ptr<QueryResultItem> owned(item);  // freed should the list of items fail to grow
+    m_items.push_back(std::move(owned));
     if (!m_list.GetWidget()) return;
     LVITEM entry;
     entry.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
