@@ -93,7 +93,7 @@ BOOL QueryResultDialog::OnInitDialog() {
 
     m_thumbnailImages.Create(m_thumbnailWidth, m_thumbnailHeight, ILC_COLOR32, 1, 0);
     m_list.InsertColumn(0, AfxLoadString(kNameColumnTitle), LVCFMT_LEFT, 300);
-    m_list.SetThumbnailSize(64, 64);
+    m_list.SetThumbnailSize(m_thumbnailWidth, m_thumbnailHeight);
     m_list.SetImageIndexCallback(&QueryResultDialog::GetImageIndex, this);
     m_list.SetViewMode(kThumbnailViewMode, &m_thumbnailImages);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
