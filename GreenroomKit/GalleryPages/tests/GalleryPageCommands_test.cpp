@@ -166,6 +166,47 @@ protected:
     Owner owner_;
 };
 
+TEST_F(PageCommands, OwnerLearnsTheSelectionAndTheChosenCommands) {
+    for (const char* name : {"A.pvp", "B.pvp"}) {
+        WriteFile(name, "x");
+        AddRow(name, 2000, kFarFuture, "PVP");
+    }
+    PVPListPage& page = OpenWiredPage<PVPListPage>();
+    page.Load();
+    owner_.Take();
+    std::string path;
+    EXPECT_EQ(page.GetSelectedPath(&path), 0);
+    page.NotifySelection();
+    page.ExecutePageCommand(ID_ITEM_EDIT);  // nothing without a selection
+    page.SendMessage(WM_COMMAND, ID_PAGE_CREATE_NEW);
+    auto posted = owner_.Take();
+    std::vector<UINT> messages;
+    for (const auto& p : posted)
+        if (messages.empty() || messages.back() != p.message) messages.push_back(p.message);
+    EXPECT_EQ(messages, (std::vector<UINT>{WM_GALLERY_SELECTION_CLEARED, WM_GALLERY_CREATE_NEW}));
+    EXPECT_EQ(posted.back().wParam, static_cast<WPARAM>(FILETYPE_PVP));
+
+    // A click selects and announces; a double click and the commands name the file.
+    CRect rect;
+    page.GetList().GetItemRect(1, &rect, LVIR_LABEL);
+    QWidget* viewport = page.GetList().GetListWidget()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.ToQRect().center());
+    EXPECT_EQ(owner_.Take(WM_GALLERY_SELECT).back().value, Path("B.pvp"));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, rect.ToQRect().center());
+    page.ExecutePageCommand(ID_ITEM_PROPERTIES);
+    page.SendMessage(WM_COMMAND, ID_PAGE_EDIT);
+    posted = owner_.Take();
+    std::vector<std::pair<UINT, std::string>> named;
+    for (const auto& p : posted)
+        if (p.message != WM_GALLERY_SELECT && p.message != WM_GALLERY_SELECTION_CLEARED)
+            named.emplace_back(p.message, p.value);
+    EXPECT_EQ(named, (std::vector<std::pair<UINT, std::string>>{{WM_GALLERY_DBLCLK, Path("B.pvp")},
+                                                               {WM_GALLERY_PROPERTIES, Path("B.pvp")},
+                                                               {WM_GALLERY_EDIT_FILE, Path("B.pvp")}}));
+    EXPECT_EQ(page.GetSelectedPath(&path), 1);
+    EXPECT_EQ(path, Path("B.pvp"));
+}
+
 TEST_F(PageCommands, RenameThroughTheEditorKeepsTheExtensionAndNeverReplaces) {
     struct Case {
         const char* typed;
