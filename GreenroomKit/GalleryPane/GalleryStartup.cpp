@@ -142,7 +142,6 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
         built = BuildDatabase(building, m_includeSubfolders);
     }
     if (!built) {
-        m_database.reset();
         std::error_code ignored;
         fs::remove(building, ignored);
         QMessageBox box(GetWidget());

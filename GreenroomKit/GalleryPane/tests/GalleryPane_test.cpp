@@ -402,6 +402,10 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
         ASSERT_TRUE(tabs.GetItemRect(item, &rect));
         QTest::mouseClick(tabs.GetControl(), Qt::LeftButton, Qt::NoModifier, rect.center());
     };
+    // Enter and Escape leave the embedded dialog open.
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) QTest::keyClick(view.GetDialog().GetWidget(), key);
+    EXPECT_TRUE(view.GetDialog().IsWindowVisible());
+
     QStringList texts;
     for (int i = 0; i < tabs.GetItemCount(); ++i) texts << tabs.GetControl()->tabText(i);
     EXPECT_EQ(texts, QStringList({AfxLoadString(20000), AfxLoadString(20001), AfxLoadString(20002)}));
