@@ -218,3 +218,8 @@
 #define ID_PAGE_SORT_KEYWORD 32986
 #define IDS_GALLERY_FILE_LISTED 20008
 #define IDS_GALLERY_REPLACE_FILE 32673
+// ---- Gallery pane ------------------------------------------------------------
+#define IDD_GALLERY 130
+#define IDD_GALLERY_WAIT 229
+#define IDC_GALLERY_TABS 1000
+#define IDC_GALLERY_WAIT_TEXT 1157
