@@ -23,6 +23,7 @@
 #include "CpuPath.h"
 #include "FrameWnd.h"
 #include "GalleryFileType.h"
+#include "GalleryListPage.h"
 #include "GalleryPageIndex.h"
 #include "HideRowSplitter.h"
 #include "HoverComboBox.h"
@@ -39,6 +40,7 @@ class CProjectWindowBar;
 class FaceModel;
 class ShowQuery;
 class QObject;
+class SessionEndWatcher;
 struct ComboItemData;
 
 // Resource ids of the frame's parts.
@@ -82,17 +84,6 @@ inline constexpr UINT WM_GALLERY_VIEW_MODE = 0x7408;
 inline constexpr UINT WM_GALLERY_CREATE_NEW = 0x7409;
 inline constexpr UINT WM_SPLASH_CLOSE = 0x7411;
 
-// The six tool-tip option flags, in their order: category, title, file
-// size, author, file time, company.
-struct MainFrameTooltips {
-    int category = 1;
-    int title = 1;
-    int fileSize = 1;
-    int author = 1;
-    int fileTime = 1;
-    int company = 1;
-};
-
 // Where the frame stands and how big it is, as the profile keeps it.
 struct FramePlacement {
     int showCmd = 1;  // 1 normal, 2 minimised, 3 maximised
@@ -120,6 +111,8 @@ public:
     // The close work (placement, list modes), then the frame closes.
     void OnClose() override;
     BOOL DestroyWindow() override;
+    // The window goes: the Project Window lets the model go first.
+    virtual void OnDestroy();
     // After every size change of the frame: restacks the left bars.
     virtual void OnSize(UINT nType, int cx, int cy);
     BOOL OnQueryEndSession() { return TRUE; }
@@ -202,8 +195,8 @@ public:
     static int ThumbnailSizeOf(int option);
     BOOL GetAutoArrange() const { return m_bAutoArrange; }
     void SetAutoArrange(BOOL arrange) { m_bAutoArrange = arrange; }
-    const MainFrameTooltips& GetTooltips() const { return m_tooltips; }
-    void SetTooltips(const MainFrameTooltips& tooltips) { m_tooltips = tooltips; }
+    const TooltipFields& GetTooltips() const { return m_tooltips; }
+    void SetTooltips(const TooltipFields& tooltips) { m_tooltips = tooltips; }
     BOOL IsQueryPaneShown() const { return m_bQueryPaneShown; }
     void SetQueryPaneShown(BOOL shown) { m_bQueryPaneShown = shown; }
 
@@ -250,10 +243,12 @@ private:
     double m_barScale = 1.0;
     BOOL m_bShowFullPaths = FALSE;
     int m_doubleClickAction = 0;
-    MainFrameTooltips m_tooltips;
+    TooltipFields m_tooltips;
 
     CpuPath m_cpuPath;
     QRect m_createRect;  // from the profile, for the window's creation
     bool m_closeWorkDone = false;
-    std::unique_ptr<QObject> m_hooks;  // size, move and session events
+    bool m_openingDefault = false;  // the default project is being opened
+    std::unique_ptr<QObject> m_hooks;  // size changes of the window
+    std::unique_ptr<SessionEndWatcher> m_sessionEnd;
 };
