@@ -328,32 +328,41 @@ const ComboItemData* CPVGreenroomKitMainFrame::GetCategoryItemData(int index) co
     return reinterpret_cast<const ComboItemData*>(combo->itemData(index).value<quintptr>());
 }
 
+int CPVGreenroomKitMainFrame::ViewOfFileType(int type) {
+    switch (type) {
+        case FILETYPE_PVP: return PAGE_PVP;
+        case FILETYPE_HDP: return PAGE_HDP;
+        case FILETYPE_HAP: return PAGE_HAP;
+        default: return -1;
+    }
+}
+
 void CPVGreenroomKitMainFrame::SetCurrentView(int view) {
-    if (view >= 0 && view < kGalleryPageCount) m_currentView = view;
+    if (view >= 0 && view < GalleryTabCtrl::kPageCount) m_currentView = view;
 }
 
 int CPVGreenroomKitMainFrame::GetListMode(int view) const {
-    return view >= 0 && view < kGalleryPageCount ? m_listModes[view] : 0;
+    return view >= 0 && view < GalleryTabCtrl::kPageCount ? m_listModes[view] : 0;
 }
 
 void CPVGreenroomKitMainFrame::SetListMode(int view, int mode) {
-    if (view >= 0 && view < kGalleryPageCount) m_listModes[view] = mode;
+    if (view >= 0 && view < GalleryTabCtrl::kPageCount) m_listModes[view] = mode;
 }
 
 int CPVGreenroomKitMainFrame::GetCategoryChoice(int view) const {
-    return view >= 0 && view < kGalleryPageCount ? m_categoryChoices[view] : 0;
+    return view >= 0 && view < GalleryTabCtrl::kPageCount ? m_categoryChoices[view] : 0;
 }
 
 void CPVGreenroomKitMainFrame::SetCategoryChoice(int view, int index) {
-    if (view >= 0 && view < kGalleryPageCount) m_categoryChoices[view] = index;
+    if (view >= 0 && view < GalleryTabCtrl::kPageCount) m_categoryChoices[view] = index;
 }
 
 BOOL CPVGreenroomKitMainFrame::HasSelection(int view) const {
-    return view >= 0 && view < kGalleryPageCount ? m_hasSelection[view] : FALSE;
+    return view >= 0 && view < GalleryTabCtrl::kPageCount ? m_hasSelection[view] : FALSE;
 }
 
 void CPVGreenroomKitMainFrame::SetHasSelection(int view, BOOL selected) {
-    if (view >= 0 && view < kGalleryPageCount) m_hasSelection[view] = selected ? TRUE : FALSE;
+    if (view >= 0 && view < GalleryTabCtrl::kPageCount) m_hasSelection[view] = selected ? TRUE : FALSE;
 }
 
 FramePlacement CPVGreenroomKitMainFrame::GetPlacement() const {
@@ -409,7 +418,8 @@ BOOL CPVGreenroomKitMainFrame::DestroyWindow() {
 
 void CPVGreenroomKitMainFrame::OnDestroy() {
     if (QWidget* window = GetWidget(); window && m_hooks) window->removeEventFilter(m_hooks.get());
-    m_sessionEnd.reset();
+    // Possibly called from the watcher's own notification: it goes once that returns.
+    if (m_sessionEnd) m_sessionEnd.release()->deleteLater();
     if (m_projectWindowBar) m_projectWindowBar->SetModel(nullptr);
     m_splashScreen.DestroyWindow();
 }

@@ -10,7 +10,8 @@
 // Content tree in step with them, and starts the authoring program on new or
 // existing files, or on the preview written as a temporary project.
 //
-// The commands, command-UI rules and private messages are not handled here:
+// The private messages (their ids: ProjectWindowDialog.h, GalleryMessages.h),
+// the commands and their command-UI rules are not handled here:
 // a subclass (or the application, which gets every command the frame leaves)
 // maps them onto the operations and the per-view state below.
 #pragma once
@@ -24,7 +25,7 @@
 #include "FrameWnd.h"
 #include "GalleryFileType.h"
 #include "GalleryListPage.h"
-#include "GalleryPageIndex.h"
+#include "GalleryTabCtrl.h"
 #include "HideRowSplitter.h"
 #include "HoverComboBox.h"
 #include "MainToolBar.h"
@@ -68,21 +69,6 @@ inline constexpr int kTitleNameWidth = 200;  // pixels of the shown file name
 
 inline constexpr const char* kApplicationName = "PuppetVoice GreenroomKit";
 inline constexpr const char* kAuthoringProgram = "PVStudio.exe";
-
-// Private messages of the frame (the senders post them).
-inline constexpr UINT WM_PROJWIN_EDIT_PREVIEW = 0x6401;
-inline constexpr UINT WM_PROJWIN_HEAD_LOCK = 0x6402;
-inline constexpr UINT WM_PROJWIN_ANIMATION_LOCK = 0x6403;
-inline constexpr UINT WM_GALLERY_SELECT = 0x7401;
-inline constexpr UINT WM_GALLERY_DBLCLK = 0x7402;
-inline constexpr UINT WM_GALLERY_LIST_EMPTIED = 0x7403;
-inline constexpr UINT WM_GALLERY_PROPERTIES = 0x7404;
-inline constexpr UINT WM_GALLERY_EDIT_FILE = 0x7405;
-inline constexpr UINT WM_GALLERY_PAGE_CHANGED = 0x7406;
-inline constexpr UINT WM_GALLERY_SELECTION_CLEARED = 0x7407;
-inline constexpr UINT WM_GALLERY_VIEW_MODE = 0x7408;
-inline constexpr UINT WM_GALLERY_CREATE_NEW = 0x7409;
-inline constexpr UINT WM_SPLASH_CLOSE = 0x7411;
 
 // Where the frame stands and how big it is, as the profile keeps it.
 struct FramePlacement {
@@ -169,6 +155,9 @@ public:
     const char* GetHeadSourcePath() const { return m_headSourcePath; }
     const char* GetAnimationSourcePath() const { return m_animationSourcePath; }
 
+    // The view (GalleryPageIndex) that lists files of a type; -1 for a value
+    // outside 0..2.
+    static int ViewOfFileType(int type);
     // Per-view state, by GalleryPageIndex. An index outside 0..2 reads as
     // nothing (0) and changes nothing.
     int GetCurrentView() const { return m_currentView; }
@@ -214,6 +203,8 @@ private:
     void CreateMainToolBar();
     void FillCategoryCombo();
     void InstallMenuImages();
+    // The gallery reads the file's row again.
+    void RefreshGalleryItem(GalleryFileType type, const char* path);
     // The read into `package` of a head (or animation) source: a project's
     // part when the path ends in ".pvp", else the pack.
     static int ReadSourceInto(ShowPackage& package, const char* path, bool headDefinition);
@@ -234,9 +225,9 @@ private:
     char m_animationSourcePath[kMaxPath] = "";
     BOOL m_bUntitled = TRUE;
     int m_thumbnailSizeOption = 0;
-    int m_listModes[kGalleryPageCount] = {5, 5, 5};
-    int m_categoryChoices[kGalleryPageCount] = {0, 0, 0};
-    BOOL m_hasSelection[kGalleryPageCount] = {FALSE, FALSE, FALSE};
+    int m_listModes[GalleryTabCtrl::kPageCount] = {5, 5, 5};
+    int m_categoryChoices[GalleryTabCtrl::kPageCount] = {0, 0, 0};
+    BOOL m_hasSelection[GalleryTabCtrl::kPageCount] = {FALSE, FALSE, FALSE};
     int m_currentView = PAGE_HDP;
     GalleryFileType m_currentFileType = FILETYPE_PVP;
     BOOL m_bAutoArrange = TRUE;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "AllPageView.h"
 #include "FaceModel.h"
 #include "FaceModelFiles.h"
 #include "FileContentBar.h"
@@ -79,7 +78,7 @@ void CPVGreenroomKitMainFrame::ShowFileContent(GalleryFileType type, BOOL bUntit
 int CPVGreenroomKitMainFrame::OnGallerySelect(GalleryFileType type, const char* path) {
     if (IsModelPlaying()) m_projectWindowBar->Stop();
     if (!HasPath(path)) return -1;
-    const int page = PageOfFileType(type);
+    const int page = ViewOfFileType(type);
     if (page < 0) return -1;
     m_currentFileType = type;
     if (type == FILETYPE_PVP) {
@@ -269,7 +268,7 @@ void CPVGreenroomKitMainFrame::OnFileProperties() {
     // The untitled default project is the program's own file: never rewritten.
     if (m_bUntitled) return;
     const GalleryFileType type = m_currentFileType;
-    if (PageOfFileType(type) < 0) return;
+    if (ViewOfFileType(type) < 0) return;
     CFilePropertiesDialog dialog(&m_package, type, this);
     if (dialog.DoModal() != IDOK) return;
     char path[kMaxPath] = "";
@@ -293,7 +292,7 @@ void CPVGreenroomKitMainFrame::OnFileProperties() {
         return;
     }
     ShowFileContent(type, FALSE);
-    if (AllPageView* gallery = GetGalleryView()) gallery->RefreshItem(type, path);
+    RefreshGalleryItem(type, path);
 }
 
 int CPVGreenroomKitMainFrame::LaunchAuthoringProgram(const std::vector<std::string>& arguments, BOOL bWait) {

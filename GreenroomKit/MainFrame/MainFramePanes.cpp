@@ -2,6 +2,7 @@
 // below (hidden until a query runs), and the calls the application makes on
 // the gallery.
 #include "AllPageView.h"
+#include "GalleryMessages.h"
 #include "MainFrame.h"
 #include "ShowQuery.h"
 #include "WindowStyles.h"
@@ -55,4 +56,8 @@ BOOL CPVGreenroomKitMainFrame::DoGalleryIdleWork() {
 BOOL CPVGreenroomKitMainFrame::IsGalleryEditingLabel() const {
     AllPageView* gallery = GetGalleryView();
     return gallery ? gallery->IsEditingLabel() : FALSE;
+}
+
+void CPVGreenroomKitMainFrame::RefreshGalleryItem(GalleryFileType type, const char* path) {
+    if (AllPageView* gallery = GetGalleryView()) gallery->RefreshItem(type, path);
 }

@@ -348,7 +348,9 @@ TEST_F(MainFrameTest, AProjectChosenFromTheStartTitlesTheFrameAndFillsTheTree) {
     EXPECT_TRUE(title.endsWith("long name.pvp]"));
     EXPECT_TRUE(title.contains("..."));
 
+    BoxWatcher boxes;  // the reader reports the missing file itself
     EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, (dir_ / "none.pvp").c_str()), -1);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, ""), -1);
     EXPECT_EQ(frame_->OnGallerySelect(static_cast<GalleryFileType>(5), project.c_str()), -1);
 }
