@@ -268,6 +268,7 @@ protected:
         model.reset(LoadTextFaceModel((std::string(PV_STAGE_DIR) + "/Models/MaleHead.pvm").c_str()));
         ASSERT_TRUE(model);
         ASSERT_EQ(ReadBinaryFaceModel(model.get(), mesh, 0, 0, 0), model.get());
+        ASSERT_EQ(SetFaceTextureFromPackage(head, *model), 1);
         parent = std::make_unique<QWidget>();
         view = new CHeadView(0, CPU_PATH_GENERIC, parent.get());
         ASSERT_NE(view->GetPlayer(), nullptr);

@@ -186,6 +186,14 @@ TEST_F(QueryDialogTest, KeepsTheKindAndNarrowsOnlyTheSameKind) {
     }
     EXPECT_EQ(Dword("QueryType"), 2);
     EXPECT_EQ(Text("PVPSQL"), R"([hapname] Like "one*")");
+    // The four values stand in the user's hive file itself, under their key.
+    const std::string hive = ReadFile(userDir_ + "/user.reg");
+    const size_t key = hive.find("[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\SQLSetting]\n");
+    ASSERT_NE(key, std::string::npos) << hive;
+    for (const char* line : {"\"QueryType\"=dword:00000002\n", R"("QuerySQL"="[filename] Like \"one*\"")" "\n",
+                             "\"HDPHAP\"=dword:00000001\n", R"("PVPSQL"="[hapname] Like \"one*\"")" "\n"}) {
+        EXPECT_NE(hive.find(line, key), std::string::npos) << line << hive;
+    }
 
     QueryDialog second;
     ASSERT_EQ(Run(second,

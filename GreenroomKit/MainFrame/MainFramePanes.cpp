@@ -1,0 +1,63 @@
+// The frame's client area: the gallery pane above, the query result pane
+// below (hidden until a query runs), and the calls the application makes on
+// the gallery.
+#include "AllPageView.h"
+#include "GalleryMessages.h"
+#include "MainFrame.h"
+#include "ShowQuery.h"
+#include "WindowStyles.h"
+
+BOOL CPVGreenroomKitMainFrame::OnCreateClient() {
+    if (!m_splitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
+    if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(AllPageView), QSize(500, 300)) ||
+        !m_splitter.CreateView(1, 0, RUNTIME_CLASS(ShowQuery), QSize(100, 100))) {
+        m_splitter.DestroyWindow();
+        return FALSE;
+    }
+    if (ShowQuery* query = GetQueryView()) {
+        query->SetOwnerWindow(this);
+        query->SetSelectMessage(WM_GALLERY_SELECT);
+        query->SetDoubleClickMessage(WM_GALLERY_DBLCLK);
+        query->SetListEmptiedMessage(WM_GALLERY_LIST_EMPTIED);
+    }
+    m_splitter.HideRow(1);
+    AllPageView* gallery = GetGalleryView();
+    if (!gallery) return FALSE;
+    gallery->SetOwnerWindow(this);
+    gallery->SetSelectMessage(WM_GALLERY_SELECT);
+    gallery->SetDoubleClickMessage(WM_GALLERY_DBLCLK);
+    gallery->SetListEmptiedMessage(WM_GALLERY_LIST_EMPTIED);
+    gallery->SetPropertiesMessage(WM_GALLERY_PROPERTIES);
+    gallery->SetEditFileMessage(WM_GALLERY_EDIT_FILE);
+    gallery->SetPageChangedMessage(WM_GALLERY_PAGE_CHANGED);
+    gallery->SetSelectionClearedMessage(WM_GALLERY_SELECTION_CLEARED);
+    gallery->SetViewModeMessage(WM_GALLERY_VIEW_MODE);
+    gallery->SetCreateNewMessage(WM_GALLERY_CREATE_NEW);
+    const int size = ThumbnailSizeOf(m_thumbnailSizeOption);
+    gallery->SetThumbnailSize(size, size);
+    gallery->SetTooltipFields(&m_tooltips);
+    gallery->SetAutoArrange(m_bAutoArrange);
+    return TRUE;
+}
+
+AllPageView* CPVGreenroomKitMainFrame::GetGalleryView() const {
+    return dynamic_cast<AllPageView*>(m_splitter.GetPane(0, 0));
+}
+
+ShowQuery* CPVGreenroomKitMainFrame::GetQueryView() const {
+    return dynamic_cast<ShowQuery*>(m_splitter.GetPane(1, 0));
+}
+
+BOOL CPVGreenroomKitMainFrame::DoGalleryIdleWork() {
+    AllPageView* gallery = GetGalleryView();
+    return gallery ? gallery->LoadNextThumbnail() : FALSE;
+}
+
+BOOL CPVGreenroomKitMainFrame::IsGalleryEditingLabel() const {
+    AllPageView* gallery = GetGalleryView();
+    return gallery ? gallery->IsEditingLabel() : FALSE;
+}
+
+void CPVGreenroomKitMainFrame::RefreshGalleryItem(GalleryFileType type, const char* path) {
+    if (AllPageView* gallery = GetGalleryView()) gallery->RefreshItem(type, path);
+}

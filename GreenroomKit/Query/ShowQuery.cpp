@@ -1,0 +1,63 @@
+#include "ShowQuery.h"
+
+#include <QDialog>
+
+IMPLEMENT_DYNCREATE(ShowQuery, CView)
+
+ShowQuery::~ShowQuery() {
+    // The dialog's window lives inside the view's: it goes first.
+    m_dialog.DestroyWindow();
+}
+
+int ShowQuery::OnCreate(const CREATESTRUCT& cs) {
+    if (CView::OnCreate(cs) == -1) return -1;
+    if (!m_dialog.Create(QueryResultDialog::IDD, this)) return 0;  // the pane stays empty
+    // A modeless dialog is made as a window of its own; this one is a child
+    // that the view sizes.
+    QDialog* dialog = m_dialog.GetDialogWidget();
+    dialog->setParent(GetWidget(), Qt::Widget);
+    dialog->setMinimumSize(0, 0);
+    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_dialog.MoveWindow(0, 0, cs.cx, cs.cy);
+    m_dialog.ShowWindow(SW_SHOW);
+    return 0;
+}
+
+void ShowQuery::OnSize(UINT nType, int cx, int cy) {
+    CView::OnSize(nType, cx, cy);
+    if (HasDialog()) m_dialog.MoveWindow(0, 0, cx, cy);
+}
+
+void ShowQuery::SetOwnerWindow(CWnd* owner) {
+    if (HasDialog()) m_dialog.SetOwnerWindow(owner);
+}
+
+void ShowQuery::SetSelectMessage(UINT message) {
+    if (HasDialog()) m_dialog.SetSelectMessage(message);
+}
+
+void ShowQuery::SetDoubleClickMessage(UINT message) {
+    if (HasDialog()) m_dialog.SetDoubleClickMessage(message);
+}
+
+void ShowQuery::SetListEmptiedMessage(UINT message) {
+    if (HasDialog()) m_dialog.SetListEmptiedMessage(message);
+}
+
+void ShowQuery::RunQuery(CDaoDatabase* database, const QString& where, int kind) {
+    if (HasDialog()) m_dialog.RunQuery(database, where, kind);
+}
+
+void ShowQuery::SetThumbnailSize(int, int) {}
+
+void ShowQuery::SetAutoArrange(BOOL arrange) {
+    if (HasDialog()) m_dialog.SetAutoArrange(arrange);
+}
+
+void ShowQuery::SetTooltipFields(const TooltipFields* fields) {
+    if (HasDialog()) m_dialog.SetTooltipFields(fields);
+}
+
+void ShowQuery::ClearResults() {
+    if (HasDialog()) m_dialog.ClearResults();
+}
