@@ -193,3 +193,8 @@
 #define IDI_HDP_ITEM 209
 #define IDI_HAP_ITEM 210
 #define IDI_PVP_ITEM 211
+// ---- Gallery pane ------------------------------------------------------------
+#define IDD_GALLERY 130
+#define IDD_GALLERY_WAIT 229
+#define IDC_GALLERY_TABS 1000
+#define IDC_GALLERY_WAIT_TEXT 1157
