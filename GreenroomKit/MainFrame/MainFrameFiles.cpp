@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QMainWindow>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -246,7 +247,10 @@ int CPVGreenroomKitMainFrame::OnEditPreview() {
             return -1;
         }
     }
-    return LaunchAuthoringProgram({temporary, "-pvp", "-default", "-temp"}) ? 0 : -1;
+    // Once started the authoring program owns the file; if it cannot start, nobody does.
+    if (LaunchAuthoringProgram({temporary, "-pvp", "-default", "-temp"})) return 0;
+    std::remove(temporary.c_str());
+    return -1;
 }
 
 int CPVGreenroomKitMainFrame::PreviewAndEdit(GalleryFileType type, const char* path) {

@@ -226,3 +226,8 @@
 #define IDS_ABOUT_LINK2 10009
 #define IDS_WEB_SITE_ADDRESS 10010
 #define IDS_ABOUT_LICENSED 59549
+// ---- Gallery pane ------------------------------------------------------------
+#define IDD_GALLERY 130
+#define IDD_GALLERY_WAIT 229
+#define IDC_GALLERY_TABS 1000
+#define IDC_GALLERY_WAIT_TEXT 1157

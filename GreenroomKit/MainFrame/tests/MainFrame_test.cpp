@@ -438,11 +438,18 @@ TEST_F(MainFrameTest, PathsReachTheAuthoringProgramAsOneArgument) {
     EXPECT_EQ(programs_->Arguments(), (std::vector<std::string>{"-pvp", "-default"}));
     EXPECT_EQ(frame_->LaunchAuthoringProgram({std::string(300, 'x'), "-pvp"}), 0);
 
+    // No temporary project can be made: nothing is started.
+    setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
+    EXPECT_EQ(frame_->OnEditPreview(), -1);
+    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    EXPECT_TRUE(TemporaryProjects().empty());
+
     // Without the authoring program nothing starts and nothing is shown.
     fs::remove(folder_ / "PVStudio.exe");
     BoxWatcher boxes;
     EXPECT_EQ(frame_->PreviewAndEdit(FILETYPE_HDP, odd.c_str()), 0);
     EXPECT_EQ(frame_->OnEditPreview(), -1);
+    EXPECT_TRUE(TemporaryProjects().empty());
     QTest::qWait(50);
     EXPECT_TRUE(boxes.Texts().empty());
 }

@@ -1,7 +1,10 @@
 #include "GalleryDialog.h"
 
+#include <QEvent>
 #include <QMessageBox>
+#include <QWidget>
 #include <new>
+#include <unistd.h>
 
 #include "AfxResources.h"
 #include "DaoDatabase.h"
@@ -9,15 +12,78 @@
 #include "GalleryDataFolder.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
+#include "MessageBox.h"
+#include "WinApp.h"
 
 namespace {
-constexpr UINT IDD_GALLERY = 130;
 constexpr UINT IDS_LIMIT_TEXT = 32675, IDS_CAPTION_FIRST = 10001, IDS_CAPTION_SECOND = 10002;
+constexpr UINT IDS_TAB_FIRST = 20000;
+
+// Hands the dialog's size changes to it, as WM_SIZE would.
+class DialogSizeWatcher : public QObject {
+public:
+    explicit DialogSizeWatcher(GalleryDialog* dialog) : dialog_(dialog) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            auto* widget = static_cast<QWidget*>(watched);
+            dialog_->OnSize(widget->width(), widget->height());
+        }
+        return false;
+    }
+
+private:
+    GalleryDialog* dialog_;
+};
 }  // namespace
 
-GalleryDialog::GalleryDialog(CWnd* parent) : CDialog(IDD_GALLERY, parent) {}
+BEGIN_MESSAGE_MAP(GalleryDialog, CDialog)
+    ON_MESSAGE(WM_GALLERY_OPEN_DATABASE, OnOpenDatabase)
+END_MESSAGE_MAP()
 
-GalleryDialog::~GalleryDialog() { CloseDatabase(); }
+GalleryDialog::GalleryDialog(CWnd* parent) : CDialog(IDD, parent) {}
+
+GalleryDialog::~GalleryDialog() {
+    OnDestroy();
+    if (QWidget* widget = GetWidget(); widget && m_sizeWatcher) widget->removeEventFilter(m_sizeWatcher.get());
+}
+
+BOOL GalleryDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_tabs.SubclassDlgItem(kTabControlId, this);
+    for (int i = 0; i < GalleryTabCtrl::kPageCount; ++i)
+        m_tabs.InsertItem(i, AfxLoadString(IDS_TAB_FIRST + static_cast<UINT>(i)));
+    m_tabs.SetDatabase(m_database.get());
+    m_tabs.CreatePages();
+    if (QWidget* widget = GetWidget()) {
+        m_sizeWatcher = std::make_unique<DialogSizeWatcher>(this);
+        widget->installEventFilter(m_sizeWatcher.get());
+    }
+
+    // The open waits for the event loop: it runs once this creation has returned.
+    JoinStartupThread();
+    m_startupThread = std::thread(GalleryStartupThreadProc, GetSafeHwnd());
+    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_SPLASH_CLOSE, 0, 0);
+    return TRUE;
+}
+
+void GalleryDialog::OnSize(int cx, int cy) {
+    m_tabs.MoveWindow(0, 0, cx, cy);
+}
+
+BOOL GalleryDialog::DestroyWindow() {
+    OnDestroy();
+    return CDialog::DestroyWindow();
+}
+
+void GalleryDialog::OnDestroy() {
+    JoinStartupThread();
+    m_tabs.DetachDatabase();
+    CloseDatabase();
+}
+
+void GalleryDialog::JoinStartupThread() {
+    if (m_startupThread.joinable()) m_startupThread.join();
+}
 
 void GalleryDialog::CloseDatabase() {
     if (m_database && m_database->IsOpen()) {
@@ -103,17 +169,40 @@ void GalleryDialog::ShowLimitMessage() {
     box.exec();
 }
 
+void GalleryDialog::CreateDatabaseFile(CDaoDatabase& database, const std::string& path) {
+    database.Create(path);
+}
+
+void GalleryDialog::CreateGalleryTables(CDaoDatabase& database) {
+    GalleryDbHelper::CreateTables(database);
+}
+
+std::unique_ptr<CDaoDatabase> GalleryDialog::CreateGalleryDatabase(const std::string& path) {
+    auto database = std::make_unique<CDaoDatabase>();
+    try {
+        CreateDatabaseFile(*database, path);
+    } catch (const CDaoException&) {
+        return nullptr;  // no file was made: nothing to tell
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    try {
+        CreateGalleryTables(*database);
+    } catch (const CDaoException& error) {
+        database->Close();
+        ::unlink(path.c_str());
+        AfxMessageBox(QString::fromStdString(error.GetErrorText()), MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return database;
+}
+
 int32_t GalleryDialog::BuildDatabase(const std::string& path, int32_t includeSubfolders) {
     m_limitReached = {};
     m_borrowedDatabase = nullptr;
     CloseDatabase();
-    auto database = std::make_unique<CDaoDatabase>();
-    try {
-        GalleryDbHelper::CreateDatabase(*database, path);
-    } catch (const CDaoException&) {
-        return 0;
-    }
-    m_database = std::move(database);
+    m_database = CreateGalleryDatabase(path);
+    if (!m_database) return 0;
 
     std::vector<ScanItem> items;
     m_buildProgress.Open(kBuildAnimationId, 1);

@@ -6,8 +6,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <QTest>
 #include <filesystem>
 
@@ -22,22 +20,11 @@
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "ResourceLibrary.h"
+#include "SqliteTool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Sql(const std::string& db, const std::string& query) {
-    const std::string command = "sqlite3 '" + db + "' \"" + query + "\"";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 256> buffer;
-        while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-        pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
 
 class GalleryBuild : public DaoTestDir {
 protected:

@@ -1,0 +1,138 @@
+// The gallery pane's dialog: the tab control over the three list pages, and
+// the owner of the gallery database for the whole run. After the window
+// exists a short worker posts the deferred open; a missing or unreadable
+// database is built from chosen folders or made empty; a rebuild builds the
+// new file beside the old one and rotates the back-ups ("tmp.mdb",
+// "Thumbnail.tmp") only once it is complete. The build's state: the folders
+// chosen, the scan, the three insertion passes with their limit of 1000
+// rows per table, and the build's progress window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "Dialog.h"
+#include "GalleryDbHelper.h"
+#include "GalleryMessages.h"
+#include "GalleryTabCtrl.h"
+#include "ScanProgressDialog.h"
+
+class CDaoDatabase;
+class QObject;
+
+class GalleryDialog : public CDialog {
+public:
+    // Rows a build puts in one table at most.
+    static constexpr int32_t kRowLimit = 1000;
+    static constexpr UINT IDD = 130;
+    static constexpr UINT kTabControlId = 1000;
+
+    explicit GalleryDialog(CWnd* parent = nullptr);
+    ~GalleryDialog() override;
+
+    // Tabs, pages, then the deferred open and the splash-close message.
+    BOOL OnInitDialog() override;
+    // Enter and Escape never close the embedded dialog.
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnSize(int cx, int cy);
+    void OnDestroy();
+    BOOL DestroyWindow() override;
+
+    GalleryTabCtrl& GetTabCtrl() { return m_tabs; }
+
+    // The open database or none (borrowed).
+    CDaoDatabase* GetDatabase() const { return m_database.get(); }
+
+    // ---- Start-up, creation and rebuild -----------------------------------
+    LRESULT OnOpenDatabase(WPARAM, LPARAM);
+    void OpenOrBuildDatabase();
+    // The database path in the data folder; 1 when the file exists.
+    static int32_t FindDatabaseFile(std::string& path);
+    // 1 when the database at `path` is open (and held).
+    int32_t OpenDatabase(const std::string& path);
+    // 1 when the file and its three tables were made. A failing table is
+    // reported with the error's text, and the file is removed.
+    int32_t CreateEmptyDatabase(const std::string& path);
+    // 0 when the user cancelled.
+    int32_t ChooseScanFolders(int32_t firstStart);
+    // 0 when the folder choice was cancelled, or when no database existed
+    // before and none could be built; 1 otherwise. A failed build leaves the
+    // old database and thumbnails as they were and attaches the old database
+    // again. Throws std::system_error when a back-up cannot be renamed or
+    // removed.
+    int32_t RebuildDatabase(int32_t firstStart);
+    // "Thumbnail" becomes "Thumbnail.tmp" (an older back-up removed first),
+    // and back.
+    static void BackUpThumbnailFolder();
+    static void RestoreThumbnailFolder();
+
+    // The folders the next build scans (what the folder dialog chose).
+    void SetFolderList(std::vector<std::string> folders) { m_folders = std::move(folders); }
+    int32_t GetIncludeSubfolders() const { return m_includeSubfolders; }
+
+    // A new database file at `path` with rows for the show files found in
+    // the folder list; 0 when the file or its tables could not be created
+    // (a half-made file is removed). Shows the limit message once when a
+    // table reached the limit.
+    int32_t BuildDatabase(const std::string& path, int32_t includeSubfolders);
+
+    // The insertion passes of a build, each over the items of its type in
+    // scan order: the first 1000 files whose info can be read get rows;
+    // every item of the type counts towards the progress bar.
+    void InsertHDPRows(const std::vector<ScanItem>& items);
+    void InsertHAPRows(const std::vector<ScanItem>& items);
+    void InsertPVPRows(const std::vector<ScanItem>& items);
+
+    // Whether the type's pass reached the limit in this build.
+    bool LimitReached(GalleryFileType type) const { return m_limitReached[type] != 0; }
+    // Text 32675 under the caption 10001 + 10002.
+    void ShowLimitMessage();
+
+    // For tests: the database the passes write to (borrowed).
+    void SetDatabaseForTest(CDaoDatabase* database);
+    ScanProgressDialog& BuildProgress() { return m_buildProgress; }
+
+protected:
+    // The two steps of making a database file, apart so that tests can make
+    // either fail. Throw CDaoException.
+    virtual void CreateDatabaseFile(CDaoDatabase& database, const std::string& path);
+    virtual void CreateGalleryTables(CDaoDatabase& database);
+
+private:
+    template <typename Record, typename Copy>
+    void InsertRows(const std::vector<ScanItem>& items, GalleryFileType type, Copy copy);
+    // A new database at `path` with its tables, or none (see CreateEmptyDatabase).
+    std::unique_ptr<CDaoDatabase> CreateGalleryDatabase(const std::string& path);
+    void CloseDatabase();
+    // The tab control gets the database held now and the pages load it.
+    void AttachHeldDatabase();
+    // The database at `path` opened and attached, under the wait dialog.
+    int32_t OpenAndAttach(const std::string& path);
+    void JoinStartupThread();
+
+    GalleryTabCtrl m_tabs;
+    std::unique_ptr<CDaoDatabase> m_database;
+    CDaoDatabase* m_borrowedDatabase = nullptr;
+    std::vector<std::string> m_folders;
+    int32_t m_includeSubfolders = 1;
+    ScanProgressDialog m_buildProgress;
+    std::array<int32_t, 3> m_limitReached{};
+    int32_t m_processed = 0;
+    std::thread m_startupThread;
+    std::unique_ptr<QObject> m_sizeWatcher;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// How a file error that ended a database operation is told: a box with its text.
+void ReportFileError(const std::system_error& error);
+
+// The start-up worker: posts WM_GALLERY_OPEN_DATABASE to the dialog's window
+// when that window still exists. It touches nothing else.
+void GalleryStartupThreadProc(HWND dialog);

@@ -1,0 +1,192 @@
+// The gallery dialog's database life: the deferred open at start-up, the
+// first build or the empty database, the rebuild with its back-ups.
+#include <QApplication>
+#include <QMessageBox>
+#include <filesystem>
+#include <new>
+
+#include "AfxResources.h"
+#include "DaoDatabase.h"
+#include "DaoException.h"
+#include "GalleryDataFolder.h"
+#include "GalleryDialog.h"
+#include "GalleryWaitDialog.h"
+#include "MessageBox.h"
+#include "ProfileNames.h"
+#include "ScanFolderDialog.h"
+#include "WinApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT IDS_BUILD_FAILED = 20007;
+
+// The wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString ApplicationName() {
+    CWinApp* app = AfxGetApp();
+    return app ? QString::fromStdString(app->m_pszAppName) : QString();
+}
+
+// Where a rebuild makes the new database before it takes the old one's name.
+std::string BuildingPath(const std::string& databasePath) {
+    return databasePath + ".new";
+}
+
+}  // namespace
+
+void GalleryStartupThreadProc(HWND dialog) {
+    if (IsWindow(dialog)) PostMessage(dialog, WM_GALLERY_OPEN_DATABASE, 0, 0);
+}
+
+LRESULT GalleryDialog::OnOpenDatabase(WPARAM, LPARAM) {
+    JoinStartupThread();
+    try {
+        OpenOrBuildDatabase();
+    } catch (const std::system_error& error) {
+        ReportFileError(error);
+    }
+    return 0;
+}
+
+void ReportFileError(const std::system_error& error) {
+    AfxMessageBox(QString::fromStdString(error.what()), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void GalleryDialog::OpenOrBuildDatabase() {
+    std::string path;
+    if (FindDatabaseFile(path) && OpenAndAttach(path)) return;
+
+    CWinApp* app = AfxGetApp();
+    const bool build = !app || app->GetProfileInt(kOptionConfigBuilddb.section, kOptionConfigBuilddb.entry,
+                                                  kOptionConfigBuilddb.defaultValue) != 0;
+    if (build && RebuildDatabase(1)) return;
+
+    CreateEmptyDatabase(path);
+    AttachHeldDatabase();
+}
+
+int32_t GalleryDialog::FindDatabaseFile(std::string& path) {
+    path = GalleryDataFolder::DatabasePath();
+    std::error_code error;
+    return fs::exists(path, error) ? 1 : 0;
+}
+
+int32_t GalleryDialog::OpenDatabase(const std::string& path) {
+    CloseDatabase();
+    try {
+        auto database = std::make_unique<CDaoDatabase>();
+        GalleryDbHelper::OpenDatabase(*database, path);
+        m_database = std::move(database);
+    } catch (const CDaoException&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int32_t GalleryDialog::OpenAndAttach(const std::string& path) {
+    GalleryWaitDialog wait(this);
+    wait.Open();
+    WaitCursor cursor;
+    if (!OpenDatabase(path)) return 0;
+    AttachHeldDatabase();
+    return 1;
+}
+
+void GalleryDialog::AttachHeldDatabase() {
+    m_tabs.SetDatabase(m_database.get());
+    m_tabs.AttachDatabase();
+}
+
+int32_t GalleryDialog::CreateEmptyDatabase(const std::string& path) {
+    m_database = CreateGalleryDatabase(path);
+    return m_database ? 1 : 0;
+}
+
+int32_t GalleryDialog::ChooseScanFolders(int32_t firstStart) {
+    ScanFolderDialog dialog(this);
+    dialog.SetFirstStart(firstStart);
+    dialog.SetFolderList(&m_folders);
+    if (dialog.DoModal() != IDOK) {
+        m_folders.clear();
+        return 0;
+    }
+    m_includeSubfolders = dialog.GetIncludeSubfolders();
+    return 1;
+}
+
+int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
+    if (!ChooseScanFolders(firstStart)) return 0;
+    std::string path;
+    const bool existed = FindDatabaseFile(path) != 0;
+    // The old database and thumbnails stay in place until the new file is
+    // complete; only then do they become the back-ups.
+    const std::string building = BuildingPath(path);
+    fs::remove(building);  // what an interrupted build left
+
+    CloseDatabase();
+    m_tabs.DetachDatabase();
+    int32_t built = 0;
+    {
+        WaitCursor cursor;
+        built = BuildDatabase(building, m_includeSubfolders);
+    }
+    if (!built) {
+        m_database.reset();
+        std::error_code ignored;
+        fs::remove(building, ignored);
+        QMessageBox box(GetWidget());
+        box.setWindowTitle(ApplicationName());
+        box.setText(AfxLoadString(IDS_BUILD_FAILED));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        if (!existed) return 0;
+        OpenAndAttach(path);
+        return 1;
+    }
+
+    // Rotation by renames: the old file replaces the earlier back-up in one
+    // step, then the new file takes the database's name.
+    CloseDatabase();
+    BackUpThumbnailFolder();
+    try {
+        if (existed) fs::rename(path, GalleryDataFolder::BackupDatabasePath());
+        fs::rename(building, path);
+    } catch (const std::system_error&) {
+        RestoreThumbnailFolder();
+        std::error_code ignored;
+        if (existed && !fs::exists(path, ignored))
+            fs::rename(GalleryDataFolder::BackupDatabasePath(), path, ignored);
+        OpenAndAttach(path);
+        throw;
+    }
+    OpenAndAttach(path);
+    m_folders.clear();
+    return 1;
+}
+
+void GalleryDialog::BackUpThumbnailFolder() {
+    const std::string folder = GalleryDataFolder::ThumbnailFolder();
+    if (!fs::exists(folder)) return;
+    const std::string backup = GalleryDataFolder::ThumbnailBackupFolder();
+    if (fs::exists(backup)) GalleryDbHelper::DeleteFolderTree(backup);
+    fs::rename(folder, backup);
+}
+
+void GalleryDialog::RestoreThumbnailFolder() {
+    const std::string folder = GalleryDataFolder::ThumbnailFolder();
+    const std::string backup = GalleryDataFolder::ThumbnailBackupFolder();
+    if (!fs::exists(backup)) return;
+    if (fs::exists(folder)) GalleryDbHelper::DeleteFolderTree(folder);
+    fs::rename(backup, folder);
+}

@@ -1,0 +1,450 @@
+// The gallery pane in a test frame: the deferred open at start-up, the
+// first build from the folder dialog, the empty database, rebuilds with
+// their back-ups and failures, tab switching and idle thumbnail work. The
+// folder dialog is answered through its buttons; the sqlite3 tool reads the
+// files.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "AfxResources.h"
+#include "AllPageView.h"
+#include "DaoDatabase.h"
+#include "DaoException.h"
+#include "DialogTestSupport.h"
+#include "GalleryDataFolder.h"
+#include "GalleryDialog.h"
+#include "GalleryListPage.h"
+#include "GalleryShowFixtures.h"
+#include "ProfileNames.h"
+#include "ProgramResources.h"
+#include "PvrtResources.h"
+#include "QtTestApp.h"
+#include "RegistryFixture.h"
+#include "RegistryKey.h"
+#include "ResourceIds.h"
+#include "ResourceLibrary.h"
+#include "SqliteTool.h"
+#include "WinApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT kPageChanged = 0x7406;
+const std::string kDefault = std::string(PV_STAGE_DIR) + "/Default/";
+
+// The main window: keeps the messages the gallery posts it.
+class TestFrame : public CWnd {
+public:
+    LRESULT OnSplashClose(WPARAM, LPARAM) {
+        ++splashCloses;
+        return 0;
+    }
+    LRESULT OnPageChanged(WPARAM wParam, LPARAM lParam) {
+        pageChanges.push_back(static_cast<int>(wParam));
+        EXPECT_EQ(lParam, 0);
+        return 0;
+    }
+    int splashCloses = 0;
+    std::vector<int> pageChanges;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TestFrame, CWnd)
+    ON_MESSAGE(WM_SPLASH_CLOSE, OnSplashClose)
+    ON_MESSAGE(kPageChanged, OnPageChanged)
+END_MESSAGE_MAP()
+
+// Answers the folder dialog whenever it comes up: OK or Cancel, after
+// choosing the entry `choose` when given; keeps the entry it showed selected.
+class FolderDialogAnswer {
+public:
+    explicit FolderDialogAnswer(int answer, const std::string& choose = {}) : answer_(answer) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, choose] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->property("pvAnswered").toBool()) return;
+            auto* combo = dialog->findChild<QComboBox*>();
+            if (!combo) return;
+            dialog->setProperty("pvAnswered", true);
+            ++shown;
+            selected = combo->currentText();
+            if (!choose.empty()) combo->setCurrentIndex(combo->findText(QString::fromStdString(choose)));
+            for (auto* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == (answer_ == IDOK ? "OK" : "Cancel")) {
+                    QTimer::singleShot(0, button, [button] { button->click(); });
+                }
+            }
+        });
+        timer_.start();
+    }
+    int shown = 0;
+    QString selected;
+
+private:
+    int answer_;
+    QTimer timer_;
+};
+
+// A gallery dialog whose database file or tables can be made to fail.
+class FailingGalleryDialog : public GalleryDialog {
+public:
+    bool failFile = false;
+    bool failTables = false;
+
+protected:
+    void CreateDatabaseFile(CDaoDatabase& database, const std::string& path) override {
+        if (failFile) throw CDaoException(14, "unable to open database file");
+        GalleryDialog::CreateDatabaseFile(database, path);
+    }
+    void CreateGalleryTables(CDaoDatabase& database) override {
+        if (failTables) throw CDaoException(13, "database or disk is full");
+        GalleryDialog::CreateGalleryTables(database);
+    }
+};
+
+class GalleryPane : public RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        TestApp();
+        ASSERT_TRUE(PvrtResources());
+        program_ = ResourceLibrary::FromTable(ProgramResourceTable());
+        AfxSetInstanceHandle(program_.get());
+        app_.SetRegistryKey(kProfileRegistryKey);
+        root_ = dir_ + "/program";
+        gallery_ = dir_ + "/gallery";
+        for (const std::string& folder : {root_, gallery_, dir_ + "/drive"}) fs::create_directories(folder);
+        GalleryDataFolder::SetExecutableFolderForTest(root_, true);
+        GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{dir_ + "/drive"});
+        ASSERT_TRUE(RegistryKey::CreateKey(HKEY_LOCAL_MACHINE, kMachineKeyName, ""));
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, kMachineKeyName));
+        ASSERT_TRUE(key.SetString(kMachineValueGalleryPath, gallery_.c_str()));
+
+        frame_.Attach(new QWidget, true);
+        frame_.GetWidget()->resize(640, 480);
+        frame_.GetWidget()->show();
+        app_.m_pMainWnd = &frame_;
+        db_ = GalleryDataFolder::DatabasePath();
+    }
+    void TearDown() override {
+        view_.reset();
+        app_.m_pMainWnd = nullptr;
+        frame_.DestroyWindow();
+        GalleryDbHelper::SetFixedDrivesForTest(std::nullopt);
+        GalleryDataFolder::Reset();
+        AfxSetInstanceHandle(nullptr);
+        RegistryFixture::TearDown();
+    }
+
+    void SetBuildOption(int value) {
+        app_.WriteProfileInt(kOptionConfigBuilddb.section, kOptionConfigBuilddb.entry, value);
+    }
+    // Two head definition packs, a head animation pack and a project in the gallery folder.
+    void WriteGalleryFiles() {
+        WriteInfoPack(gallery_ + "/one.hdp", 1, MakeInfo("One"));
+        WriteInfoPack(gallery_ + "/two.HDP", 1, MakeInfo("Two"));
+        WriteInfoPack(gallery_ + "/voice.hap", 0, MakeInfo("Voice"));
+        WriteInfoProject(gallery_ + "/show.pvp", MakeInfo("Show"), MakeInfo("One"), MakeInfo("Voice"));
+    }
+    // A database of one head definition row, as an earlier run left it.
+    void WriteOldDatabase() {
+        CDaoDatabase database;
+        GalleryDbHelper::CreateDatabase(database, db_);
+        database.Close();
+        Sql(db_, "INSERT INTO HDP(filename, filefolder, size, categoryid) VALUES('old.hdp', '" + gallery_ +
+                     "', 10, 0)");
+        WriteInfoPack(gallery_ + "/old.hdp", 1, MakeInfo("Old"));
+    }
+    static void WriteMarker(const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << path;
+    }
+
+    AllPageView& MakeView() {
+        view_.reset(static_cast<AllPageView*>(RUNTIME_CLASS(AllPageView)->CreateObject().release()));
+        EXPECT_TRUE(view_->Create(&frame_, QRect(0, 0, 640, 480), 0xE900));
+        return *view_;
+    }
+    // Lets the posted open run; afterwards the start-up has finished.
+    static void RunStartup(GalleryDialog& dialog) {
+        QTRY_VERIFY(dialog.GetTabCtrl().GetPage(0) != nullptr);
+        QTest::qWait(50);
+    }
+    static int Listed(GalleryDialog& dialog, int index) {
+        GalleryListPage* page = dialog.GetTabCtrl().GetPage(index);
+        return page ? page->GetList().GetItemCount() : -1;
+    }
+    std::string Counts(const std::string& db) {
+        return Sql(db, "SELECT (SELECT count(*) FROM HDP) || '|' || (SELECT count(*) FROM HAP) || '|' || "
+                       "(SELECT count(*) FROM PVP)");
+    }
+
+    CWinApp app_{"PuppetVoice GreenroomKit"};
+    std::unique_ptr<ResourceLibrary> program_;
+    TestFrame frame_;
+    std::unique_ptr<AllPageView> view_;
+    std::string root_, gallery_, db_;
+};
+
+TEST_F(GalleryPane, FirstStartBuildsFromTheGalleryFolderChosenInTheDialog) {
+    WriteGalleryFiles();
+    FolderDialogAnswer answer(IDOK);
+    AllPageView& view = MakeView();
+    EXPECT_EQ(view.GetDatabase(), nullptr) << "the open waits for the event loop";
+    QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+    EXPECT_EQ(frame_.splashCloses, 1);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(answer.selected, QString::fromStdString(gallery_));
+
+    EXPECT_EQ(Counts(db_), "2|1|1");
+    GalleryDialog& dialog = view.GetDialog();
+    EXPECT_EQ(std::to_string(Listed(dialog, PAGE_HDP)) + "|" + std::to_string(Listed(dialog, PAGE_HAP)) + "|" +
+                  std::to_string(Listed(dialog, PAGE_PVP)),
+              "2|1|1");
+    EXPECT_FALSE(fs::exists(GalleryDataFolder::BackupDatabasePath()));
+    EXPECT_FALSE(fs::exists(db_ + ".new"));
+}
+
+TEST_F(GalleryPane, WithoutABuildTheFirstStartMakesAnEmptyDatabase) {
+    struct Case {
+        int option;
+        int shown;
+    } cases[] = {{1, 1}, {0, 0}};  // the folder dialog cancelled; the option off
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        fs::remove(db_);
+        WriteGalleryFiles();
+        SetBuildOption(c.option);
+        FolderDialogAnswer answer(IDCANCEL);
+        MessageBoxWatcher boxes;
+        AllPageView& view = MakeView();
+        QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+        EXPECT_EQ(answer.shown, c.shown);
+        EXPECT_EQ(Sql(db_, "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = "
+                           "'table' ORDER BY name)"),
+                  "HAP,HDP,PVP");
+        EXPECT_EQ(Counts(db_), "0|0|0");
+        EXPECT_TRUE(boxes.boxes.empty());
+        view_.reset();
+    }
+}
+
+TEST_F(GalleryPane, AnUnreadableFileIsKeptAsTheBackUpOfTheFirstBuildOrLeftAloneWithoutIt) {
+    for (int option : {1, 0}) {
+        SCOPED_TRACE(option);
+        std::ofstream(db_, std::ios::trunc) << "not a database";
+        fs::remove(GalleryDataFolder::BackupDatabasePath());
+        SetBuildOption(option);
+        FolderDialogAnswer answer(IDOK);
+        MessageBoxWatcher boxes;
+        AllPageView& view = MakeView();
+        RunStartup(view.GetDialog());
+        if (option) {
+            QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+            EXPECT_EQ(RegistryFixture::ReadFile(GalleryDataFolder::BackupDatabasePath()), "not a database");
+            EXPECT_EQ(Counts(db_), "0|0|0");
+        } else {
+            EXPECT_EQ(view.GetDatabase(), nullptr);
+            EXPECT_EQ(RegistryFixture::ReadFile(db_), "not a database");
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+        view_.reset();
+    }
+}
+
+TEST_F(GalleryPane, RebuildsKeepTheLastDatabaseAndThumbnailsAsBackUps) {
+    WriteOldDatabase();
+    WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
+    AllPageView& view = MakeView();
+    QTRY_VERIFY(view.GetDatabase() != nullptr);
+    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 1);
+    WriteGalleryFiles();
+
+    {
+        FolderDialogAnswer answer(IDOK, gallery_);
+        EXPECT_EQ(view.RebuildDatabase(), 1);
+        EXPECT_EQ(answer.shown, 1);
+    }
+    const std::string backup = GalleryDataFolder::BackupDatabasePath();
+    EXPECT_EQ(Sql(backup, "SELECT group_concat(filename) FROM HDP"), "old.hdp");
+    EXPECT_EQ(Counts(db_), "3|1|1");
+    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 3);
+    EXPECT_TRUE(fs::exists(root_ + "/Thumbnail.tmp/HDP/OLD.BMP"));
+    EXPECT_FALSE(fs::exists(root_ + "/Thumbnail/HDP/OLD.BMP"));
+
+    // The second rebuild replaces both back-ups.
+    WriteMarker(root_ + "/Thumbnail/HDP/NEW.BMP");
+    fs::remove(gallery_ + "/two.HDP");
+    {
+        FolderDialogAnswer answer(IDOK, gallery_);
+        EXPECT_EQ(view.RebuildDatabase(), 1);
+    }
+    EXPECT_EQ(Counts(backup), "3|1|1");
+    EXPECT_EQ(Counts(db_), "2|1|1");
+    EXPECT_TRUE(fs::exists(root_ + "/Thumbnail.tmp/HDP/NEW.BMP"));
+    EXPECT_FALSE(fs::exists(root_ + "/Thumbnail.tmp/HDP/OLD.BMP"));
+
+    // A cancelled folder choice changes nothing.
+    const std::string before = RegistryFixture::ReadFile(db_);
+    {
+        FolderDialogAnswer answer(IDCANCEL);
+        EXPECT_EQ(view.RebuildDatabase(), 0);
+        EXPECT_EQ(answer.shown, 1);
+    }
+    EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
+    ASSERT_NE(view.GetDatabase(), nullptr);
+    EXPECT_TRUE(view.GetDatabase()->IsOpen());
+    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 2);
+    EXPECT_EQ(Counts(backup), "3|1|1");
+}
+
+TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain) {
+    struct Case {
+        bool failFile, failTables;
+        std::vector<QString> texts;
+    } cases[] = {
+        {true, false, {AfxLoadString(20007)}},
+        {false, true, {"database or disk is full", AfxLoadString(20007)}},
+    };
+    WriteOldDatabase();
+    WriteGalleryFiles();
+    std::ofstream(GalleryDataFolder::BackupDatabasePath()) << "earlier";
+    WriteMarker(root_ + "/Thumbnail.tmp/HDP/EARLIER.BMP");
+    WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failFile ? "file" : "tables");
+        FailingGalleryDialog dialog;
+        ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
+        QTRY_VERIFY(dialog.GetDatabase() != nullptr);
+        const std::string before = RegistryFixture::ReadFile(db_);
+        dialog.failFile = c.failFile;
+        dialog.failTables = c.failTables;
+
+        FolderDialogAnswer answer(IDOK);
+        MessageBoxWatcher boxes;
+        EXPECT_EQ(dialog.RebuildDatabase(0), 1);
+        QTest::qWait(20);
+        std::vector<QString> texts;
+        for (const auto& box : boxes.boxes) texts.push_back(box.text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(boxes.boxes.back().title, "PuppetVoice GreenroomKit");
+
+        EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
+        ASSERT_NE(dialog.GetDatabase(), nullptr);
+        EXPECT_TRUE(dialog.GetDatabase()->IsOpen());
+        EXPECT_EQ(Listed(dialog, PAGE_HDP), 1);
+        EXPECT_EQ(RegistryFixture::ReadFile(GalleryDataFolder::BackupDatabasePath()), "earlier");
+        EXPECT_TRUE(fs::exists(root_ + "/Thumbnail.tmp/HDP/EARLIER.BMP"));
+        EXPECT_TRUE(fs::exists(root_ + "/Thumbnail/HDP/OLD.BMP"));
+        EXPECT_FALSE(fs::exists(db_ + ".new"));
+    }
+}
+
+TEST_F(GalleryPane, AFailingTableAtStartUpIsToldAndLeavesNoFileAndNoDatabase) {
+    SetBuildOption(0);
+    MessageBoxWatcher boxes;
+    FailingGalleryDialog dialog;
+    dialog.failTables = true;
+    ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
+    RunStartup(dialog);
+    QTRY_COMPARE(boxes.boxes.size(), size_t{1});
+    EXPECT_EQ(boxes.boxes[0].text, "database or disk is full");
+    EXPECT_EQ(dialog.GetDatabase(), nullptr);
+    EXPECT_FALSE(fs::exists(db_));
+    EXPECT_EQ(dialog.GetTabCtrl().GetDatabase(), nullptr);
+}
+
+TEST_F(GalleryPane, ADialogGoneBeforeTheOpenIsPostedOpensNothing) {
+    SetBuildOption(0);
+    {
+        GalleryDialog dialog;
+        ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
+        dialog.DestroyWindow();
+    }
+    QTest::qWait(50);
+    EXPECT_FALSE(fs::exists(db_));
+}
+
+TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
+    SetBuildOption(0);
+    AllPageView& view = MakeView();
+    QTRY_VERIFY(view.GetDatabase() != nullptr);
+    view.SetOwnerWindow(&frame_);
+    view.SetPageChangedMessage(kPageChanged);
+    GalleryTabCtrl& tabs = view.GetDialog().GetTabCtrl();
+    auto click = [&](int item) {
+        QRect rect;
+        ASSERT_TRUE(tabs.GetItemRect(item, &rect));
+        QTest::mouseClick(tabs.GetControl(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    };
+    QStringList texts;
+    for (int i = 0; i < tabs.GetItemCount(); ++i) texts << tabs.GetControl()->tabText(i);
+    EXPECT_EQ(texts, QStringList({AfxLoadString(20000), AfxLoadString(20001), AfxLoadString(20002)}));
+
+    click(PAGE_PVP);
+    click(PAGE_HAP);
+    click(PAGE_HAP);
+    view.SelectPage(PAGE_HDP);
+    view.SelectPage(PAGE_HDP);
+    QTest::qWait(20);
+    EXPECT_EQ(frame_.pageChanges, (std::vector<int>{FILETYPE_PVP, FILETYPE_HAP, FILETYPE_HDP}));
+    EXPECT_EQ(tabs.GetCurSel(), PAGE_HDP);
+
+    // Pages fill the control below the tabs, inside the 3-pixel margins; only the current one shows.
+    view.MoveWindow(0, 0, 500, 300);
+    QTRY_COMPARE(tabs.GetWidget()->size(), QSize(500, 300));
+    QRect item;
+    ASSERT_TRUE(tabs.GetItemRect(0, &item));
+    const int top = item.top() + item.height() + 5;
+    for (int i = 0; i < GalleryTabCtrl::kPageCount; ++i) {
+        QWidget* page = tabs.GetPage(i)->GetWidget();
+        EXPECT_EQ(page->geometry(), QRect(item.left(), top, 500 - item.left() - 3, 300 - top - 3));
+        EXPECT_EQ(page->isVisible(), i == PAGE_HDP);
+    }
+}
+
+TEST_F(GalleryPane, IdleThumbnailWorkGoesOnUntilEveryPageIsDone) {
+    for (const char* name : {"a.hap", "b.hap"}) fs::copy_file(kDefault + "Male.hax", gallery_ + "/" + name);
+    FolderDialogAnswer answer(IDOK);
+    AllPageView& view = MakeView();
+    QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+    ASSERT_EQ(view.GetDialog().GetTabCtrl().GetCurrentIndex(), PAGE_HDP);
+    ASSERT_EQ(Listed(view.GetDialog(), PAGE_HDP), 0);
+    ASSERT_EQ(Listed(view.GetDialog(), PAGE_HAP), 2);
+
+    // Each answer is non-zero exactly while the other page had work left.
+    GalleryListPage& voices = *view.GetDialog().GetTabCtrl().GetPage(PAGE_HAP);
+    int steps = 0;
+    for (bool more = true; more && steps < 50; ++steps) {
+        const bool workLeft = voices.GetThumbnailCursor() < voices.GetList().GetItemCount();
+        more = view.LoadNextThumbnail() != 0;
+        EXPECT_EQ(more, workLeft) << "step " << steps;
+    }
+    EXPECT_GE(steps, 3);
+    EXPECT_LT(steps, 50);
+    EXPECT_EQ(Sql(db_, "SELECT count(*) FROM HAP WHERE tpfilepath LIKE '" + root_ + "/Thumbnail/HAP/%'"), "2");
+}
+
+TEST_F(GalleryPane, WithoutTheDialogsWindowEveryRequestAnswersNothing) {
+    AllPageView view;
+    view.SetOwnerWindow(&frame_);
+    view.SetThumbnailSize(64, 64);
+    view.RefreshItem(FILETYPE_HDP, "x.hdp");
+    view.SelectPage(PAGE_PVP);
+    EXPECT_EQ(view.LoadNextThumbnail(), 0);
+    EXPECT_EQ(view.GetDatabase(), nullptr);
+    EXPECT_EQ(view.RebuildDatabase(), 0);
+}
+
+}  // namespace
