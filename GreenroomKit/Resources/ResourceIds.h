@@ -193,6 +193,31 @@
 #define IDI_HDP_ITEM 209
 #define IDI_HAP_ITEM 210
 #define IDI_PVP_ITEM 211
+// ---- Gallery page commands ---------------------------------------------------
+#define IDR_GALLERY_ITEM_MENU 226
+#define IDR_GALLERY_PAGE_MENU 227
+#define ID_PAGE_EDIT 32964
+#define ID_PAGE_DELETE 32965
+#define ID_PAGE_ADD 32966
+#define ID_PAGE_RENAME 32967
+#define ID_PAGE_COPY 32968
+#define ID_PAGE_ARRANGE 32972
+#define ID_PAGE_CREATE_NEW 32973
+#define ID_PAGE_VIEW_THUMBNAILS 32974
+#define ID_PAGE_VIEW_LARGE_ICONS 32975
+#define ID_PAGE_VIEW_SMALL_ICONS 32976
+#define ID_PAGE_VIEW_LIST 32977
+#define ID_PAGE_VIEW_REPORT 32978
+#define ID_PAGE_SORT_NAME 32979
+#define ID_PAGE_SORT_FOLDER 32980
+#define ID_PAGE_SORT_DATE 32981
+#define ID_PAGE_SORT_SIZE 32982
+#define ID_PAGE_SORT_AUTHOR 32983
+#define ID_PAGE_SORT_COMPANY 32984
+#define ID_PAGE_SORT_TITLE 32985
+#define ID_PAGE_SORT_KEYWORD 32986
+#define IDS_GALLERY_FILE_LISTED 20008
+#define IDS_GALLERY_REPLACE_FILE 32673
 // ---- Gallery pane ------------------------------------------------------------
 #define IDD_GALLERY 130
 #define IDD_GALLERY_WAIT 229
