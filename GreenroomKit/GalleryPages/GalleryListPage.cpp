@@ -86,6 +86,7 @@ GalleryListPage::GalleryListPage(const GalleryPageValues& values, CWnd* parent)
 
 GalleryListPage::~GalleryListPage() {
     if (QWidget* widget = GetWidget(); widget && sizeWatcher) widget->removeEventFilter(sizeWatcher.get());
+    UnwatchContextMenus();
 }
 
 DaoSelect GalleryListPage::WholeTable() const { return GalleryQuery::WholeTable(values.type); }
@@ -130,6 +131,7 @@ BOOL GalleryListPage::OnInitDialog() {
         }
     }
 
+    WatchContextMenus();
     if (QWidget* widget = GetWidget()) {
         sizeWatcher = std::make_unique<SizeWatcher>(this);
         widget->installEventFilter(sizeWatcher.get());

@@ -7,6 +7,7 @@
 // PVPListPage differ only in their values (see GalleryListPages.h).
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <memory>
 #include <string>
@@ -20,9 +21,11 @@
 #include "OleDateTime.h"
 #include "ThumbListCtrl.h"
 
+class CCmdUI;
 class CDaoDatabase;
 class GalleryRecord;
 class QObject;
+struct ComboItemData;
 
 // The item data of every listed row; owned by the page.
 struct PageItem {
@@ -46,6 +49,10 @@ struct TooltipFields {
 
 inline constexpr int kPageItemLimit = 1000;
 
+// The program's full name (strings 10001 and 10002 joined), the caption of
+// the pages' own questions.
+QString ProgramFullName();
+
 // The values that tell the three pages apart.
 struct GalleryPageValues {
     GalleryFileType type;
@@ -54,6 +61,9 @@ struct GalleryPageValues {
     UINT iconId;
     const char* viewModeEntry;  // section "Options"
     const char* totalEntry;     // section "NUMBER"
+    const char* fileFilter;     // the file dialogs' filter, "HDP Files (*.hdp)"
+    const char* addedExtension; // appended to a chosen path that lacks the table name, ".HDP"
+    const char* keptExtension;  // what a rename keeps or appends, ".hdp"
 };
 
 class GalleryListPage : public CDialog {
@@ -71,6 +81,64 @@ public:
         if (fields) tooltipFields = *fields;
     }
     void SetAutoArrange(BOOL arrange) { autoArrange = arrange ? 1 : 0; }
+    // The ids the page posts to its owner; 0 posts nothing.
+    void SetSelectMessage(UINT id) { selectMessage = id; }
+    void SetDoubleClickMessage(UINT id) { doubleClickMessage = id; }
+    void SetListEmptiedMessage(UINT id) { listEmptiedMessage = id; }
+    void SetSelectionClearedMessage(UINT id) { selectionClearedMessage = id; }
+    void SetViewModeMessage(UINT id) { viewModeMessage = id; }
+    void SetEditFileMessage(UINT id) { editFileMessage = id; }
+    void SetPropertiesMessage(UINT id) { propertiesMessage = id; }
+    void SetCreateNewMessage(UINT id) { createNewMessage = id; }
+
+    // Commands forwarded by the gallery pane. ExecutePageCommand takes
+    // 33001-33014, ExecuteItemCommand 33011-33014; other ids do nothing.
+    void ExecutePageCommand(UINT id);
+    void ExecuteItemCommand(UINT id);
+    void SetViewMode(UINT id);  // 33001-33005: view mode 1-5, not posted
+    void SortBy(UINT id);       // 40008-40015 stand for 32979-32986
+    void UpdateSortCommand(CCmdUI* cmdUI);
+    // Only the rows of the item's category id (-1: all rows).
+    void FilterByCategory(const ComboItemData* item);
+    // 1 with the selected item's full path, 0 when nothing is selected.
+    int GetSelectedPath(std::string* path);
+    // Posts the select message for the selection, or selection-cleared.
+    void NotifySelection();
+    void EditSelected();
+    void ShowSelectedProperties();
+    void ArrangeIcons();
+    int IsEditingLabel() const { return labelEditing; }
+
+    // 1 when the table has a row for the file, 0 when it has none; -1 when
+    // there is no database or the table cannot be read.
+    int IsInTable(const std::string& path);
+    // Adds a row for an existing file, reloads and selects it. 1, or 0 when
+    // nothing could be added (the table cannot be opened, no database, the
+    // row limit reached).
+    int AddFile(const std::string& path);
+    void AddWithDialog();
+    void DeleteSelected();
+    void CopySelected();
+    void RenameSelected();
+    // Renames the item's file within its folder, never over another file; 1 on success.
+    int RenameFile(int item, const std::string& newName);
+    int RenameRow(const std::string& folder, const std::string& oldName, const std::string& newName);
+
+    // The page's own commands, from its context menus.
+    void OnItemCommand(UINT id);  // 32964-32968
+    void OnCreateNewCommand();    // 32973
+    void OnViewModeCommand(UINT id);  // 32974-32978: view mode 1-5, posted
+    void OnSortCommand(UINT id);      // 32979-32986
+    // The list's notifications.
+    void OnItemChanged(NMHDR* header, LRESULT* result);
+    void OnDblClk(NMHDR* header, LRESULT* result);
+    void OnFocusChange(NMHDR* header, LRESULT* result);
+    void OnBeginLabelEdit(NMHDR* header, LRESULT* result);
+    void OnEndLabelEdit(NMHDR* header, LRESULT* result);
+    // The menu for a right click or the menu key over `wnd`, at a screen point.
+    void OnContextMenu(CWnd* wnd, QPoint point);
+    // Hands the list's notifications to the handlers above.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     // Appends the rows of `query` (of baseQuery when it names no table) to
     // the list, in filename order; see the file's comment for the limits.
@@ -114,6 +182,8 @@ public:
     int GetThumbnailCursor() const { return thumbnailCursor; }
     int GetViewMode() const { return viewMode; }
     int GetSortColumn() const { return sortColumn; }
+    UINT GetSortCommand() const { return sortCommand; }
+    const char* GetPathBuffer() const { return pathBuffer; }
     void SetViewModeValue(int mode) { viewMode = mode; }
 
     void OnSize(int cx, int cy);
@@ -126,11 +196,24 @@ protected:
     virtual int CopyInfo(GalleryRecord& row, int* categoryChanged) = 0;
     // Whether the image callback makes a missing thumbnail at once.
     virtual bool MakesThumbnailOnRequest() const { return false; }
+    // The head animation page lays the thumbnail list's editor over the
+    // name before the list's own label edit.
+    virtual bool OpensEditorBeforeRename() const { return false; }
+    // The caption of the copy's overwrite question; empty: the application's name.
+    virtual QString CopyQuestionCaption() const { return {}; }
 
     CHostedStatusBar statusBar;
     ThumbListCtrl list;
     CDaoDatabase* database = nullptr;
     CWnd* owner = nullptr;
+    UINT selectMessage = 0;
+    UINT doubleClickMessage = 0;
+    UINT listEmptiedMessage = 0;
+    UINT selectionClearedMessage = 0;
+    UINT viewModeMessage = 0;
+    UINT editFileMessage = 0;
+    UINT propertiesMessage = 0;
+    UINT createNewMessage = 0;
     UINT sortCommand = 32979;
     int labelEditing = 0;
     TooltipFields tooltipFields;
@@ -155,9 +238,24 @@ private:
     void FreeAllItems();
     void CreateThumbnailImages();
     void StoreRowThumbnail(GalleryRecord& row);
-    void ArrangeIcons();
+    // Index of the first selected item, -1 for none.
+    int SelectedIndex() const;
+    std::string ItemPath(const PageItem& item) const;
+    // Copies the path into pathBuffer and posts `message` with it.
+    void PostPath(UINT message, const std::string& path);
+    void Post(UINT message, LPARAM lParam);
+    int TableRowCount();
+    // The chosen path with the page's extension appended when its own lacks the table name.
+    std::string WithPageExtension(const std::string& path) const;
+    void SelectItem(int index);
+    // Right clicks and the menu key over the list reach OnContextMenu.
+    void WatchContextMenus();
+    void UnwatchContextMenus();
 
     GalleryPageValues values;
     std::vector<std::unique_ptr<PageItem>> items;
     std::unique_ptr<QObject> sizeWatcher;
+    std::unique_ptr<QObject> menuWatcher;
+
+    DECLARE_MESSAGE_MAP()
 };

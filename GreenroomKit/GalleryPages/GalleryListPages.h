@@ -1,6 +1,8 @@
 // The gallery's three list pages: head definition packs, head animation packs
 // and projects. The project page makes a missing thumbnail as soon as the
-// list asks for its picture.
+// list asks for its picture; the head animation page opens the thumbnail
+// list's editor before a rename; both ask their copy's overwrite question
+// under the program's full name.
 #pragma once
 
 #include "GalleryDbHelper.h"
@@ -27,6 +29,8 @@ public:
 protected:
     std::unique_ptr<GalleryRecord> NewRecord() override { return std::make_unique<HAPRecord>(database); }
     int CopyInfo(GalleryRecord& row, int* changed) override { return GalleryDbHelper::CopyHAPInfo(row, changed); }
+    bool OpensEditorBeforeRename() const override { return true; }
+    QString CopyQuestionCaption() const override;
 };
 
 class PVPListPage : public GalleryListPage {
@@ -40,4 +44,5 @@ protected:
         return GalleryDbHelper::CopyPVPInfo(static_cast<PVPRecord&>(row), changed);
     }
     bool MakesThumbnailOnRequest() const override { return true; }
+    QString CopyQuestionCaption() const override;
 };

@@ -1,12 +1,34 @@
 #include "GalleryPageFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "FileIo.h"
+#include "FileRename.h"
+#include "SafeFileWriter.h"
+
+namespace {
+
+[[noreturn]] void ThrowFileError(const std::string& what, const std::string& path, int error) {
+    throw CFileException(path + " could not be " + what + ": " + std::strerror(error) + ".");
+}
+
+}  // namespace
+
+void CFile::Rename(const std::string& oldName, const std::string& newName) {
+    if (const int error = RenameNoReplace(oldName.c_str(), newName.c_str())) ThrowFileError("renamed", oldName, error);
+}
+
+void CFile::Remove(const std::string& path) {
+    if (std::remove(path.c_str()) != 0) ThrowFileError("removed", path, errno);
+}
 
 namespace GalleryPageFiles {
 
@@ -19,7 +41,7 @@ int (*removeHook)(const char*) = nullptr;
 void RemoveThumbnail(const std::string& path) {
     const int error = removeHook ? removeHook(path.c_str()) : (std::remove(path.c_str()) == 0 ? 0 : errno);
     if (error == 0 || error == ENOENT) return;
-    throw CFileException(path + " could not be removed: " + std::strerror(error) + ".");
+    ThrowFileError("removed", path, error);
 }
 
 void SetRemoveForTest(int (*remove)(const char* path)) { removeHook = remove; }
@@ -34,6 +56,28 @@ bool FileModified(const std::string& path, COleDateTime& modified) {
 bool FileExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+    struct stat a, b;
+    return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+bool CopyFileReplacing(const std::string& source, const std::string& target) {
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    SafeFileWriter out;
+    bool ok = out.Begin(target.c_str()) == 1;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ReadFully(in, buffer, sizeof buffer);
+        if (n < 0) ok = false;
+        else if (n > 0 && !WriteFully(out.fd(), buffer, static_cast<size_t>(n))) ok = false;
+        if (n < static_cast<ssize_t>(sizeof buffer)) break;
+    }
+    close(in);
+    return ok && out.Commit() == 1;
 }
 
 }  // namespace GalleryPageFiles

@@ -1,6 +1,6 @@
 // The file side of a gallery row that the list pages need beyond
-// GalleryDbHelper: removing thumbnail files (with the error a user is shown),
-// modification times and existence.
+// GalleryDbHelper: removing, renaming and copying files (with the error a
+// user is shown), modification times and existence.
 #pragma once
 
 #include <stdexcept>
@@ -12,6 +12,15 @@
 class CFileException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The file operations whose failure the user is shown.
+class CFile {
+public:
+    // Renames without ever replacing a file of the new name.
+    static void Rename(const std::string& oldName, const std::string& newName);
+    // A file already gone is an error too.
+    static void Remove(const std::string& path);
 };
 
 namespace GalleryPageFiles {
@@ -27,5 +36,12 @@ void SetRemoveForTest(int (*remove)(const char* path));
 bool FileModified(const std::string& path, COleDateTime& modified);
 
 bool FileExists(const std::string& path);
+
+// Whether both paths name one file (the same device and inode).
+bool SameFile(const std::string& first, const std::string& second);
+
+// Copies `source` over `target` through a temporary file beside it, so a
+// failed copy leaves the target as it was. False on any failure.
+bool CopyFileReplacing(const std::string& source, const std::string& target);
 
 }  // namespace GalleryPageFiles

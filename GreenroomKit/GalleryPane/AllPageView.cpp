@@ -1,6 +1,6 @@
 #include "AllPageView.h"
 
-#include <QDialog>
+#include <QWidget>
 
 #include "GalleryListPage.h"
 
@@ -27,22 +27,58 @@ void AllPageView::OnSize(UINT nType, int cx, int cy) {
     if (HasDialog()) m_dialog.MoveWindow(0, 0, cx, cy);
 }
 
+GalleryListPage* AllPageView::Current() {
+    return HasDialog() ? m_dialog.GetTabCtrl().GetCurrentPage() : nullptr;
+}
+
+GalleryListPage* AllPageView::OfType(int type) {
+    return HasDialog() ? m_dialog.GetTabCtrl().GetPageOfType(type) : nullptr;
+}
+
 template <typename Fn>
 void AllPageView::ForAllPages(Fn fn) {
     if (!HasDialog()) return;
     for (int i = 0; i < GalleryTabCtrl::kPageCount; ++i) {
-        if (GalleryListPage* page = Tabs().GetPage(i)) fn(*page);
+        if (GalleryListPage* page = m_dialog.GetTabCtrl().GetPage(i)) fn(*page);
     }
 }
 
 void AllPageView::SetOwnerWindow(CWnd* owner) {
     if (!HasDialog()) return;
     ForAllPages([owner](GalleryListPage& page) { page.SetOwnerWindow(owner); });
-    Tabs().SetOwnerWindow(owner);
+    m_dialog.GetTabCtrl().SetOwnerWindow(owner);
 }
 
-void AllPageView::SetPageChangedMessage(UINT message) {
-    if (HasDialog()) Tabs().SetPageChangedMessage(message);
+void AllPageView::SetSelectMessage(UINT message) {
+    ForAllPages([message](GalleryListPage& page) { page.SetSelectMessage(message); });
+}
+
+void AllPageView::SetDoubleClickMessage(UINT message) {
+    ForAllPages([message](GalleryListPage& page) { page.SetDoubleClickMessage(message); });
+}
+
+void AllPageView::SetListEmptiedMessage(UINT message) {
+    ForAllPages([message](GalleryListPage& page) { page.SetListEmptiedMessage(message); });
+}
+
+void AllPageView::SetPropertiesMessage(UINT message) {
+    ForAllPages([message](GalleryListPage& page) { page.SetPropertiesMessage(message); });
+}
+
+void AllPageView::SetEditFileMessage(UINT message) {
+    ForAllPages([message](GalleryListPage& page) { page.SetEditFileMessage(message); });
+}
+
+void AllPageView::SetSelectionClearedMessage(UINT message) {
+    ForAllPages([message](GalleryListPage& page) { page.SetSelectionClearedMessage(message); });
+}
+
+void AllPageView::SetViewModeMessage(UINT message) {
+    ForAllPages([message](GalleryListPage& page) { page.SetViewModeMessage(message); });
+}
+
+void AllPageView::SetCreateNewMessage(UINT message) {
+    ForAllPages([message](GalleryListPage& page) { page.SetCreateNewMessage(message); });
 }
 
 void AllPageView::SetThumbnailSize(int cx, int cy) {
@@ -61,17 +97,65 @@ void AllPageView::RefreshAllPages() {
     ForAllPages([](GalleryListPage& page) { page.RefreshAll(); });
 }
 
-void AllPageView::RefreshItem(int type, const QString& path) {
-    if (!HasDialog()) return;
-    if (GalleryListPage* page = Tabs().GetPageOfType(type)) page->RefreshItem(path.toStdString());
+void AllPageView::SetPageChangedMessage(UINT message) {
+    if (HasDialog()) m_dialog.GetTabCtrl().SetPageChangedMessage(message);
 }
 
 void AllPageView::SelectPage(GalleryPageIndex index) {
-    if (HasDialog()) Tabs().SelectPage(index);
+    if (HasDialog()) m_dialog.GetTabCtrl().SelectPage(index);
+}
+
+void AllPageView::SetViewMode(UINT command) {
+    if (GalleryListPage* page = Current()) page->SetViewMode(command);
+}
+
+void AllPageView::ExecutePageCommand(UINT command) {
+    if (GalleryListPage* page = Current()) page->ExecutePageCommand(command);
+}
+
+void AllPageView::ExecuteItemCommand(UINT command) {
+    if (GalleryListPage* page = Current()) page->ExecuteItemCommand(command);
+}
+
+void AllPageView::SortBy(UINT command) {
+    if (GalleryListPage* page = Current()) page->SortBy(command);
+}
+
+void AllPageView::UpdateSortCommand(CCmdUI* cmdUI) {
+    if (GalleryListPage* page = Current()) page->UpdateSortCommand(cmdUI);
+}
+
+void AllPageView::FilterByCategory(const ComboItemData* item) {
+    if (GalleryListPage* page = Current()) page->FilterByCategory(item);
+}
+
+int AllPageView::IsEditingLabel() {
+    GalleryListPage* page = Current();
+    return page ? page->IsEditingLabel() : 0;
+}
+
+void AllPageView::RefreshItem(int type, const std::string& path) {
+    if (GalleryListPage* page = OfType(type)) page->RefreshItem(path);
+}
+
+void AllPageView::AddOrRefreshItem(int type, const std::string& path) {
+    GalleryListPage* page = OfType(type);
+    if (!page) return;
+    if (page->IsInTable(path) == 1) page->RefreshItem(path);
+    else page->AddFile(path);
+}
+
+int AllPageView::GetSelectedPath(int type, std::string* path) {
+    GalleryListPage* page = OfType(type);
+    return page && path ? page->GetSelectedPath(path) : 0;
+}
+
+void AllPageView::ArrangeIcons(int type) {
+    if (GalleryListPage* page = OfType(type)) page->ArrangeIcons();
 }
 
 int AllPageView::LoadNextThumbnail() {
-    return HasDialog() ? Tabs().LoadNextThumbnail() : 0;
+    return HasDialog() ? m_dialog.GetTabCtrl().LoadNextThumbnail() : 0;
 }
 
 CDaoDatabase* AllPageView::GetDatabase() {

@@ -1,16 +1,21 @@
 // The gallery pane: the upper pane of the main frame's splitter, a view
 // made by its runtime class that holds the gallery dialog over its whole
 // area. The main frame never calls a page: every request comes here and is
-// handed to the dialog's tab control. Without the dialog's window every
-// request does nothing and answers 0 (or none).
+// handed to the current page, to the page of a file type (0 projects, 1
+// head definition packs, 2 head animation packs; another type does nothing)
+// or to all three. Without the dialog's window every request does nothing
+// and answers 0 (or none).
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include "GalleryDialog.h"
 #include "View.h"
 
+class CCmdUI;
 class CDaoDatabase;
+class GalleryListPage;
+struct ComboItemData;
 struct TooltipFields;
 
 class AllPageView : public CView {
@@ -24,23 +29,52 @@ public:
 
     GalleryDialog& GetDialog() { return m_dialog; }
 
-    void SetOwnerWindow(CWnd* owner);
-    void SetPageChangedMessage(UINT message);
+    // All pages.
+    void SetOwnerWindow(CWnd* owner);  // the tab control's owner too
+    void SetSelectMessage(UINT message);
+    void SetDoubleClickMessage(UINT message);
+    void SetListEmptiedMessage(UINT message);
+    void SetPropertiesMessage(UINT message);
+    void SetEditFileMessage(UINT message);
+    void SetSelectionClearedMessage(UINT message);
+    void SetViewModeMessage(UINT message);
+    void SetCreateNewMessage(UINT message);
     void SetThumbnailSize(int cx, int cy);
     void SetTooltipFields(const TooltipFields* fields);
     void SetAutoArrange(BOOL arrange);
     void RefreshAllPages();
-    // By file type (0-2); another type does nothing.
-    void RefreshItem(int type, const QString& path);
+
+    // The tab control.
+    void SetPageChangedMessage(UINT message);
     void SelectPage(GalleryPageIndex index);
-    // One step of idle thumbnail work; non-zero while work is left.
+
+    // The current page.
+    void SetViewMode(UINT command);
+    void ExecutePageCommand(UINT command);
+    void ExecuteItemCommand(UINT command);
+    void SortBy(UINT command);
+    void UpdateSortCommand(CCmdUI* cmdUI);
+    void FilterByCategory(const ComboItemData* item);
+    int IsEditingLabel();
+
+    // The page of a file type.
+    void RefreshItem(int type, const std::string& path);
+    // Re-reads the file's row when the page's table has it, else adds the file.
+    void AddOrRefreshItem(int type, const std::string& path);
+    int GetSelectedPath(int type, std::string* path);
+    void ArrangeIcons(int type);
+
+    // One step of idle thumbnail work, the current page first; non-zero
+    // while work is left.
     int LoadNextThumbnail();
     CDaoDatabase* GetDatabase();
+    // A file error that ends the rebuild is told in a box; 0 then.
     int RebuildDatabase();
 
 private:
     bool HasDialog() const { return m_dialog.GetSafeHwnd() != nullptr; }
-    GalleryTabCtrl& Tabs() { return m_dialog.GetTabCtrl(); }
+    GalleryListPage* Current();
+    GalleryListPage* OfType(int type);
     template <typename Fn>
     void ForAllPages(Fn fn);
 

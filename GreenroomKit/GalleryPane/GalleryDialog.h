@@ -18,7 +18,7 @@
 
 #include "Dialog.h"
 #include "GalleryDbHelper.h"
-#include "GalleryMessages.h"
+#include "GalleryDialogMessages.h"
 #include "GalleryTabCtrl.h"
 #include "ScanProgressDialog.h"
 

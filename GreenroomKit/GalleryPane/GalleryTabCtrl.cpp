@@ -89,6 +89,7 @@ void GalleryTabCtrl::SwitchTo(GalleryPageIndex index) {
     if (GalleryListPage* page = GetCurrentPage()) {
         page->ShowWindow(SW_SHOW);
         if (QWidget* widget = page->GetWidget()) widget->setFocus();
+        page->NotifySelection();
     }
     if (m_owner && m_pageChangedMessage)
         m_owner->PostMessage(m_pageChangedMessage, static_cast<WPARAM>(TypeOfPage(index)), 0);

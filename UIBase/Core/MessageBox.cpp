@@ -10,10 +10,15 @@
 #include "WinApp.h"
 
 int AfxMessageBox(const QString& text, UINT nType) {
+    return AfxMessageBox(text, QString(), nType);
+}
+
+int AfxMessageBox(const QString& text, const QString& caption, UINT nType) {
     QWidget* parent = QApplication::activeWindow();
     if (!parent && AfxGetMainWnd()) parent = AfxGetMainWnd()->GetWidget();
     QMessageBox box(parent);
-    box.setWindowTitle(AfxGetApp() ? QString::fromStdString(AfxGetApp()->m_pszAppName) : QString());
+    const QString appName = AfxGetApp() ? QString::fromStdString(AfxGetApp()->m_pszAppName) : QString();
+    box.setWindowTitle(caption.isEmpty() ? appName : caption);
     box.setText(text);
     switch (nType & 0xF0) {
         case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -21,5 +21,7 @@ inline constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
 inline constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
 
 int AfxMessageBox(const QString& text, UINT nType = MB_OK);
+// With its own caption; an empty one gives the application's name.
+int AfxMessageBox(const QString& text, const QString& caption, UINT nType);
 // The text is the resource string; a missing string gives an empty box.
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK);

@@ -24,6 +24,7 @@
 #include "GalleryDataFolder.h"
 #include "GalleryDialog.h"
 #include "GalleryListPage.h"
+#include "GalleryMessages.h"
 #include "GalleryShowFixtures.h"
 #include "ProfileNames.h"
 #include "ProgramResources.h"
@@ -40,7 +41,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr UINT kPageChanged = 0x7406;
 const std::string kDefault = std::string(PV_STAGE_DIR) + "/Default/";
 
 // The main window: keeps the messages the gallery posts it.
@@ -55,13 +55,24 @@ public:
         EXPECT_EQ(lParam, 0);
         return 0;
     }
+    LRESULT OnSelect(WPARAM wParam, LPARAM, const std::string& path) {
+        announcements.push_back("select " + std::to_string(wParam) + " " + path);
+        return 0;
+    }
+    LRESULT OnCleared(WPARAM wParam, LPARAM) {
+        announcements.push_back("cleared " + std::to_string(wParam));
+        return 0;
+    }
     int splashCloses = 0;
     std::vector<int> pageChanges;
+    std::vector<std::string> announcements;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TestFrame, CWnd)
     ON_MESSAGE(WM_SPLASH_CLOSE, OnSplashClose)
-    ON_MESSAGE(kPageChanged, OnPageChanged)
+    ON_MESSAGE(WM_GALLERY_PAGE_CHANGED, OnPageChanged)
+    ON_MESSAGE(WM_GALLERY_SELECT, OnSelect)
+    ON_MESSAGE(WM_GALLERY_SELECTION_CLEARED, OnCleared)
 END_MESSAGE_MAP()
 
 // Answers the folder dialog whenever it comes up: OK or Cancel, after
@@ -377,11 +388,14 @@ TEST_F(GalleryPane, ADialogGoneBeforeTheOpenIsPostedOpensNothing) {
 }
 
 TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
-    SetBuildOption(0);
+    WriteGalleryFiles();
+    FolderDialogAnswer answer(IDOK);
     AllPageView& view = MakeView();
-    QTRY_VERIFY(view.GetDatabase() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
     view.SetOwnerWindow(&frame_);
-    view.SetPageChangedMessage(kPageChanged);
+    view.SetPageChangedMessage(WM_GALLERY_PAGE_CHANGED);
+    view.SetSelectMessage(WM_GALLERY_SELECT);
+    view.SetSelectionClearedMessage(WM_GALLERY_SELECTION_CLEARED);
     GalleryTabCtrl& tabs = view.GetDialog().GetTabCtrl();
     auto click = [&](int item) {
         QRect rect;
@@ -392,6 +406,12 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
     for (int i = 0; i < tabs.GetItemCount(); ++i) texts << tabs.GetControl()->tabText(i);
     EXPECT_EQ(texts, QStringList({AfxLoadString(20000), AfxLoadString(20001), AfxLoadString(20002)}));
 
+    // The head animation page has its one item selected; the others none.
+    GalleryListPage& voices = *tabs.GetPage(PAGE_HAP);
+    voices.GetList().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    QTest::qWait(20);
+    frame_.announcements.clear();
+
     click(PAGE_PVP);
     click(PAGE_HAP);
     click(PAGE_HAP);
@@ -399,6 +419,8 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
     view.SelectPage(PAGE_HDP);
     QTest::qWait(20);
     EXPECT_EQ(frame_.pageChanges, (std::vector<int>{FILETYPE_PVP, FILETYPE_HAP, FILETYPE_HDP}));
+    EXPECT_EQ(frame_.announcements,
+              (std::vector<std::string>{"cleared 0", "select 2 " + gallery_ + "/voice.hap", "cleared 1"}));
     EXPECT_EQ(tabs.GetCurSel(), PAGE_HDP);
 
     // Pages fill the control below the tabs, inside the 3-pixel margins; only the current one shows.
@@ -436,12 +458,46 @@ TEST_F(GalleryPane, IdleThumbnailWorkGoesOnUntilEveryPageIsDone) {
     EXPECT_EQ(Sql(db_, "SELECT count(*) FROM HAP WHERE tpfilepath LIKE '" + root_ + "/Thumbnail/HAP/%'"), "2");
 }
 
+TEST_F(GalleryPane, AddOrRefreshAddsANewFileAndReReadsAListedOne) {
+    WriteGalleryFiles();
+    FolderDialogAnswer answer(IDOK);
+    AllPageView& view = MakeView();
+    QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+    ASSERT_EQ(Listed(view.GetDialog(), PAGE_HDP), 2);
+
+    // A pack whose thumbnail can be drawn, as a page adds only those.
+    const std::string added = kDefault + "Male.hdx";
+    view.AddOrRefreshItem(7, added);
+    EXPECT_EQ(Counts(db_), "2|1|1");
+    view.AddOrRefreshItem(FILETYPE_HDP, added);
+    EXPECT_EQ(Sql(db_, "SELECT count(*) FROM HDP WHERE filename = 'Male.hdx'"), "1");
+    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 3);
+
+    const std::string listed = gallery_ + "/one.hdp";
+    WriteInfoPack(listed, 1, MakeInfo("Uno"));
+    fs::last_write_time(listed, fs::last_write_time(listed) + std::chrono::hours(1));
+    view.RefreshItem(5, listed);
+    EXPECT_EQ(Sql(db_, "SELECT title FROM HDP WHERE filename = 'one.hdp'"), "One");
+    view.AddOrRefreshItem(FILETYPE_HDP, listed);
+    EXPECT_EQ(Sql(db_, "SELECT title || '|' || count(*) FROM HDP WHERE filename = 'one.hdp'"), "Uno|1");
+    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 3);
+
+    std::string path = "untouched";
+    EXPECT_EQ(view.GetSelectedPath(7, &path), 0);
+    EXPECT_EQ(path, "untouched");
+}
+
 TEST_F(GalleryPane, WithoutTheDialogsWindowEveryRequestAnswersNothing) {
     AllPageView view;
     view.SetOwnerWindow(&frame_);
     view.SetThumbnailSize(64, 64);
     view.RefreshItem(FILETYPE_HDP, "x.hdp");
+    view.AddOrRefreshItem(FILETYPE_HDP, "x.hdp");
     view.SelectPage(PAGE_PVP);
+    view.ExecutePageCommand(33012);
+    std::string path;
+    EXPECT_EQ(view.GetSelectedPath(FILETYPE_HDP, &path), 0);
+    EXPECT_EQ(view.IsEditingLabel(), 0);
     EXPECT_EQ(view.LoadNextThumbnail(), 0);
     EXPECT_EQ(view.GetDatabase(), nullptr);
     EXPECT_EQ(view.RebuildDatabase(), 0);

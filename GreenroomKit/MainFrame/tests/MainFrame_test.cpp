@@ -12,7 +12,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QComboBox>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -26,9 +29,11 @@
 #include <vector>
 
 #include "AfxResources.h"
+#include "ComboItemData.h"
 #include "Dialog.h"
 #include "FaceModel.h"
 #include "FileContentBar.h"
+#include "GalleryDataFolder.h"
 #include "MainFrame.h"
 #include "ProfileNames.h"
 #include "ProgramFolder.h"
@@ -136,10 +141,14 @@ protected:
         fs::create_directories(dir_ / "tmp");
         setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
         app_.SetProfileStore(&profile_);
+        // The gallery starts on an empty database of its own.
+        GalleryDataFolder::SetExecutableFolderForTest(dir_.string());
+        app_.WriteProfileInt(kSectionOptions, kOptionConfigBuilddb.entry, 0);
     }
 
     void TearDown() override {
         frame_.reset();
+        GalleryDataFolder::Reset();
         unsetenv("TMPDIR");
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir_);
@@ -168,7 +177,9 @@ protected:
         ShowPackage package;
         const bool head = std::string(defaultName).ends_with(".hdx");
         EXPECT_EQ(package.ReadPack((kStage / "Default" / defaultName).c_str(), head ? 1 : 0), 1);
-        if (!element.empty()) EXPECT_EQ(package.SetElementPath(element.c_str(), slot, false), 1);
+        if (!element.empty()) {
+            EXPECT_EQ(package.SetElementPath(element.c_str(), slot, false), 1);
+        }
         const fs::path path = dir_ / name;
         EXPECT_EQ(package.WritePackAs(path.c_str(), head ? 1 : 0), 1);
         return path;
