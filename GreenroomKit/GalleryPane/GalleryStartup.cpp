@@ -142,7 +142,6 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
         built = BuildDatabase(building, m_includeSubfolders);
     }
     if (!built) {
-        m_database.reset();
         std::error_code ignored;
         fs::remove(building, ignored);
         QMessageBox box(GetWidget());
@@ -163,10 +162,12 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
         if (existed) fs::rename(path, GalleryDataFolder::BackupDatabasePath());
         fs::rename(building, path);
     } catch (const std::system_error&) {
+        // The old database and thumbnails go back in place and stay in use.
         RestoreThumbnailFolder();
         std::error_code ignored;
         if (existed && !fs::exists(path, ignored))
             fs::rename(GalleryDataFolder::BackupDatabasePath(), path, ignored);
+        fs::remove(building, ignored);
         OpenAndAttach(path);
         throw;
     }

@@ -362,6 +362,28 @@ TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain
     }
 }
 
+TEST_F(GalleryPane, ABackUpThatCannotBeReplacedIsToldAndTheOldDatabaseStaysInUse) {
+    WriteOldDatabase();
+    WriteGalleryFiles();
+    WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
+    WriteMarker(GalleryDataFolder::BackupDatabasePath() + "/in.use");  // a folder where the back-up goes
+    AllPageView& view = MakeView();
+    QTRY_VERIFY(view.GetDatabase() != nullptr);
+    const std::string before = RegistryFixture::ReadFile(db_);
+
+    FolderDialogAnswer answer(IDOK, gallery_);
+    MessageBoxWatcher boxes;
+    EXPECT_EQ(view.RebuildDatabase(), 0);
+    QTest::qWait(20);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains("tmp.mdb")) << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
+    ASSERT_NE(view.GetDatabase(), nullptr);
+    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 1);
+    EXPECT_TRUE(fs::exists(root_ + "/Thumbnail/HDP/OLD.BMP"));
+    EXPECT_FALSE(fs::exists(db_ + ".new"));
+}
+
 TEST_F(GalleryPane, AFailingTableAtStartUpIsToldAndLeavesNoFileAndNoDatabase) {
     SetBuildOption(0);
     MessageBoxWatcher boxes;
@@ -402,6 +424,10 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
         ASSERT_TRUE(tabs.GetItemRect(item, &rect));
         QTest::mouseClick(tabs.GetControl(), Qt::LeftButton, Qt::NoModifier, rect.center());
     };
+    // Enter and Escape leave the embedded dialog open.
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) QTest::keyClick(view.GetDialog().GetWidget(), key);
+    EXPECT_TRUE(view.GetDialog().IsWindowVisible());
+
     QStringList texts;
     for (int i = 0; i < tabs.GetItemCount(); ++i) texts << tabs.GetControl()->tabText(i);
     EXPECT_EQ(texts, QStringList({AfxLoadString(20000), AfxLoadString(20001), AfxLoadString(20002)}));

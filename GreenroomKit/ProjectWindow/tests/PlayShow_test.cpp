@@ -25,6 +25,8 @@
 #include "ShowPlayback.h"
 #include "ShowSchedule.h"
 #include "TemporaryWave.h"
+#include "ProjectWindowHarness.h"
+#include "ResourceIds.h"
 #include "ThumbnailMakers.h"
 #include "SoundTestSupport.h"
 #include "ViewTestSupport.h"
@@ -89,6 +91,20 @@ std::string Sox(const ScratchFolder& folder, const char* name, const char* secon
         std::string("sox -n -r 16000 -c 1 -b 16 ") + path + " synth " + seconds + " sine 300 vol 0.5";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return path;
+}
+
+// What sox reads of a wave: "rate channels bits samples".
+std::string SoxInfo(const ScratchFolder& folder, const std::string& wave) {
+    const std::string info = folder.Path("info.txt");
+    std::string command;
+    for (const char* field : {"-r", "-c", "-b", "-s"})
+        command += std::string(command.empty() ? "" : " && ") + "sox --i " + field + " " + wave + " >> " + info;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(info);
+    std::string out, word;
+    while (in >> word) out += (out.empty() ? "" : " ") + word;
+    std::remove(info.c_str());
+    return out;
 }
 
 void AddViseme(ShowData& show, int32_t start, int32_t duration, uint16_t viseme, int32_t value) {
@@ -222,17 +238,7 @@ TEST_F(TenSecondShow, TemporaryWaveHoldsTheSelectionAndTheClipMixedIn) {
     const std::string out = folder.Path("mix.wav");
     ASSERT_EQ(MakeTemporaryWave(show, media, PreviewWaveFormat(), range.startMs, range.endMs, out.c_str()), 1);
 
-    const std::string info = "sox --i -r " + out + " > " + folder.Path("i.txt") + " && sox --i -c " + out +
-                             " >> " + folder.Path("i.txt") + " && sox --i -b " + out + " >> " +
-                             folder.Path("i.txt") + " && sox --i -s " + out + " >> " + folder.Path("i.txt");
-    ASSERT_EQ(std::system(info.c_str()), 0);
-    std::ifstream in(folder.Path("i.txt"));
-    std::string rate, channels, bits, samples;
-    in >> rate >> channels >> bits >> samples;
-    EXPECT_EQ(rate, "16000");
-    EXPECT_EQ(channels, "1");
-    EXPECT_EQ(bits, "16");
-    EXPECT_EQ(samples, "32000");
+    EXPECT_EQ(SoxInfo(folder, out), "16000 1 16 32000");
 
     // The first second is the speech alone at half weight; the clip changes
     // the second.
@@ -255,20 +261,26 @@ TEST_F(TenSecondShow, RangesWithoutLengthAreEmpty) {
     EXPECT_FALSE(ShowPlayRange(show).IsEmpty());
 }
 
+// The program's default model with the default pack's head and face picture,
+// as the program loads it (without the picture the head renders black).
+std::unique_ptr<FaceModel> LoadDefaultHead(ShowPackage& head) {
+    char mesh[kMaxPath] = "";
+    std::unique_ptr<FaceModel> model(LoadTextFaceModel((std::string(PV_STAGE_DIR) + "/Models/MaleHead.pvm").c_str()));
+    if (!model || head.ReadPack((kDefault + "Male.hdx").c_str(), 1) != 1) return nullptr;
+    head.GetElementPath(mesh, sizeof mesh, ELEM_MESH, 0);
+    if (ReadBinaryFaceModel(model.get(), mesh, 0, 0, 0) != model.get() || SetFaceTextureFromPackage(head, *model) != 1)
+        return nullptr;
+    return model;
+}
+
 // The preview of the default head, its player and a playback of the show.
 class Preview : public TenSecondShow {
 protected:
     void SetUp() override {
         TestApp();
         TenSecondShow::SetUp();
-        ASSERT_EQ(head.ReadPack((kDefault + "Male.hdx").c_str(), 1), 1);
-        char mesh[kMaxPath] = "";
-        head.GetElementPath(mesh, sizeof mesh, ELEM_MESH, 0);
-        // The program's default model with the pack's head, as the program loads it.
-        model.reset(LoadTextFaceModel((std::string(PV_STAGE_DIR) + "/Models/MaleHead.pvm").c_str()));
+        model = LoadDefaultHead(head);
         ASSERT_TRUE(model);
-        ASSERT_EQ(ReadBinaryFaceModel(model.get(), mesh, 0, 0, 0), model.get());
-        ASSERT_EQ(SetFaceTextureFromPackage(head, *model), 1);
         parent = std::make_unique<QWidget>();
         view = new CHeadView(0, CPU_PATH_GENERIC, parent.get());
         ASSERT_NE(view->GetPlayer(), nullptr);
@@ -365,6 +377,100 @@ TEST_F(Preview, TestsRunOnThePlayersOwnClockAndEndByThemselves) {
         test(&player);
         EXPECT_TRUE(player.IsBusy());
         EXPECT_TRUE(viewtest::RunUntil([&] { return !player.IsBusy(); }, 20000));
+    }
+}
+
+// Playback as the user starts it: the Project Window's own toolbar buttons.
+class ProjectWindowPlay : public TenSecondShow {
+protected:
+    void SetUp() override {
+        TenSecondShow::SetUp();
+        window = std::make_unique<ProjectWindowHarness>();
+        ASSERT_TRUE(window->created && window->exposed);
+        model = LoadDefaultHead(head);
+        ASSERT_TRUE(model);
+        window->bar->SetModel(model.get());
+        window->bar->SetShowData(&show);
+        window->bar->SetShowPackage(&package);
+        view = window->Dialog().GetPreview();
+        player = view->GetPlayer();
+    }
+    void TearDown() override { window.reset(); }
+
+    bool Enabled(UINT id) {
+        window->bar->OnUpdateCmdUI(&window->owner, TRUE);
+        return window->Action(id)->isEnabled();
+    }
+
+    ShowPackage head;
+    std::unique_ptr<FaceModel> model;
+    std::unique_ptr<ProjectWindowHarness> window;
+    CHeadView* view = nullptr;
+    HeadPlayer* player = nullptr;
+};
+
+TEST_F(ProjectWindowPlay, PlayButtonPlaysTheMixOnceWithMovingFramesAndStopEndsIt) {
+    DiskAudio disk;
+    show.SetPlayRange(0, 40000);  // 2.5 s: the expression, a viseme, blinks
+    std::vector<QImage> frames;
+    QObject::connect(view, &CHeadView::frameShown, [&] {
+        if (player->IsBusy()) frames.push_back(view->GrabFrame());
+    });
+    window->Press(ID_PLAY);
+    ASSERT_TRUE(player->IsBusy());
+    EXPECT_FALSE(Enabled(ID_SPEECH_TEST)) << "the tests wait for the player";
+    EXPECT_TRUE(window->Action(ID_PLAY)->isChecked());
+    ASSERT_TRUE(viewtest::RunUntil([&] { return !player->IsBusy(); }, 30000));
+    viewtest::RunFor(300);
+
+    const std::string wave = window->Dialog().GetPlayback().GetTemporaryWavePath();
+    EXPECT_EQ(SoxInfo(folder, wave), "16000 1 16 40000");
+    const std::vector<uint8_t> data = soundtest::DataOf(soundtest::ReadFile(wave));
+    EXPECT_EQ(soundtest::FindPlays(disk.Output(), data, 0).size(), 1u) << "the mix once between silence";
+
+    // The face moves: many frames differ from the first, and none is black.
+    ASSERT_GT(frames.size(), 20u);
+    size_t moved = 0;
+    for (const QImage& frame : frames) {
+        moved += frame != frames.front();
+        EXPECT_NE(frame.pixel(frame.width() / 2, frame.height() / 2) & 0xFFFFFF, 0u) << "the head is drawn";
+    }
+    EXPECT_GT(moved, frames.size() / 2);
+
+    // The whole show, stopped by its button, then played again.
+    show.SetPlayRange(0, 0);
+    window->Press(ID_PLAY);
+    ASSERT_TRUE(player->IsBusy());
+    viewtest::RunFor(400);
+    EXPECT_GT(show.GetPlayPosition(), 0);
+    window->Press(ID_STOP);
+    EXPECT_FALSE(player->IsBusy());
+    EXPECT_EQ(window->Dialog().GetPlayback().GetStream()->GetBufferBytes(), 0u) << "closed";
+    EXPECT_EQ(show.GetPlayPosition(), 0);
+    window->Press(ID_PLAY);
+    EXPECT_TRUE(player->IsBusy());
+    window->Press(ID_STOP);
+    EXPECT_FALSE(player->IsBusy());
+}
+
+TEST_F(ProjectWindowPlay, WithoutASoundDriverEveryClickWarnsOnceAndNothingPlays) {
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    for (int click = 0; click < 2; ++click) {
+        const std::vector<QString> boxes = WatchBoxes([&] { window->Press(ID_PLAY); });
+        EXPECT_EQ(boxes, std::vector<QString>{AfxLoadString(IDS_SOUND_DEVICE_FAILED)});
+        EXPECT_FALSE(player->IsBusy());
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(AfxLoadString(IDS_SOUND_DEVICE_FAILED).isEmpty());
+}
+
+TEST_F(ProjectWindowPlay, TestButtonsRunOnThePlayersClockAndEndByThemselves) {
+    for (UINT test : {ID_SPEECH_TEST, ID_BLINK_TEST, ID_HEAD_MOTION_TEST}) {
+        ASSERT_TRUE(Enabled(test));
+        window->Press(test);
+        EXPECT_TRUE(player->IsBusy());
+        EXPECT_FALSE(Enabled(test));
+        EXPECT_TRUE(viewtest::RunUntil([&] { return !player->IsBusy(); }, 20000)) << test;
     }
 }
 
