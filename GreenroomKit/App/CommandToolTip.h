@@ -9,7 +9,7 @@
 #include "AfxTypes.h"
 
 inline constexpr int kToolTipBufferSize = 80;    // characters, with the terminator
-inline constexpr UINT kNewFileTipFirst = 34000;  // 34000 + view, views 0..2
+inline constexpr UINT kNewFileTipFirst = 34000;  // 34000 + view (GalleryPageIndex)
 
 // The string that holds the tip of a tool with this id; 0 for none (id 0 is
 // not answered, nor the new-file command outside the three views).
