@@ -122,18 +122,21 @@ def staged_speech_seconds(staged, root):
 
 
 def wait_for_end_of_speech(raw, speech, timeout):
-    """Waits until the output holds the speech and then a second of quiet."""
+    """Waits until the output holds the speech and then stays quiet: it stops
+    growing, or what it grew by is silence, for a second and a half."""
     deadline = time.time() + timeout
+    last_size, still_since = -1, time.time()
     while time.time() < deadline:
-        time.sleep(0.5)
-        if not os.path.exists(raw):
-            continue
-        data = open(raw, "rb").read()
-        samples = len(data) // 2
-        if samples < 16000 * (speech + 1):
-            continue
-        tail = data[-2 * 16000:]
-        if max(abs(int.from_bytes(tail[i:i + 2], "little", signed=True)) for i in range(0, len(tail), 64)) < 64:
+        time.sleep(0.25)
+        size = os.path.getsize(raw) if os.path.exists(raw) else 0
+        if size != last_size:
+            data = open(raw, "rb").read()[max(last_size, 0):]
+            loud = any(abs(int.from_bytes(data[i:i + 2], "little", signed=True)) >= 64
+                       for i in range(0, len(data) - 1, 64))
+            last_size = size
+            if loud:
+                still_since = time.time()
+        if size >= 2 * 16000 * speech and time.time() - still_since > 1.5:
             return True
     return False
 
@@ -145,7 +148,14 @@ def first_run(staged, shots, display):
     with open(hive, "w") as f:
         f.write("Windows Registry Editor Version 5.00\n\n"
                 "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Options]\n"
-                "\"OptionConfigBuilddb\"=dword:00000000\n")
+                "\"OptionConfigBuilddb\"=dword:00000000\n\n"
+                # A placement as a closed frame leaves it: the frame's first
+                # start without one computes an overflowing default rectangle.
+                "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Settings]\n"
+                "\"Main Frame Position.Left\"=dword:00000000\n"
+                "\"Main Frame Position.Top\"=dword:00000000\n"
+                "\"Main Frame Position.Width\"=dword:00000400\n"
+                "\"Main Frame Position.Height\"=dword:00000300\n")
     sound = os.path.join(root, "sound.raw")
     env = program_env(display, folders, sound)
     log = open(os.path.join(root, "program.log"), "w")
