@@ -62,17 +62,23 @@ void CGreenroomKitFrame::OnAbout() {
     box.SetShowLinks(TRUE);
     box.SetFirstLink(AfxLoadString(IDS_ABOUT_LINK1), 253, 237);
     box.SetSecondLink(AfxLoadString(IDS_ABOUT_LINK2), 253, 250);
+    const auto [first, second] = AboutTexts();
+    box.SetFirstText(first);
+    box.SetSecondText(second);
+    box.DoModal();
+}
+
+std::pair<QString, QString> CGreenroomKitFrame::AboutTexts() {
     RegistryKey key;
     key.Open(HKEY_LOCAL_MACHINE, kSuiteMachineKey);
     const QString user = MachineValue(key, "USERNAME");
     const QString company = MachineValue(key, "COMPANY");
     key.Close();
-    box.SetFirstText(AfxLoadString(IDS_ABOUT_PRODUCT) + " (" + ProgramFileVersion() + ")\n\n" +
-                     AfxLoadString(IDS_ABOUT_LICENSED) + "\n" + user + "\n" + company + "\n\n" +
-                     AfxLoadString(IDS_ABOUT_RIGHTS));
-    box.SetSecondText(AfxLoadString(IDS_ABOUT_TEXT1) + "\n" + AfxLoadString(IDS_ABOUT_TEXT2) + "\n" +
-                      AfxLoadString(IDS_ABOUT_TEXT3));
-    box.DoModal();
+    return {AfxLoadString(IDS_ABOUT_PRODUCT) + " (" + ProgramFileVersion() + ")\n\n" +
+                AfxLoadString(IDS_ABOUT_LICENSED) + "\n" + user + "\n" + company + "\n\n" +
+                AfxLoadString(IDS_ABOUT_RIGHTS),
+            AfxLoadString(IDS_ABOUT_TEXT1) + "\n" + AfxLoadString(IDS_ABOUT_TEXT2) + "\n" +
+                AfxLoadString(IDS_ABOUT_TEXT3)};
 }
 
 void CGreenroomKitFrame::OnOptions() {

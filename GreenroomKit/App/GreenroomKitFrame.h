@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "MainFrame.h"
 
+class GrmkitOptionDialog;
 class QObject;
 
 inline constexpr UINT WM_COPYDATA = 0x004A;
@@ -103,11 +105,16 @@ public:
     // The text of a menu item of the frame; empty when it has none.
     QString MenuItemText(UINT id) const;
 
+    // The two texts of the About box: product and version, the licensee
+    // from the suite's machine key, the rights; then the three lines.
+    static std::pair<QString, QString> AboutTexts();
+    // What the options sheet's values change in the frame and its panes.
+    void ApplyOptions(const GrmkitOptionDialog& dialog);
+
 private:
     // The query pane shown with the frame's thumbnail size, auto-arrange and
     // tool-tip fields.
     void PrepareQueryPane();
-    void ApplyOptions(const class GrmkitOptionDialog& dialog);
     void InstallToolTips();
 
     QString m_helpFile;

@@ -21,6 +21,8 @@
 #include "GalleryTabCtrl.h"
 #include "HelpViewer.h"
 #include "ListViewTypes.h"
+#include "OptionDialog.h"
+#include "RegistryKey.h"
 #include "ProjectWindowBar.h"
 #include "ResourceIds.h"
 
@@ -361,6 +363,50 @@ TEST_F(FrameCommands, PrivateMessagesOfThePanes) {
     EXPECT_TRUE(frame_->IsUntitled());
     EXPECT_EQ(frame_->SendMessage(WM_GALLERY_CREATE_NEW, FILETYPE_HAP, 0), 0);
     EXPECT_EQ(Studio(), (Strings{"-hap", "-default"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameCommands, AboutTextsNameTheVersionAndTheLicensee) {
+    auto [first, second] = CGreenroomKitFrame::AboutTexts();
+    EXPECT_EQ(first.toStdString(),
+              " GreenroomKit (1, 0, 0, 1)\n\nThis product is licensed to:\n\n\n\n"
+              "Copyright (C) Morvantis. All rights reserved.");
+    EXPECT_EQ(second.count('\n'), 2);
+    RegistryKey::CreateKey(HKEY_LOCAL_MACHINE, "Software\\Morvantis\\PuppetVoice\\1.0", "");
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\Morvantis\\PuppetVoice\\1.0"));
+    key.SetString("USERNAME", "Ada Lovelace");
+    key.SetString("COMPANY", "Analytical Engines");
+    key.Close();
+    first = CGreenroomKitFrame::AboutTexts().first;
+    EXPECT_TRUE(first.contains("licensed to:\nAda Lovelace\nAnalytical Engines\n\n")) << first.toStdString();
+}
+
+TEST_F(FrameCommands, OptionsTakeEffectByTheirRules) {
+    GrmkitOptionDialog options;
+    options.LoadFromProfile();
+    options.m_prjOption.m_nPercent = 2;
+    options.m_dbviewOption.m_nTnSize = 2;
+    options.m_dbviewOption.m_bAutoArrange = 0;
+    options.m_recordOption.m_nDclkExecStudio = 2;
+    options.m_recordOption.m_bTtoAuthor = 0;
+    frame_->ApplyOptions(options);
+    EXPECT_DOUBLE_EQ(frame_->GetBarScale(), 0.6);
+    EXPECT_EQ(frame_->GetThumbnailSizeOption(), 2);
+    EXPECT_FALSE(frame_->GetAutoArrange());
+    EXPECT_EQ(frame_->GetDoubleClickAction(), 2);
+    EXPECT_EQ(frame_->GetTooltips().author, 0);
+    EXPECT_EQ(frame_->GetTooltips().title, 1);
+    // A size outside the three keeps the option in force; a scale outside
+    // them is 1.0.
+    options.m_dbviewOption.m_nTnSize = 7;
+    options.m_prjOption.m_nPercent = 9;
+    frame_->ApplyOptions(options);
+    EXPECT_EQ(frame_->GetThumbnailSizeOption(), 2);
+    EXPECT_DOUBLE_EQ(frame_->GetBarScale(), 1.0);
 }
 
 }  // namespace
