@@ -122,16 +122,20 @@ QAction* FindMenuAction(QMenu* menu, UINT id) {
 
 }  // namespace
 
-// The text of a menu item of the frame, as the menu shows it.
-QString CGreenroomKitFrame::MenuItemText(UINT id) const {
+QAction* CGreenroomKitFrame::FindMenuItem(UINT id) const {
     QMenuBar* bar = GetMenuBar();
-    if (!bar) return QString();
+    if (!bar) return nullptr;
     for (QAction* top : bar->actions()) {
         if (QMenu* menu = top->menu()) {
-            if (QAction* action = FindMenuAction(menu, id)) return action->text();
+            if (QAction* action = FindMenuAction(menu, id)) return action;
         }
     }
-    return QString();
+    return nullptr;
+}
+
+QString CGreenroomKitFrame::MenuItemText(UINT id) const {
+    QAction* action = FindMenuItem(id);
+    return action ? action->text() : QString();
 }
 
 

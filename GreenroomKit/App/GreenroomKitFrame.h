@@ -13,6 +13,7 @@
 #include "MainFrame.h"
 
 class GrmkitOptionDialog;
+class QAction;
 class QObject;
 
 inline constexpr UINT WM_COPYDATA = 0x004A;
@@ -102,7 +103,9 @@ public:
     // A FileChangeNotice record; the channel answered its sender already.
     LRESULT OnCopyData(WPARAM, LPARAM, const std::string& record);
 
-    // The text of a menu item of the frame; empty when it has none.
+    // A menu item of the frame by its command, in any sub-menu; none when
+    // no item has it. The text is as the menu shows it.
+    QAction* FindMenuItem(UINT id) const;
     QString MenuItemText(UINT id) const;
 
     // The two texts of the About box: product and version, the licensee

@@ -28,17 +28,6 @@
 
 namespace {
 
-QAction* FindAction(QMenu* menu, UINT id) {
-    for (QAction* action : menu->actions()) {
-        if (QMenu* sub = action->menu()) {
-            if (QAction* found = FindAction(sub, id)) return found;
-        } else if (!action->isSeparator() && action->data().toUInt() == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 class FrameCommands : public AppTestbed {
 protected:
     void SetUp() override {
@@ -59,14 +48,7 @@ protected:
         AppTestbed::TearDown();
     }
 
-    QAction* MenuAction(UINT id) {
-        for (QAction* top : frame_->GetMenuBar()->actions()) {
-            if (QMenu* menu = top->menu()) {
-                if (QAction* found = FindAction(menu, id)) return found;
-            }
-        }
-        return nullptr;
-    }
+    QAction* MenuAction(UINT id) { return frame_->FindMenuItem(id); }
     // Opens the menu that holds the item (its items are brought up to date).
     QAction* Open(UINT id) {
         QAction* action = MenuAction(id);
