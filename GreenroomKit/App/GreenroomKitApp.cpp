@@ -157,11 +157,18 @@ int CPVGreenroomKitApp::ExitInstance() {
 
 BOOL CPVGreenroomKitApp::PreTranslateMessage(MSG* msg) {
     auto* frame = dynamic_cast<CPVGreenroomKitMainFrame*>(m_pMainWnd);
-    // While a list label is edited, the keys reach the edit field first.
-    if (frame && frame->GetSafeHwnd() && frame->IsWindowEnabled() && !frame->IsGalleryEditingLabel() &&
-        frame->PreTranslateMessage(msg)) {
-        return TRUE;
+    const bool frameReady = frame && frame->GetSafeHwnd() && frame->IsWindowEnabled();
+    if (frameReady && frame->IsGalleryEditingLabel()) {
+        // While a list label is edited the keys belong to the edit field:
+        // the windows below the frame get their look, the frame's
+        // accelerators (Delete, F2, ...) none.
+        for (QWidget* w = msg->target; w && w != frame->GetWidget(); w = w->parentWidget()) {
+            if (CWnd* wnd = CWnd::FromWidget(w); wnd && wnd->PreTranslateMessage(msg)) return TRUE;
+            if (w->isWindow()) break;
+        }
+        return FALSE;
     }
+    if (frameReady && frame->PreTranslateMessage(msg)) return TRUE;
     return CWinApp::PreTranslateMessage(msg);
 }
 

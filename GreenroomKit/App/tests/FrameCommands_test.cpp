@@ -4,6 +4,7 @@
 // command, the way it is given and what can be seen after it.
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +22,7 @@
 #include "GalleryTabCtrl.h"
 #include "HelpViewer.h"
 #include "ListViewTypes.h"
+#include "ListViewWidget.h"
 #include "OptionDialog.h"
 #include "RegistryKey.h"
 #include "ProjectWindowBar.h"
@@ -225,7 +227,18 @@ TEST_F(FrameCommands, DialogCommandsOpenTheirWindows) {
     Key(Qt::Key_Delete);
     EXPECT_GT(watcher.titles.size() + watcher.boxes.size(), before + 2);
     Key(Qt::Key_F2);
+    ASSERT_TRUE(frame_->IsGalleryEditingLabel());
+    // While the name is edited, Delete belongs to the edit field, not to
+    // the frame's accelerator.
+    const size_t shown = watcher.titles.size() + watcher.boxes.size();
+    GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
+    auto* field = page->GetList().GetListWidget()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::qWait(100);
+    EXPECT_EQ(watcher.titles.size() + watcher.boxes.size(), shown);
     EXPECT_TRUE(frame_->IsGalleryEditingLabel());
+    EXPECT_EQ(Rows(), 1);
 }
 
 TEST_F(FrameCommands, HelpAndTheWebSite) {
