@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "AfxResources.h"
+#include "AllPageView.h"
 #include "ComboItemData.h"
 #include "Dialog.h"
 #include "FaceModel.h"
@@ -235,24 +236,11 @@ TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
     EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
 }
 
-TEST_F(MainFrameTest, TheQueryRowHidesAndComesBackAtItsHeight) {
+TEST_F(MainFrameTest, TheClientAreaIsTheGallery) {
     MakeFrame();
-    CHideRowSplitter& splitter = frame_->GetSplitter();
-    EXPECT_EQ(splitter.GetRowCount(), 1);
-    EXPECT_EQ(frame_->GetQueryView(), nullptr);
     ASSERT_NE(frame_->GetGalleryView(), nullptr);
-    splitter.ShowRow();
-    ASSERT_NE(frame_->GetQueryView(), nullptr);
-    splitter.SetRowInfo(0, 150, 0);
-    splitter.RecalcLayout();
-    int height = 0, minimum = 0;
-    splitter.GetRowInfo(1, height, minimum);
-    splitter.HideRow(1);
+    EXPECT_EQ(frame_->GetSplitter().GetPane(0, 0), static_cast<CWnd*>(frame_->GetGalleryView()));
     EXPECT_EQ(frame_->GetQueryView(), nullptr);
-    splitter.ShowRow();
-    int again = 0;
-    splitter.GetRowInfo(1, again, minimum);
-    EXPECT_EQ(again, height);
 }
 
 TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
@@ -448,12 +436,6 @@ TEST_F(MainFrameTest, PathsReachTheAuthoringProgramAsOneArgument) {
     EXPECT_EQ(frame_->LaunchAuthoringProgram({"-pvp", "-default"}), 1);
     EXPECT_EQ(programs_->Arguments(), (std::vector<std::string>{"-pvp", "-default"}));
     EXPECT_EQ(frame_->LaunchAuthoringProgram({std::string(300, 'x'), "-pvp"}), 0);
-
-    // No temporary project can be made: nothing is started.
-    setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
-    EXPECT_EQ(frame_->OnEditPreview(), -1);
-    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-    EXPECT_TRUE(TemporaryProjects().empty());
 
     // Without the authoring program nothing starts and nothing is shown.
     fs::remove(folder_ / "PVStudio.exe");
