@@ -222,6 +222,8 @@ TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
     EXPECT_EQ(Window()->dockWidgetArea(projectDock), Qt::LeftDockWidgetArea);
     EXPECT_EQ(Window()->dockWidgetArea(contentDock), Qt::LeftDockWidgetArea);
     EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
+    // For a person to look at: the frame as it starts.
+    Window()->grab().save(PV_BINARY_DIR "/mainframe.png");
 
     // Dragged off, the Project Window floats elsewhere; the next size change
     // puts it back above the File Content Window.
