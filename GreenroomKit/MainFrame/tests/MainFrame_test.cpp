@@ -43,7 +43,6 @@
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "RecordingProgram.h"
-#include "SessionEnd.h"
 #include "ShowPackage.h"
 #include "WinApp.h"
 
@@ -288,13 +287,18 @@ TEST_F(MainFrameTest, ListModesAreKeptOnlyWhileTheOptionSaysSo) {
 TEST_F(MainFrameTest, SessionEndRunsTheCloseWorkOnce) {
     MakeFrame();
     Window()->setGeometry(30, 40, 820, 610);
-    const char byte = 1;
-    ASSERT_EQ(write(SessionEndWatcher::SignalPipeForTests(), &byte, 1), 1);
+    ASSERT_EQ(raise(SIGTERM), 0);
     QTRY_VERIFY(!frame_->GetSafeHwnd());
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 820);
     app_.WriteProfileInt(kSectionSettings, kEntryFrameWidth, 1);
     frame_->OnEndSession(TRUE);
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 1);
+
+    // Without a frame to end, SIGTERM ends the process again.
+    QTest::qWait(10);
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(MainFrameTest, TheToolbarComboListsTheCategoriesAndTheMenuGetsThem) {
