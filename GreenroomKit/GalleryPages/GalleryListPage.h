@@ -3,7 +3,10 @@
 // rows, keeps rows in line with their files (rows of missing files go, rows
 // of changed files are read again), keeps the table's total in the profile,
 // shows tips and status texts, sorts on header clicks and fills in the
-// items' thumbnails one per idle call. HDPListPage, HAPListPage and
+// items' thumbnails one per idle call. Its commands (from its context menus
+// and forwarded by the gallery pane) add, delete, copy and rename files,
+// change the view, the order and the category shown, and it tells its owner
+// which file is selected. HDPListPage, HAPListPage and
 // PVPListPage differ only in their values (see GalleryListPages.h).
 #pragma once
 
@@ -112,9 +115,10 @@ public:
     // 1 when the table has a row for the file, 0 when it has none; -1 when
     // there is no database or the table cannot be read.
     int IsInTable(const std::string& path);
-    // Adds a row for an existing file, reloads and selects it. 1, or 0 when
-    // nothing could be added (the table cannot be opened, no database, the
-    // row limit reached).
+    // Adds a row for an existing file, reloads and selects it. 1 once the
+    // table was opened (a file whose info cannot be read gets no row all the
+    // same); 0 without a database, at the row limit or when the table cannot
+    // be opened.
     int AddFile(const std::string& path);
     void AddWithDialog();
     void DeleteSelected();
@@ -141,7 +145,8 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     // Appends the rows of `query` (of baseQuery when it names no table) to
-    // the list, in filename order; see the file's comment for the limits.
+    // the list, in the order of the sort command in force (by name at first);
+    // see the file's comment for the limits.
     void Load(const DaoSelect& query = {});
     void ClearList();
     void InsertItem(PageItem* item, int index);

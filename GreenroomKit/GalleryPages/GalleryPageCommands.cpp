@@ -174,14 +174,10 @@ void GalleryListPage::OnContextMenu(CWnd* wnd, QPoint point) {
 }
 
 void GalleryListPage::OnItemCommand(UINT id) {
-    switch (id) {
-    case ID_PAGE_EDIT: EditSelected(); break;
-    case ID_PAGE_DELETE: DeleteSelected(); break;
-    case ID_PAGE_ADD: AddWithDialog(); break;
-    case ID_PAGE_RENAME: RenameSelected(); break;
-    case ID_PAGE_COPY: CopySelected(); break;
-    default: break;
-    }
+    // The menu's item commands in order, as the frame's forwarded ones.
+    constexpr UINT kFrameCommands[] = {ID_ITEM_EDIT, ID_ITEM_DELETE, ID_ITEM_ADD, ID_ITEM_RENAME, ID_ITEM_COPY};
+    static_assert(std::size(kFrameCommands) == ID_PAGE_COPY - ID_PAGE_EDIT + 1);
+    if (id >= ID_PAGE_EDIT && id <= ID_PAGE_COPY) ExecutePageCommand(kFrameCommands[id - ID_PAGE_EDIT]);
 }
 
 // ---- Forwarded commands -----------------------------------------------------------

@@ -272,7 +272,7 @@ void GalleryListPage::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
         newName = newName.substr(0, dot) + kept;
     }
     if (!SameNameIgnoringCase(newName, item->name)) {
-        if (IsPlainFileName(newName) && RenameFile(info->item.iItem, newName)) {
+        if (RenameFile(info->item.iItem, newName)) {
             if (RenameRow(item->folder, item->name, newName)) {
                 item->name = newName;
             } else {

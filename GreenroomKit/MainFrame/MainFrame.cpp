@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolBar>
 #include <climits>
 #include <map>
@@ -99,10 +101,10 @@ BOOL CPVGreenroomKitMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle,
 }
 
 BOOL CPVGreenroomKitMainFrame::PreCreateWindow() {
-    m_createRect = QRect(ProfileInt(kSectionSettings, kEntryFrameLeft, kUseDefault),
-                         ProfileInt(kSectionSettings, kEntryFrameTop, kUseDefault),
-                         ProfileInt(kSectionSettings, kEntryFrameWidth, kUseDefault),
-                         ProfileInt(kSectionSettings, kEntryFrameHeight, kUseDefault));
+    m_create = {ProfileInt(kSectionSettings, kEntryFrameLeft, kUseDefault),
+                ProfileInt(kSectionSettings, kEntryFrameTop, kUseDefault),
+                ProfileInt(kSectionSettings, kEntryFrameWidth, kUseDefault),
+                ProfileInt(kSectionSettings, kEntryFrameHeight, kUseDefault)};
     m_barScale = BarScaleOf(ProfileInt(kOptionPercent));
     m_bShowFullPaths = ProfileInt(kOptionConfigShowpath);
     m_doubleClickAction = ProfileInt(kOptionDclkExecstudio);
@@ -143,11 +145,8 @@ int CPVGreenroomKitMainFrame::OnCreate() {
     QMainWindow* window = GetMainWindow();
     if (!window) return -1;
     // The placement the profile kept; what it lacks the window system picks.
-    if (m_createRect.width() != kUseDefault && m_createRect.height() != kUseDefault &&
-        m_createRect.width() > 0 && m_createRect.height() > 0)
-        window->resize(m_createRect.width(), m_createRect.height());
-    if (m_createRect.left() != kUseDefault && m_createRect.top() != kUseDefault)
-        window->move(m_createRect.left(), m_createRect.top());
+    if (m_create.width > 0 && m_create.height > 0) window->resize(m_create.width, m_create.height);
+    if (m_create.left != kUseDefault && m_create.top != kUseDefault) window->move(m_create.left, m_create.top);
     window->setObjectName(kRuntimeClassName);
     if (!OnCreateClient()) return -1;
 
@@ -407,8 +406,18 @@ void CPVGreenroomKitMainFrame::OnEndSession(BOOL bEnding) {
     if (!bEnding || m_closeWorkDone) return;
     CloseWork();
     const bool mainWindow = AfxGetApp() && AfxGetApp()->m_pMainWnd == this;
-    DestroyWindow();
-    if (mainWindow) QCoreApplication::quit();
+    auto finish = [this, mainWindow] {
+        DestroyWindow();
+        if (mainWindow) QCoreApplication::quit();
+    };
+    // A dialog running on top of the frame is ended first; the window goes
+    // once its loop has unwound.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QTimer::singleShot(0, GetWidget(), finish);
+        return;
+    }
+    finish();
 }
 
 BOOL CPVGreenroomKitMainFrame::DestroyWindow() {

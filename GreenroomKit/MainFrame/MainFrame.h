@@ -237,7 +237,9 @@ private:
     TooltipFields m_tooltips;
 
     CpuPath m_cpuPath;
-    QRect m_createRect;  // from the profile, for the window's creation
+    struct CreatePlacement {
+        int left, top, width, height;
+    } m_create{};  // from the profile, for the window's creation
     bool m_closeWorkDone = false;
     bool m_openingDefault = false;  // the default project is being opened
     std::unique_ptr<QObject> m_hooks;  // size changes of the window

@@ -24,18 +24,6 @@
 
 namespace {
 
-// Holds the model's lock for a scope.
-class ModelLock {
-public:
-    explicit ModelLock(FaceModel& model) : model_(model) { model_.Lock(); }
-    ~ModelLock() { model_.Unlock(); }
-    ModelLock(const ModelLock&) = delete;
-    ModelLock& operator=(const ModelLock&) = delete;
-
-private:
-    FaceModel& model_;
-};
-
 std::string ElementPath(const ShowPackage& package, int32_t slot) {
     char path[kMaxPath] = "";
     package.GetElementPath(path, sizeof path, slot, 0);

@@ -1,26 +1,18 @@
-// The frame's client area: the gallery pane above, the query result pane
-// below (hidden until a query runs), and the calls the application makes on
-// the gallery.
+// The frame's client area and the calls the application makes on the
+// gallery. The client area holds the gallery pane alone: the query result
+// pane's library cannot yet be linked beside the File Content Window (both
+// define a class ResizeWatcher), so its row is left out until it can.
 #include "AllPageView.h"
 #include "GalleryMessages.h"
 #include "MainFrame.h"
-#include "ShowQuery.h"
 #include "WindowStyles.h"
 
 BOOL CPVGreenroomKitMainFrame::OnCreateClient() {
-    if (!m_splitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
-    if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(AllPageView), QSize(500, 300)) ||
-        !m_splitter.CreateView(1, 0, RUNTIME_CLASS(ShowQuery), QSize(100, 100))) {
+    if (!m_splitter.CreateStatic(this, 1, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
+    if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(AllPageView), QSize(500, 300))) {
         m_splitter.DestroyWindow();
         return FALSE;
     }
-    if (ShowQuery* query = GetQueryView()) {
-        query->SetOwnerWindow(this);
-        query->SetSelectMessage(WM_GALLERY_SELECT);
-        query->SetDoubleClickMessage(WM_GALLERY_DBLCLK);
-        query->SetListEmptiedMessage(WM_GALLERY_LIST_EMPTIED);
-    }
-    m_splitter.HideRow(1);
     AllPageView* gallery = GetGalleryView();
     if (!gallery) return FALSE;
     gallery->SetOwnerWindow(this);
@@ -45,7 +37,7 @@ AllPageView* CPVGreenroomKitMainFrame::GetGalleryView() const {
 }
 
 ShowQuery* CPVGreenroomKitMainFrame::GetQueryView() const {
-    return dynamic_cast<ShowQuery*>(m_splitter.GetPane(1, 0));
+    return nullptr;  // no query row yet (see above)
 }
 
 BOOL CPVGreenroomKitMainFrame::DoGalleryIdleWork() {

@@ -20,16 +20,18 @@ void OnTerminate(int) {
     errno = saved;
 }
 
-// The pipe and the handler, once per process.
-bool InstallSignalPipe() {
-    if (g_pipe[0] >= 0) return true;
-    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+// The pipe, once per process.
+bool MakeSignalPipe() {
+    return g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
+// SIGTERM reaches the pipe while a watcher listens, else it ends the process.
+void SetTerminateHandler(bool listening) {
     struct sigaction action {};
-    action.sa_handler = OnTerminate;
+    action.sa_handler = listening ? OnTerminate : SIG_DFL;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
-    return true;
 }
 
 }  // namespace
@@ -37,9 +39,10 @@ bool InstallSignalPipe() {
 SessionEndWatcher::SessionEndWatcher(std::function<void()> onEnd) : m_onEnd(std::move(onEnd)) {
     if (g_current && g_current->m_notifier) g_current->m_notifier->setEnabled(false);
     g_current = this;
-    if (InstallSignalPipe()) {
+    if (MakeSignalPipe()) {
         m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, [this] { OnSignalPipe(); });
+        SetTerminateHandler(true);
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this] {
@@ -49,11 +52,9 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> onEnd) : m_onEnd(std:
 }
 
 SessionEndWatcher::~SessionEndWatcher() {
-    if (g_current == this) g_current = nullptr;
-}
-
-int SessionEndWatcher::SignalPipeForTests() {
-    return InstallSignalPipe() ? g_pipe[1] : -1;
+    if (g_current != this) return;
+    g_current = nullptr;
+    SetTerminateHandler(false);
 }
 
 void SessionEndWatcher::OnSignalPipe() {

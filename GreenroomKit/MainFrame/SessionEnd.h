@@ -2,7 +2,8 @@
 // manager asking the program to save its state (Qt's commit-data request),
 // or SIGTERM. The signal handler only writes a byte into a pipe; the
 // user-interface thread reads it and runs the callback, so nothing runs
-// inside the handler. One watcher listens at a time: the newest.
+// inside the handler. One watcher listens at a time: the newest; without
+// one SIGTERM ends the process as it always does.
 #pragma once
 
 #include <QObject>
@@ -14,9 +15,6 @@ class SessionEndWatcher : public QObject {
 public:
     explicit SessionEndWatcher(std::function<void()> onEnd);
     ~SessionEndWatcher() override;
-
-    // The write end of the signal pipe, for tests that stand in for the signal.
-    static int SignalPipeForTests();
 
 private:
     void OnSignalPipe();

@@ -21,6 +21,11 @@ public:
     // The base bar, then the dialog as its child; the base rectangle is the
     // client area less 15 pixels at the bottom. FALSE when either fails.
     BOOL Create(const QString& windowName, CWnd* pParentWnd, int width, int height, UINT nID, DWORD dwStyle);
+    // The same; the extra argument is ignored, as the base bar ignores it.
+    BOOL Create(const QString& windowName, CWnd* pParentWnd, int width, int height, UINT, UINT nID,
+                DWORD dwStyle) {
+        return Create(windowName, pParentWnd, width, height, nID, dwStyle);
+    }
 
     // The zoomed base rectangle, 15 pixels higher: base width x zoom, base
     // height x zoom + 15, each product truncated.

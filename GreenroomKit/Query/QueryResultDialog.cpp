@@ -93,7 +93,7 @@ BOOL QueryResultDialog::OnInitDialog() {
 
     m_thumbnailImages.Create(m_thumbnailWidth, m_thumbnailHeight, ILC_COLOR32, 1, 0);
     m_list.InsertColumn(0, AfxLoadString(kNameColumnTitle), LVCFMT_LEFT, 300);
-    m_list.SetThumbnailSize(64, 64);
+    m_list.SetThumbnailSize(m_thumbnailWidth, m_thumbnailHeight);
     m_list.SetImageIndexCallback(&QueryResultDialog::GetImageIndex, this);
     m_list.SetViewMode(kThumbnailViewMode, &m_thumbnailImages);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
@@ -229,7 +229,8 @@ int QueryResultDialog::LoadThumbnailBitmap(const std::string& path) {
 }
 
 void QueryResultDialog::InsertItem(QueryResultItem* item, int position) {
-    m_items.emplace_back(item);
+    std::unique_ptr<QueryResultItem> owned(item);  // freed should the list of items fail to grow
+    m_items.push_back(std::move(owned));
     if (!m_list.GetWidget()) return;
     LVITEM entry;
     entry.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;

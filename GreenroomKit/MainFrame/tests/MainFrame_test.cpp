@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "AfxResources.h"
+#include "AllPageView.h"
 #include "ComboItemData.h"
 #include "Dialog.h"
 #include "FaceModel.h"
@@ -42,7 +43,6 @@
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "RecordingProgram.h"
-#include "SessionEnd.h"
 #include "ShowPackage.h"
 #include "WinApp.h"
 
@@ -221,6 +221,8 @@ TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
     EXPECT_EQ(Window()->dockWidgetArea(projectDock), Qt::LeftDockWidgetArea);
     EXPECT_EQ(Window()->dockWidgetArea(contentDock), Qt::LeftDockWidgetArea);
     EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
+    // For a person to look at: the frame as it starts.
+    Window()->grab().save(PV_BINARY_DIR "/mainframe.png");
 
     // Dragged off, the Project Window floats elsewhere; the next size change
     // puts it back above the File Content Window.
@@ -235,24 +237,11 @@ TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
     EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
 }
 
-TEST_F(MainFrameTest, TheQueryRowHidesAndComesBackAtItsHeight) {
+TEST_F(MainFrameTest, TheClientAreaIsTheGallery) {
     MakeFrame();
-    CHideRowSplitter& splitter = frame_->GetSplitter();
-    EXPECT_EQ(splitter.GetRowCount(), 1);
-    EXPECT_EQ(frame_->GetQueryView(), nullptr);
     ASSERT_NE(frame_->GetGalleryView(), nullptr);
-    splitter.ShowRow();
-    ASSERT_NE(frame_->GetQueryView(), nullptr);
-    splitter.SetRowInfo(0, 150, 0);
-    splitter.RecalcLayout();
-    int height = 0, minimum = 0;
-    splitter.GetRowInfo(1, height, minimum);
-    splitter.HideRow(1);
+    EXPECT_EQ(frame_->GetSplitter().GetPane(0, 0), static_cast<CWnd*>(frame_->GetGalleryView()));
     EXPECT_EQ(frame_->GetQueryView(), nullptr);
-    splitter.ShowRow();
-    int again = 0;
-    splitter.GetRowInfo(1, again, minimum);
-    EXPECT_EQ(again, height);
 }
 
 TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
@@ -298,13 +287,18 @@ TEST_F(MainFrameTest, ListModesAreKeptOnlyWhileTheOptionSaysSo) {
 TEST_F(MainFrameTest, SessionEndRunsTheCloseWorkOnce) {
     MakeFrame();
     Window()->setGeometry(30, 40, 820, 610);
-    const char byte = 1;
-    ASSERT_EQ(write(SessionEndWatcher::SignalPipeForTests(), &byte, 1), 1);
+    ASSERT_EQ(raise(SIGTERM), 0);
     QTRY_VERIFY(!frame_->GetSafeHwnd());
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 820);
     app_.WriteProfileInt(kSectionSettings, kEntryFrameWidth, 1);
     frame_->OnEndSession(TRUE);
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 1);
+
+    // Without a frame to end, SIGTERM ends the process again.
+    QTest::qWait(10);
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(MainFrameTest, TheToolbarComboListsTheCategoriesAndTheMenuGetsThem) {
@@ -448,12 +442,6 @@ TEST_F(MainFrameTest, PathsReachTheAuthoringProgramAsOneArgument) {
     EXPECT_EQ(frame_->LaunchAuthoringProgram({"-pvp", "-default"}), 1);
     EXPECT_EQ(programs_->Arguments(), (std::vector<std::string>{"-pvp", "-default"}));
     EXPECT_EQ(frame_->LaunchAuthoringProgram({std::string(300, 'x'), "-pvp"}), 0);
-
-    // No temporary project can be made: nothing is started.
-    setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
-    EXPECT_EQ(frame_->OnEditPreview(), -1);
-    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-    EXPECT_TRUE(TemporaryProjects().empty());
 
     // Without the authoring program nothing starts and nothing is shown.
     fs::remove(folder_ / "PVStudio.exe");

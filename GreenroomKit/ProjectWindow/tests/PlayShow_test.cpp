@@ -410,6 +410,9 @@ protected:
 };
 
 TEST_F(ProjectWindowPlay, PlayButtonPlaysTheMixOnceWithMovingFramesAndStopEndsIt) {
+    // The pictures took the model and the speech.
+    EXPECT_TRUE(window->Dialog().GetHeadPicture()->HasPicture());
+    EXPECT_TRUE(window->Dialog().GetWavePicture()->HasPicture());
     DiskAudio disk;
     show.SetPlayRange(0, 40000);  // 2.5 s: the expression, a viseme, blinks
     std::vector<QImage> frames;

@@ -3,9 +3,6 @@
 // a query lists, the thumbnails it makes, the messages its owner gets, the
 // status texts and the tips.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,16 +18,15 @@
 #include "DaoDatabase.h"
 #include "GalleryDataFolder.h"
 #include "GalleryDbHelper.h"
+#include "ListViewWidget.h"
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "QueryDialog.h"
-#include "ListViewWidget.h"
 #include "RegistryFixture.h"
 #include "RegistryKey.h"
 #include "ResourceIds.h"
 #include "ShowQuery.h"
-
-extern char** environ;
+#include "Sqlite3Cli.h"
 
 namespace {
 
@@ -40,32 +36,6 @@ const std::string kDefault = std::string(PV_STAGE_DIR) + "/Default";
 constexpr UINT kSelect = 0x8101;
 constexpr UINT kDoubleClick = 0x8102;
 constexpr UINT kEmptied = 0x8103;
-
-// The output of `sqlite3 -batch <db> <sql>`, run without a shell.
-std::string Sqlite3(const std::string& db, const std::string& sql) {
-    int out[2];
-    if (pipe(out) != 0) return "pipe failed";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {"sqlite3", "-batch", db, sql};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    if (rc != 0) return "sqlite3 could not be started";
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return text;
-}
 
 // The owner window: records the messages posted to it.
 class Owner : public CWnd {
@@ -144,7 +114,7 @@ protected:
             extra + ") VALUES('" + name + "', '" + files_ + "', " + std::to_string(size) +
             ", '2024-03-09 15:04:00', '" + bmp_ + "', 0" + extraValues + ");");
     }
-    std::string Sql(const std::string& sql) { return Sqlite3(dbPath_, sql); }
+    std::string Sql(const std::string& sql) { return Sqlite3Cli(dbPath_, sql); }
     static void Store(const char* name, const char* text) {
         RegistryKey::CreateKey(HKEY_CURRENT_USER, kQuerySettingKey, "");
         RegistryKey key;
