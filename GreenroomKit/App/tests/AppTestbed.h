@@ -117,15 +117,8 @@ protected:
                "\"OptionConfigBuilddb\"=dword:00000000\n"
             << settings << "\n\n"
             << "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Settings]\n"
-            << kFramePlacement << frameSettings << "\n";
+            << frameSettings << "\n";
     }
-    // A placement as a closed frame leaves it (the frame's first start
-    // without one is not run here: its default position overflows).
-    static constexpr const char* kFramePlacement =
-        "\"Main Frame Position.Left\"=dword:00000010\n"
-        "\"Main Frame Position.Top\"=dword:00000010\n"
-        "\"Main Frame Position.Width\"=dword:00000400\n"
-        "\"Main Frame Position.Height\"=dword:00000300\n";
 
     std::string UserHive() const {
         std::ifstream in(dir_ / "hive-user" / "user.reg");

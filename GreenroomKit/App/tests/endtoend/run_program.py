@@ -148,14 +148,7 @@ def first_run(staged, shots, display):
     with open(hive, "w") as f:
         f.write("Windows Registry Editor Version 5.00\n\n"
                 "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Options]\n"
-                "\"OptionConfigBuilddb\"=dword:00000000\n\n"
-                # A placement as a closed frame leaves it: the frame's first
-                # start without one computes an overflowing default rectangle.
-                "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Settings]\n"
-                "\"Main Frame Position.Left\"=dword:00000000\n"
-                "\"Main Frame Position.Top\"=dword:00000000\n"
-                "\"Main Frame Position.Width\"=dword:00000400\n"
-                "\"Main Frame Position.Height\"=dword:00000300\n")
+                "\"OptionConfigBuilddb\"=dword:00000000\n")
     sound = os.path.join(root, "sound.raw")
     env = program_env(display, folders, sound)
     log = open(os.path.join(root, "program.log"), "w")
