@@ -12,6 +12,11 @@ packages=(
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   espeak-ng libespeak-ng-dev sox imagemagick
   python3 clang libclang-rt-14-dev
+  qt6-tools-dev
+  qt6-documentation-tools
+  libqt6sql6-sqlite
+  xvfb
+  xdotool
 )
 
 missing=()

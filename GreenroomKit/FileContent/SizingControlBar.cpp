@@ -7,7 +7,7 @@
 
 #include "WindowStyles.h"
 
-bool ResizeWatcher::eventFilter(QObject*, QEvent* event) {
+bool bars::ResizeWatcher::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::Resize) m_onSize(static_cast<QResizeEvent*>(event)->size());
     return false;
 }

@@ -14,7 +14,9 @@
 
 class QDockWidget;
 
-// Hands every size of the widget it watches to a callback (WM_SIZE).
+// Hands every size of the widget it watches to a callback (WM_SIZE). In a
+// namespace of its own: the query pane has a watcher of the same name.
+namespace bars {
 class ResizeWatcher : public QObject {
 public:
     ResizeWatcher(std::function<void(QSize)> onSize, QObject* parent = nullptr)
@@ -24,6 +26,8 @@ public:
 private:
     std::function<void(QSize)> m_onSize;
 };
+}  // namespace bars
+using bars::ResizeWatcher;
 
 class CSizingControlBar : public CControlBar {
 public:

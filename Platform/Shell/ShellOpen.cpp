@@ -3,10 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cerrno>
 #include <chrono>
 #include <future>
-#include <thread>
+
+#include "ChildReaper.h"
 
 extern char** environ;
 
@@ -23,19 +23,6 @@ int Spawn(const std::vector<std::string>& argv, pid_t* pid) {
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     return posix_spawnp(pid, args[0], nullptr, nullptr, args.data(), environ);
-}
-
-// Reaps the child on a thread of its own; the future gives its wait status.
-std::future<int> Reap(pid_t pid) {
-    std::promise<int> status;
-    std::future<int> result = status.get_future();
-    std::thread([pid, status = std::move(status)]() mutable {
-        int value = 0;
-        while (waitpid(pid, &value, 0) < 0 && errno == EINTR) {
-        }
-        status.set_value(value);
-    }).detach();
-    return result;
 }
 
 // xdg-open's exit codes: 1 bad arguments, 2 no such file, 3 a tool it needs
@@ -55,7 +42,7 @@ int FromOpenerExit(int status) {
 int ShellOpen(const std::string& target) {
     pid_t pid = 0;
     if (Spawn({"xdg-open", target}, &pid) != 0) return SE_ERR_NOASSOC;
-    std::future<int> status = Reap(pid);
+    std::future<int> status = ReapChild(pid);
     if (status.wait_for(kOpenerAnswerTime) != std::future_status::ready) return kShellSuccess;
     return FromOpenerExit(status.get());
 }
@@ -64,6 +51,6 @@ int StartProgram(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) return ERROR_BAD_FORMAT;
     pid_t pid = 0;
     if (Spawn(argv, &pid) != 0) return SE_ERR_FNF;
-    Reap(pid);
+    ReapChild(pid);
     return kShellSuccess;
 }

@@ -9,11 +9,8 @@
 #include <QString>
 
 #include "AfxTypes.h"
+#include "ColorRef.h"
 
-using COLORREF = DWORD;
-inline constexpr COLORREF RGB(int r, int g, int b) {
-    return static_cast<COLORREF>((r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16);
-}
 inline QColor ColorOf(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 inline COLORREF ColorRefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;

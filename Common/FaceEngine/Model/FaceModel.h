@@ -216,3 +216,16 @@ private:
     int32_t m_textureVersions[kTextureSlotCount];
     std::recursive_mutex m_lock;
 };
+
+// Holds a model's lock for a scope.
+class ModelLock {
+public:
+    explicit ModelLock(FaceModel& model) : model_(model) { model_.Lock(); }
+    ~ModelLock() { model_.Unlock(); }
+    ModelLock(const ModelLock&) = delete;
+    ModelLock& operator=(const ModelLock&) = delete;
+
+private:
+    FaceModel& model_;
+};
+

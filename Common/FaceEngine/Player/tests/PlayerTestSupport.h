@@ -79,18 +79,6 @@ inline bool SlotIsClear(const FaceModel& model, TextureSlot slot) {
     return true;
 }
 
-// The model lock for a scope.
-class ModelLock {
-public:
-    explicit ModelLock(FaceModel& model) : model_(model) { model_.Lock(); }
-    ~ModelLock() { model_.Unlock(); }
-    ModelLock(const ModelLock&) = delete;
-    ModelLock& operator=(const ModelLock&) = delete;
-
-private:
-    FaceModel& model_;
-};
-
 inline std::vector<Vec3f> PoseOf(const FaceModel& model) {
     std::vector<Vec3f> pose(static_cast<size_t>(model.GetVertexCount()));
     for (int32_t n = 0; n < model.GetVertexCount(); ++n) {

@@ -1,0 +1,183 @@
+#include "GreenroomKitApp.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+#include <cstdio>
+
+#include "AfxResources.h"
+#include "CpuSwitches.h"
+#include "GreenroomKitFrame.h"
+#include "HelpViewer.h"
+#include "MessageBox.h"
+#include "ProfileNames.h"
+#include "ProgramFolder.h"
+#include "ProgramResources.h"
+#include "ResourceIds.h"
+#include "ResourceLibrary.h"
+#include "WindowStyles.h"
+
+namespace {
+
+// How long a second start waits for the first to answer its activate record.
+constexpr int kActivateReplyMs = 2000;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CPVGreenroomKitApp, CWinApp)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+// The executable's name until start-up names the application.
+CPVGreenroomKitApp::CPVGreenroomKitApp() : CWinApp("PuppetVoiceGreenroomKit") {}
+
+CPVGreenroomKitApp::~CPVGreenroomKitApp() {
+    m_channel.Close();
+}
+
+BOOL CPVGreenroomKitApp::InitInstance() {
+    // 1-2. Every resource comes from the resource library; without it the
+    // only message is built in.
+    m_resourceLibrary = ResourceLibrary::Load(kResourceLibraryName);
+    if (!m_resourceLibrary) {
+        AfxMessageBox(QString::fromUtf8(kMissingLibraryText), MB_OK);
+        return FALSE;
+    }
+    AfxSetResourceHandle(m_resourceLibrary.get());
+    m_programResources = ResourceLibrary::FromTable(ProgramResourceTable());
+    AfxSetInstanceHandle(m_programResources.get());
+
+    // 3. One instance per user: the lock is the check and the claim at once.
+    switch (m_channel.TakeClaim()) {
+        case WindowChannel::Claim::Running:
+            WindowChannel::Send(kWindowClassName, kActivateRecord, kActivateReplyMs);
+            return FALSE;
+        case WindowChannel::Claim::Failed:
+            std::fprintf(stderr, "%s: no private folder for the instance lock; another copy may be running\n",
+                         m_pszAppName.c_str());
+            break;
+        case WindowChannel::Claim::Owner:
+            break;
+    }
+
+    // 5. The name is the profile key and the start of the frame's title.
+    m_pszAppName = kApplicationName;
+
+    // 6. The program base folder.
+    char folder[kMaxPath];
+    FindProgramFolder(folder);
+    SetProgramFolder(folder);
+
+    // 7. The processor path.
+    m_cpuPath = ChooseCpuPath(m_lpCmdLine);
+
+    // 8-9. The profile and the saved show command.
+    SetRegistryKey(kRegistryCompany);
+    const int showCmd = static_cast<int>(GetProfileInt(kSectionSettings, kEntryShowCmd, m_nCmdShow));
+
+    // 10. The window class.
+    if (!RegisterWindowClass()) return FALSE;
+
+    // 11-12. The frame; a failed creation ends the program without a word.
+    auto* frame = new CGreenroomKitFrame(m_cpuPath);
+    m_pMainWnd = frame;
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
+    m_frameHandle = frame->GetSafeHwnd();
+
+    // 13.
+    frame->ShowWindow(showCmd);
+    if (QWidget* widget = frame->GetWidget()) widget->update();
+    return TRUE;
+}
+
+BOOL CPVGreenroomKitApp::RegisterWindowClass() {
+    // The class's icon and the channel that stands for the class's windows.
+    const QIcon icon = m_resourceLibrary->LoadIcon(IDR_MAINFRAME);
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+    if (m_channel.TakeClaim() == WindowChannel::Claim::Owner &&
+        !m_channel.Listen([this](WindowChannelRecord record) { OnChannelRecord(std::move(record)); })) {
+        std::fprintf(stderr, "%s: the window channel %s cannot be opened\n", m_pszAppName.c_str(),
+                     m_channel.SocketPath().c_str());
+    }
+    m_bClassRegistered = TRUE;
+    return TRUE;
+}
+
+void CPVGreenroomKitApp::UnregisterWindowClass() {
+    m_channel.Close();
+    m_bClassRegistered = FALSE;
+}
+
+void CPVGreenroomKitApp::OnChannelRecord(WindowChannelRecord record) {
+    if (record.activate) {
+        QMetaObject::invokeMethod(qApp, [this] { ActivateMainWindow(); }, Qt::QueuedConnection);
+        return;
+    }
+    // Posting by handle is safe from any thread; a frame that is gone
+    // drops the record.
+    const HWND frame = m_frameHandle.load();
+    if (frame) PostMessage(frame, WM_COPYDATA, 0, 0, std::string(record.data.begin(), record.data.end()));
+}
+
+void CPVGreenroomKitApp::ActivateMainWindow() {
+    QWidget* frame = m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr;
+    if (!frame) return;
+    if (frame->isMinimized()) frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    frame->show();
+    QWidget* popup = QApplication::activeModalWidget();
+    if (!popup) popup = frame;
+    popup->raise();
+    popup->activateWindow();
+}
+
+void CPVGreenroomKitApp::OnAppExit() {
+    if (QWidget* frame = m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr) frame->close();
+}
+
+int CPVGreenroomKitApp::ExitInstance() {
+    m_frameHandle = nullptr;
+    CHelpViewer::CloseAll();
+    if (m_pMainWnd) {
+        delete m_pMainWnd;
+        m_pMainWnd = nullptr;
+    }
+    if (m_resourceLibrary) {
+        AfxSetResourceHandle(nullptr);
+        AfxSetInstanceHandle(nullptr);
+        m_programResources.reset();
+        m_resourceLibrary.reset();
+    }
+    if (m_bClassRegistered) UnregisterWindowClass();
+    // The lock of a second start that found the first goes with it.
+    m_channel.Close();
+    return CWinApp::ExitInstance();
+}
+
+BOOL CPVGreenroomKitApp::PreTranslateMessage(MSG* msg) {
+    auto* frame = dynamic_cast<CPVGreenroomKitMainFrame*>(m_pMainWnd);
+    const bool frameReady = frame && frame->GetSafeHwnd() && frame->IsWindowEnabled();
+    if (frameReady && frame->IsGalleryEditingLabel()) {
+        // While a list label is edited the keys belong to the edit field:
+        // the windows below the frame get their look, the frame's
+        // accelerators (Delete, F2, ...) none.
+        for (QWidget* w = msg->target; w && w != frame->GetWidget(); w = w->parentWidget()) {
+            if (CWnd* wnd = CWnd::FromWidget(w); wnd && wnd->PreTranslateMessage(msg)) return TRUE;
+            if (w->isWindow()) break;
+        }
+        return FALSE;
+    }
+    if (frameReady && frame->PreTranslateMessage(msg)) return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+}
+
+BOOL CPVGreenroomKitApp::OnIdle(LONG lCount) {
+    auto* frame = dynamic_cast<CPVGreenroomKitMainFrame*>(m_pMainWnd);
+    if (frame && frame->GetSafeHwnd() && frame->IsWindowEnabled()) {
+        const BOOL more = frame->DoGalleryIdleWork();
+        const BOOL base = CWinApp::OnIdle(lCount);
+        return more ? TRUE : base;
+    }
+    return CWinApp::OnIdle(lCount);
+}

@@ -1,0 +1,90 @@
+// The staged help file, read by an independent SQLite client, and the help
+// window on each of its pages.
+#include <gtest/gtest.h>
+
+#include <QHelpContentWidget>
+#include <QHelpEngine>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QHelpSearchResultWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <cstdio>
+#include <filesystem>
+
+#include "HelpViewer.h"
+#include "QtTestApp.h"
+
+namespace {
+
+const std::string kHelpFile = std::string(PV_STAGE_DIR) + "/PuppetVoice.chm";
+
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+TEST(HelpFile, HoldsTheBooksPagesAndTheirContents) {
+    const std::string files =
+        Output("sqlite3 '" + kHelpFile + "' \"SELECT Name FROM FileNameTable WHERE Name LIKE '%.html' ORDER BY Name\"");
+    EXPECT_EQ(files,
+              "pages/gallery.html\npages/index.html\npages/options.html\npages/playback.html\n"
+              "pages/query.html\npages/studio.html\n");
+    EXPECT_EQ(Output("sqlite3 '" + kHelpFile + "' 'SELECT Name FROM NamespaceTable'"),
+              "com.morvantis.puppetvoice.greenroomkit\n");
+}
+
+class HelpViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestApp(); }
+    void TearDown() override { CHelpViewer::CloseAll(); }
+};
+
+TEST_F(HelpViewerTest, OpensOnTheAskedPageAndIsOneWindow) {
+    CHelpViewer* viewer = CHelpViewer::Display(QString::fromStdString(kHelpFile), HelpPage::Contents);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->CurrentPage(), HelpPage::Contents);
+    EXPECT_TRUE(viewer->Browser()->source().path().endsWith("/index.html"));
+    EXPECT_TRUE(viewer->Browser()->toPlainText().contains("keeps the gallery of your PuppetVoice files"));
+    // The contents tree is filled from the book's table of contents.
+    QHelpContentModel* contents = viewer->Engine()->contentModel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contents->rowCount() == 1; }, 5000));
+
+    EXPECT_EQ(CHelpViewer::Display(QString::fromStdString(kHelpFile), HelpPage::Index), viewer);
+    EXPECT_EQ(viewer->CurrentPage(), HelpPage::Index);
+}
+
+TEST_F(HelpViewerTest, SearchPageHasTheTextFilledInAndNotRun) {
+    CHelpViewer* viewer = CHelpViewer::Display(QString::fromStdString(kHelpFile), HelpPage::Search, "culture");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->CurrentPage(), HelpPage::Search);
+    EXPECT_EQ(viewer->SearchText(), "culture");
+    QTest::qWait(200);
+    EXPECT_FALSE(viewer->SearchStarted());
+    QHelpSearchEngine* search = viewer->Engine()->searchEngine();
+    EXPECT_EQ(search->searchResultCount(), 0);
+    // The reader's own search finds the page that names the category.
+    QPushButton* button = search->queryWidget()->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search->searchResultCount() > 0; }, 10000));
+    EXPECT_TRUE(viewer->SearchStarted());
+    const auto hits = search->searchResults(0, 10);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_TRUE(hits[0].url().path().endsWith("/gallery.html"));
+}
+
+TEST_F(HelpViewerTest, AMissingHelpFileOpensNothing) {
+    const std::string missing = std::filesystem::temp_directory_path() / "no-such-help.chm";
+    EXPECT_EQ(CHelpViewer::Display(QString::fromStdString(missing), HelpPage::Contents), nullptr);
+    EXPECT_EQ(CHelpViewer::Current(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The main frame's splitter with a row that hides, and its top toolbar.
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+
+#include "FrameWnd.h"
+#include "HideRowSplitter.h"
+#include "MainToolBar.h"
+#include "QtTestApp.h"
+#include "View.h"
+#include "WindowStyles.h"
+
+class UpperView : public CView {
+    DECLARE_DYNCREATE(UpperView)
+};
+IMPLEMENT_DYNCREATE(UpperView, CView)
+
+class LowerView : public CView {
+    DECLARE_DYNCREATE(LowerView)
+};
+IMPLEMENT_DYNCREATE(LowerView, CView)
+
+namespace {
+
+class SplitterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(frame_.LoadFrame(0));
+        ASSERT_TRUE(splitter_.CreateStatic(&frame_, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST));
+        ASSERT_TRUE(splitter_.CreateView(0, 0, RUNTIME_CLASS(UpperView), QSize(500, 300)));
+        ASSERT_TRUE(splitter_.CreateView(1, 0, RUNTIME_CLASS(LowerView), QSize(100, 100)));
+        upper_ = splitter_.GetPane(0, 0);
+        lower_ = splitter_.GetPane(1, 0);
+        ASSERT_TRUE(dynamic_cast<UpperView*>(upper_));
+        ASSERT_TRUE(dynamic_cast<LowerView*>(lower_));
+        frame_.GetMainWindow()->resize(800, 600);
+        frame_.GetMainWindow()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.GetMainWindow()));
+    }
+    int Height(CWnd* pane) { return pane->GetWidget()->height(); }
+
+    CFrameWnd frame_;
+    CHideRowSplitter splitter_;
+    CWnd* upper_ = nullptr;
+    CWnd* lower_ = nullptr;
+};
+
+TEST_F(SplitterTest, AHiddenRowLeavesItsPlaceAndComesBackAtItsHeight) {
+    splitter_.SetRowInfo(0, 380, 0);
+    splitter_.RecalcLayout();
+    const int lowerHeight = Height(lower_);
+    ASSERT_GT(lowerHeight, 50);
+    splitter_.SetActivePane(1, 0);
+
+    splitter_.HideRow(1);
+    EXPECT_EQ(splitter_.GetRowCount(), 1);
+    EXPECT_EQ(splitter_.GetHiddenRow(), 1);
+    EXPECT_FALSE(lower_->GetWidget()->isVisible());
+    EXPECT_EQ(splitter_.GetPane(1, 0), nullptr);
+    EXPECT_EQ(splitter_.GetPaneId(lower_), AFX_IDW_PANE_FIRST + 2 * 16);
+    EXPECT_EQ(splitter_.GetActivePane(), upper_);
+    EXPECT_EQ(Height(upper_), splitter_.GetSplitter()->height());
+
+    splitter_.ShowRow();
+    EXPECT_EQ(splitter_.GetRowCount(), 2);
+    EXPECT_EQ(splitter_.GetHiddenRow(), -1);
+    EXPECT_EQ(splitter_.GetPane(1, 0), lower_);
+    EXPECT_EQ(splitter_.GetPaneId(lower_), AFX_IDW_PANE_FIRST + 16);
+    EXPECT_TRUE(lower_->GetWidget()->isVisible());
+    EXPECT_EQ(Height(lower_), lowerHeight);
+}
+
+TEST_F(SplitterTest, HidingTheFirstRowMovesTheOthersUp) {
+    splitter_.HideRow(0);
+    EXPECT_EQ(splitter_.GetPane(0, 0), lower_);
+    EXPECT_EQ(splitter_.GetPaneId(upper_), AFX_IDW_PANE_FIRST + 2 * 16);
+    EXPECT_EQ(splitter_.GetActivePane(), lower_);
+    splitter_.HideRow(0);  // one row stays
+    EXPECT_EQ(splitter_.GetRowCount(), 1);
+
+    splitter_.ShowRow();
+    EXPECT_EQ(splitter_.GetPane(0, 0), upper_);
+    EXPECT_EQ(splitter_.GetPane(1, 0), lower_);
+    splitter_.ShowRow();  // nothing hidden
+    EXPECT_EQ(splitter_.GetRowCount(), 2);
+}
+
+TEST_F(SplitterTest, PanesAreMadeOnceAndOnlyInsideTheGrid) {
+    EXPECT_FALSE(splitter_.CreateView(0, 0, RUNTIME_CLASS(UpperView), QSize(10, 10)));
+    EXPECT_FALSE(splitter_.CreateView(2, 0, RUNTIME_CLASS(UpperView), QSize(10, 10)));
+    EXPECT_FALSE(splitter_.CreateView(0, 1, RUNTIME_CLASS(UpperView), QSize(10, 10)));
+    EXPECT_EQ(splitter_.GetPane(-1, 0), nullptr);
+}
+
+TEST(MainToolBarTest, FloatingLosesTheSystemMenuOnceAndDockingResetsIt) {
+    TestApp();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(0));
+    CMainToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(&frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_FLOAT_MULTI));
+    QToolBar* toolBar = bar.GetToolBar();
+    EXPECT_TRUE(toolBar->isMovable());
+    frame.GetMainWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.GetMainWindow()));
+
+    toolBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    toolBar->show();
+    ASSERT_TRUE(bar.IsFloating());
+    bar.OnWindowPosChanged();
+    EXPECT_TRUE(bar.IsSysMenuRemoved());
+    EXPECT_FALSE(toolBar->windowFlags() & Qt::WindowSystemMenuHint);
+
+    frame.GetMainWindow()->addToolBar(Qt::TopToolBarArea, toolBar);
+    bar.OnWindowPosChanged();
+    EXPECT_FALSE(bar.IsSysMenuRemoved());
+
+    CMainToolBar fixed;
+    ASSERT_TRUE(fixed.CreateEx(&frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE));
+    EXPECT_FALSE(fixed.GetToolBar()->isMovable());
+    EXPECT_FALSE(fixed.GetToolBar()->isFloatable());
+}
+
+}  // namespace

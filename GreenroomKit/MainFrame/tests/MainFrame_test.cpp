@@ -1,0 +1,510 @@
+// The main frame as the program makes it: the staged resource library, the
+// default content in a program folder of the test's own whose
+// "PVStudio.exe" records its arguments, the real panes and bars, a memory
+// profile. Pack fixtures are the default packs with one element replaced.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AfxResources.h"
+#include "AllPageView.h"
+#include "ComboItemData.h"
+#include "Dialog.h"
+#include "FaceModel.h"
+#include "FileContentBar.h"
+#include "GalleryDataFolder.h"
+#include "MainFrame.h"
+#include "ProfileNames.h"
+#include "ProgramFolder.h"
+#include "PictureWnd.h"
+#include "ProjectWindowBar.h"
+#include "PvrtResources.h"
+#include "QtTestApp.h"
+#include "RecordingProgram.h"
+#include "ShowPackage.h"
+#include "WinApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kStage = PV_STAGE_DIR;
+const fs::path kSmallMesh = PV_FACE_MODEL_DIR "/small.bin";
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text a command prints.
+std::string Run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The payload of the MESH chunk of a project, read by Python's struct from
+// the chunk layout alone (tag, little-endian length, bytes), as hex.
+std::string MeshChunkOf(const fs::path& project) {
+    const std::string script =
+        "import struct,sys\n"
+        "d=open(sys.argv[1],'rb').read()\n"
+        "i=d.find(b'MESH')\n"
+        "n=struct.unpack_from('<I',d,i+4)[0]\n"
+        "print(d[i+8:i+8+n].hex())\n";
+    const fs::path file = project.parent_path() / "mesh.py";
+    std::ofstream(file) << script;
+    return Run("python3 '" + file.string() + "' '" + project.string() + "'");
+}
+
+std::string FileHex(const fs::path& path) {
+    std::string hex;
+    char digits[3];
+    for (unsigned char c : Read(path)) {
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    return hex + "\n";
+}
+
+// Answers the next message box with OK and keeps its text.
+class BoxWatcher {
+public:
+    BoxWatcher() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts_.push_back(box->text().toStdString());
+                box->accept();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++dialogs_;
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+    const std::vector<std::string>& Texts() const { return texts_; }
+    int Dialogs() const { return dialogs_; }
+
+private:
+    QTimer timer_;
+    std::vector<std::string> texts_;
+    int dialogs_ = 0;
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TestApp();
+        ASSERT_TRUE(PvrtResources());
+    }
+
+    void SetUp() override {
+        char name[] = "/tmp/pv-frame-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+        folder_ = dir_ / "program";
+        fs::create_directories(folder_);
+        for (const char* sub : {"Default", "Models", "Teeth", "Expressions"})
+            fs::create_directory_symlink(kStage / sub, folder_ / sub);
+        programs_ = std::make_unique<RecordingPrograms>(dir_);
+        programs_->Make("program/PVStudio.exe");
+        ASSERT_TRUE(SetProgramFolder((folder_.string() + "/").c_str()));
+        fs::create_directories(dir_ / "tmp");
+        setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+        app_.SetProfileStore(&profile_);
+        // The gallery starts on an empty database of its own.
+        GalleryDataFolder::SetExecutableFolderForTest(dir_.string());
+        app_.WriteProfileInt(kSectionOptions, kOptionConfigBuilddb.entry, 0);
+    }
+
+    void TearDown() override {
+        frame_.reset();
+        GalleryDataFolder::Reset();
+        unsetenv("TMPDIR");
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    void MakeFrame() {
+        frame_ = std::make_unique<CPVGreenroomKitMainFrame>(CPU_PATH_GENERIC);
+        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME_RESOURCE));
+        Window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    }
+    QMainWindow* Window() { return frame_->GetMainWindow(); }
+    int Profile(const char* section, const char* entry) {
+        return static_cast<int>(app_.GetProfileInt(section, entry, -99));
+    }
+    QDockWidget* Dock(CWnd* bar) { return qobject_cast<QDockWidget*>(bar->GetWidget()); }
+    // The Project Window shows a still of the model it holds.
+    bool HeadStillShown() {
+        CPictureWnd* still = frame_->GetProjectWindowBar()->GetDialog().GetHeadPicture();
+        return still && still->HasPicture();
+    }
+    QRect Screen(QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+
+    // The default pack `defaultName` with one element replaced, written to `name`.
+    fs::path Pack(const char* defaultName, int32_t slot, const fs::path& element, const std::string& name) {
+        ShowPackage package;
+        const bool head = std::string(defaultName).ends_with(".hdx");
+        EXPECT_EQ(package.ReadPack((kStage / "Default" / defaultName).c_str(), head ? 1 : 0), 1);
+        if (!element.empty()) {
+            EXPECT_EQ(package.SetElementPath(element.c_str(), slot, false), 1);
+        }
+        const fs::path path = dir_ / name;
+        EXPECT_EQ(package.WritePackAs(path.c_str(), head ? 1 : 0), 1);
+        return path;
+    }
+    fs::path Jpeg(int width, int height, QRgb colour, const std::string& name) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(colour);
+        const fs::path path = dir_ / name;
+        EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "JPG"));
+        return path;
+    }
+    std::vector<std::string> TemporaryProjects() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_ / "tmp")) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".pvp")) names.push_back(entry.path().string());
+        }
+        return names;
+    }
+
+    CWinApp app_{kApplicationName};
+    MemoryProfileStore profile_;
+    fs::path dir_;
+    fs::path folder_;
+    std::unique_ptr<RecordingPrograms> programs_;
+    std::unique_ptr<CPVGreenroomKitMainFrame> frame_;
+};
+
+TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
+    app_.WriteProfileInt(kSectionOptions, kOptionPercent.entry, 1);
+    MakeFrame();
+    CProjectWindowBar* project = frame_->GetProjectWindowBar();
+    CFileContentBar* content = frame_->GetFileContentBar();
+    EXPECT_EQ(project->GetClientWidget()->size(), QSize(304, 239));
+    EXPECT_EQ(content->GetClientWidget()->size(), QSize(304, 160));
+
+    QDockWidget* projectDock = Dock(project);
+    QDockWidget* contentDock = Dock(content);
+    EXPECT_EQ(Window()->dockWidgetArea(projectDock), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(Window()->dockWidgetArea(contentDock), Qt::LeftDockWidgetArea);
+    EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
+    // For a person to look at: the frame as it starts.
+    Window()->grab().save(PV_BINARY_DIR "/mainframe.png");
+
+    // Dragged off, the Project Window floats elsewhere; the next size change
+    // puts it back above the File Content Window.
+    projectDock->setFloating(true);
+    projectDock->move(Screen(contentDock).left() + 300, 40);
+    QTest::qWait(10);
+    ASSERT_NE(Screen(projectDock).left(), Screen(contentDock).left());
+    Window()->resize(Window()->width() + 40, Window()->height() + 30);
+    QTest::qWait(10);
+    EXPECT_FALSE(projectDock->isFloating());
+    EXPECT_EQ(Screen(projectDock).left(), Screen(contentDock).left());
+    EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
+}
+
+TEST_F(MainFrameTest, TheClientAreaIsTheGallery) {
+    MakeFrame();
+    ASSERT_NE(frame_->GetGalleryView(), nullptr);
+    EXPECT_EQ(frame_->GetSplitter().GetPane(0, 0), static_cast<CWnd*>(frame_->GetGalleryView()));
+    EXPECT_EQ(frame_->GetQueryView(), nullptr);
+}
+
+TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
+    MakeFrame();
+    Window()->setGeometry(60, 70, 900, 650);
+    frame_->OnClose();
+    EXPECT_EQ(Profile(kSectionSettings, kEntryShowCmd), 1);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 900);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameHeight), 650);
+
+    MakeFrame();
+    EXPECT_EQ(Window()->size(), QSize(900, 650));
+    Window()->showMaximized();
+    QTest::qWait(10);
+    frame_->OnClose();
+    EXPECT_EQ(Profile(kSectionSettings, kEntryShowCmd), 3);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 900);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameHeight), 650);
+
+    MakeFrame();
+    EXPECT_EQ(Window()->size(), QSize(900, 650));
+}
+
+TEST_F(MainFrameTest, ListModesAreKeptOnlyWhileTheOptionSaysSo) {
+    app_.WriteProfileInt(kSectionOptions, kOptionHAPListMode.entry, 3);
+    MakeFrame();
+    EXPECT_EQ(frame_->GetListMode(PAGE_HDP), 1);
+    EXPECT_EQ(frame_->GetListMode(PAGE_HAP), 3);
+    frame_->SetListMode(PAGE_PVP, 4);
+    frame_->SetListMode(7, 2);  // outside the views: nothing
+    EXPECT_EQ(frame_->GetListMode(7), 0);
+    frame_->OnClose();
+    EXPECT_EQ(Profile(kSectionOptions, kOptionPVPListMode.entry), 4);
+
+    app_.WriteProfileInt(kSectionOptions, kOptionConfigListmode.entry, 0);
+    MakeFrame();
+    for (int view : {PAGE_HDP, PAGE_HAP, PAGE_PVP}) EXPECT_EQ(frame_->GetListMode(view), 5) << view;
+    frame_->SetListMode(PAGE_PVP, 2);
+    frame_->OnClose();
+    EXPECT_EQ(Profile(kSectionOptions, kOptionPVPListMode.entry), 4);
+}
+
+TEST_F(MainFrameTest, SessionEndRunsTheCloseWorkOnce) {
+    MakeFrame();
+    Window()->setGeometry(30, 40, 820, 610);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    QTRY_VERIFY(!frame_->GetSafeHwnd());
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 820);
+    app_.WriteProfileInt(kSectionSettings, kEntryFrameWidth, 1);
+    frame_->OnEndSession(TRUE);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 1);
+
+    // Without a frame to end, SIGTERM ends the process again.
+    QTest::qWait(10);
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(MainFrameTest, TheToolbarComboListsTheCategoriesAndTheMenuGetsThem) {
+    MakeFrame();
+    QComboBox* combo = frame_->GetCategoryCombo().GetComboBox();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 7);
+    EXPECT_EQ(combo->currentText(), "(Any category)");
+    for (int view : {PAGE_HDP, PAGE_HAP, PAGE_PVP}) EXPECT_EQ(frame_->GetCategoryChoice(view), combo->currentIndex());
+    const ComboItemData* any = frame_->GetCategoryItemData(combo->currentIndex());
+    ASSERT_NE(any, nullptr);
+    EXPECT_EQ(any->value, -1);
+    const int people = combo->findText("People");
+    ASSERT_GE(people, 0);
+    EXPECT_EQ(frame_->GetCategoryItemData(people)->value, 1);
+    EXPECT_EQ(frame_->GetCategoryItemData(99), nullptr);
+
+    QMenu* query = Window()->menuBar()->actions()[3]->menu();
+    QMenu* categories = query->actions()[2]->menu();
+    std::vector<UINT> ids;
+    for (QAction* action : categories->actions()) ids.push_back(action->data().toUInt());
+    EXPECT_EQ(std::vector<UINT>(ids.end() - 6, ids.end()),
+              (std::vector<UINT>{40023, 40024, 40025, 40026, 40027, 40028}));
+    EXPECT_EQ(categories->actions().back()->text(), "Business");
+}
+
+TEST_F(MainFrameTest, AProjectChosenFromTheStartTitlesTheFrameAndFillsTheTree) {
+    MakeFrame();
+    EXPECT_TRUE(frame_->IsUntitled());
+    EXPECT_EQ(frame_->GetTitle(), "PuppetVoice GreenroomKit - [Untitled.pvp]");
+    QTreeWidget* tree = frame_->GetFileContentBar()->GetDialog().m_fileInfoView.GetControl();
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).contains("Untitled"));
+    EXPECT_FALSE(frame_->CanShowFileProperties());
+
+    const fs::path project = dir_ / "p.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, project.c_str()), 0);
+    EXPECT_FALSE(frame_->IsUntitled());
+    EXPECT_EQ(frame_->GetTitle().toStdString(), "PuppetVoice GreenroomKit - [" + project.string() + "]");
+    EXPECT_EQ(Window()->windowTitle(), frame_->GetTitle());
+    EXPECT_FALSE(tree->topLevelItem(0)->text(0).contains("Untitled"));
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).contains("p.pvp"));
+    EXPECT_TRUE(frame_->HasSelection(PAGE_PVP));
+    EXPECT_FALSE(frame_->HasSelection(PAGE_HDP));
+
+    // A long path gives way in the middle and keeps its file name.
+    const fs::path deep = dir_ / std::string(120, 'f') / "long name.pvp";
+    fs::create_directories(deep.parent_path());
+    fs::copy_file(project, deep);
+    EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, deep.c_str()), 0);
+    const QString title = frame_->GetTitle();
+    EXPECT_TRUE(title.endsWith("long name.pvp]"));
+    EXPECT_TRUE(title.contains("..."));
+
+    BoxWatcher boxes;  // the reader reports the missing file itself
+    EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, (dir_ / "none.pvp").c_str()), -1);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, ""), -1);
+    EXPECT_EQ(frame_->OnGallerySelect(static_cast<GalleryFileType>(5), project.c_str()), -1);
+}
+
+TEST_F(MainFrameTest, AHeadOfOtherCountsLeavesThePreviewWithoutAModel) {
+    MakeFrame();
+    FaceModel* model = frame_->GetDefaultModel();
+    const int vertices = model->GetVertexCount();
+    const fs::path pack = Pack("Male.hdx", ELEM_MESH, kSmallMesh, "small.hdp");
+    EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_HDP, pack.c_str()), -1);
+    EXPECT_EQ(model->GetVertexCount(), vertices);
+    EXPECT_FALSE(HeadStillShown());
+    EXPECT_TRUE(frame_->HasSelection(PAGE_HDP));
+
+    // The next head that fits brings the model back.
+    const fs::path good = Pack("Male.hdx", 0, {}, "good.hdp");
+    EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_HDP, good.c_str()), 0);
+    EXPECT_TRUE(HeadStillShown());
+}
+
+TEST_F(MainFrameTest, TeethOfAnotherSizeLeaveTheOldTeeth) {
+    MakeFrame();
+    FaceModel* model = frame_->GetDefaultModel();
+    auto teeth = [&] {
+        const uint8_t* texels = model->GetTexture(kTextureSlotTopTeeth);
+        return std::string(reinterpret_cast<const char*>(texels), 64 * 16 * 4);
+    };
+    const std::string before = teeth();
+    const struct {
+        int height;
+        bool used;
+    } cases[] = {{32, false}, {16, true}};
+    for (const auto& c : cases) {
+        const fs::path picture = Jpeg(64, c.height, qRgb(255, 0, 0), "teeth" + std::to_string(c.height) + ".jpg");
+        const fs::path pack =
+            Pack("Male.hdx", ELEM_TOP_TEETH, picture, "teeth" + std::to_string(c.height) + ".hdp");
+        EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_HDP, pack.c_str()), 0);
+        EXPECT_EQ(teeth() != before, c.used) << c.height;
+    }
+}
+
+TEST_F(MainFrameTest, TheLockedHeadGoesWithTheNextAnimationToTheAuthoringProgram) {
+    MakeFrame();
+    const fs::path head = Pack("Male.hdx", 0, {}, "locked.hdp");
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_HDP, head.c_str()), 0);
+    frame_->GetProjectWindowBar()->ToggleHeadLock();
+    ASSERT_TRUE(frame_->GetProjectWindowBar()->IsHeadLocked());
+
+    // The project's animation comes, its head does not.
+    const fs::path project = dir_ / "other.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, project.c_str()), 0);
+    EXPECT_EQ(std::string(frame_->GetHeadSourcePath()), head.string());
+    EXPECT_EQ(std::string(frame_->GetAnimationSourcePath()), project.string());
+
+    EXPECT_EQ(frame_->OnEditPreview(), 0);
+    const std::vector<std::string> args = programs_->Arguments();
+    const std::vector<std::string> made = TemporaryProjects();
+    ASSERT_EQ(made.size(), 1u);
+    const std::string name = fs::path(made[0]).filename().string();
+    EXPECT_TRUE(name.starts_with("pvp"));
+    EXPECT_EQ(name.size(), 3 + 6 + 4u);
+    EXPECT_EQ(args, (std::vector<std::string>{made[0], "-pvp", "-default", "-temp"}));
+
+    ShowPackage locked;
+    ASSERT_EQ(locked.ReadPack(head.c_str(), 1), 1);
+    char mesh[kMaxPath];
+    locked.GetElementPath(mesh, sizeof mesh, ELEM_MESH, 0);
+    EXPECT_EQ(MeshChunkOf(made[0]), FileHex(mesh));
+}
+
+TEST_F(MainFrameTest, PathsReachTheAuthoringProgramAsOneArgument) {
+    MakeFrame();
+    const fs::path odd = dir_ / "a\" -hap b.hdp";
+    fs::copy_file(kStage / "Default" / "Male.hdx", odd);
+    EXPECT_EQ(frame_->PreviewAndEdit(FILETYPE_HDP, odd.c_str()), 1);
+    EXPECT_EQ(programs_->Arguments(), (std::vector<std::string>{odd.string(), "-hdp"}));
+    EXPECT_EQ(frame_->GetCurrentFileType(), FILETYPE_HDP);
+
+    EXPECT_EQ(frame_->OnGalleryEditFile(FILETYPE_HAP, odd.c_str()), 0);
+    EXPECT_EQ(programs_->Arguments(), (std::vector<std::string>{odd.string(), "-hap"}));
+    EXPECT_EQ(frame_->OnGalleryEditFile(FILETYPE_HAP, nullptr), -1);
+
+    EXPECT_EQ(frame_->LaunchAuthoringProgram({"-pvp", "-default"}), 1);
+    EXPECT_EQ(programs_->Arguments(), (std::vector<std::string>{"-pvp", "-default"}));
+    EXPECT_EQ(frame_->LaunchAuthoringProgram({std::string(300, 'x'), "-pvp"}), 0);
+
+    // Without the authoring program nothing starts and nothing is shown.
+    fs::remove(folder_ / "PVStudio.exe");
+    BoxWatcher boxes;
+    EXPECT_EQ(frame_->PreviewAndEdit(FILETYPE_HDP, odd.c_str()), 0);
+    EXPECT_EQ(frame_->OnEditPreview(), -1);
+    EXPECT_TRUE(TemporaryProjects().empty());
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritten) {
+    MakeFrame();
+    const std::string defaultProject = Read(kStage / "Default" / "Male.pvx");
+    {
+        BoxWatcher boxes;
+        frame_->OnFileProperties();
+        QTest::qWait(50);
+        EXPECT_EQ(boxes.Dialogs(), 0);
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
+    EXPECT_EQ(Read(kStage / "Default" / "Male.pvx"), defaultProject);
+
+    const fs::path locked = dir_ / "readonly";
+    fs::create_directories(locked);
+    const fs::path project = locked / "p.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, project.c_str()), 0);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string before = Read(project);
+
+    // The dialog is answered with OK; the write fails in the folder (for
+    // root, who writes anywhere, at the file size limit).
+    int boxesSeen = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->text() == AfxLoadString(IDS_PROPERTIES_NOT_WRITTEN)) ++boxesSeen;
+            box->accept();
+        } else if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(modal))) {
+            dialog->OnOK();
+        }
+    });
+    answer.start();
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    const bool root = geteuid() == 0;
+    if (root) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small = oldLimit;
+        small.rlim_cur = 512;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    frame_->OnFileProperties();
+    if (root) setrlimit(RLIMIT_FSIZE, &oldLimit);
+    answer.stop();
+    EXPECT_EQ(boxesSeen, 1);
+    EXPECT_EQ(Read(project), before);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(locked)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{"p.pvp"}));
+}
+
+}  // namespace
