@@ -3,11 +3,6 @@
 # starts the management program from it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# Qt needs a display to show the program's windows on.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "run: no display to show PuppetVoice GreenroomKit on (DISPLAY is not set); start it from a desktop session, or under a virtual one: xvfb-run scripts/run.sh" >&2
-  exit 1
-fi
 "$root/scripts/install-deps.sh"
 
 build="$root/build/release"
@@ -18,6 +13,11 @@ stage="$build/PuppetVoice"
 program="$stage/PuppetVoiceGreenroomKit"
 if [ ! -x "$program" ]; then
   echo "run: $program was not built." >&2
+  exit 1
+fi
+# Qt needs a display to show the program's windows on.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run: built and staged in $stage, but there is no display to show PuppetVoice GreenroomKit on (DISPLAY is not set); start it from a desktop session, or under a virtual one: xvfb-run scripts/run.sh" >&2
   exit 1
 fi
 cd "$stage"
