@@ -1,18 +1,27 @@
 // The frame's client area and the calls the application makes on the
-// gallery. The client area holds the gallery pane alone: the query result
-// pane's library cannot yet be linked beside the File Content Window (both
-// define a class ResizeWatcher), so its row is left out until it can.
+// gallery: the gallery pane above, the query result pane below it, hidden
+// until a query is run or the pane is asked for.
 #include "AllPageView.h"
 #include "GalleryMessages.h"
 #include "MainFrame.h"
+#include "ShowQuery.h"
 #include "WindowStyles.h"
 
 BOOL CPVGreenroomKitMainFrame::OnCreateClient() {
-    if (!m_splitter.CreateStatic(this, 1, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
-    if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(AllPageView), QSize(500, 300))) {
+    if (!m_splitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
+    if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(AllPageView), QSize(500, 300)) ||
+        !m_splitter.CreateView(1, 0, RUNTIME_CLASS(ShowQuery), QSize(100, 100))) {
         m_splitter.DestroyWindow();
         return FALSE;
     }
+    ShowQuery* query = GetQueryView();
+    if (!query) return FALSE;
+    query->SetOwnerWindow(this);
+    query->SetSelectMessage(WM_GALLERY_SELECT);
+    query->SetDoubleClickMessage(WM_GALLERY_DBLCLK);
+    query->SetListEmptiedMessage(WM_GALLERY_LIST_EMPTIED);
+    m_splitter.HideRow(1);
+
     AllPageView* gallery = GetGalleryView();
     if (!gallery) return FALSE;
     gallery->SetOwnerWindow(this);
@@ -37,7 +46,10 @@ AllPageView* CPVGreenroomKitMainFrame::GetGalleryView() const {
 }
 
 ShowQuery* CPVGreenroomKitMainFrame::GetQueryView() const {
-    return nullptr;  // no query row yet (see above)
+    // Row 1 while it is shown; hidden, its pane carries the id of the row
+    // past the last.
+    if (auto* query = dynamic_cast<ShowQuery*>(m_splitter.GetPane(1, 0))) return query;
+    return dynamic_cast<ShowQuery*>(m_splitter.GetPaneById(m_splitter.IdFromRowCol(m_splitter.GetRowCount() + 1, 0)));
 }
 
 BOOL CPVGreenroomKitMainFrame::DoGalleryIdleWork() {

@@ -36,6 +36,7 @@
 #include "FileContentBar.h"
 #include "GalleryDataFolder.h"
 #include "MainFrame.h"
+#include "ShowQuery.h"
 #include "ProfileNames.h"
 #include "ProgramFolder.h"
 #include "PictureWnd.h"
@@ -237,11 +238,35 @@ TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
     EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
 }
 
-TEST_F(MainFrameTest, TheClientAreaIsTheGallery) {
+// The gallery above; the query pane below it, hidden from the start, and
+// back at its old height when its row is shown again.
+TEST_F(MainFrameTest, TheClientAreaIsTheGalleryWithTheQueryRowHidden) {
     MakeFrame();
+    CHideRowSplitter& splitter = frame_->GetSplitter();
     ASSERT_NE(frame_->GetGalleryView(), nullptr);
-    EXPECT_EQ(frame_->GetSplitter().GetPane(0, 0), static_cast<CWnd*>(frame_->GetGalleryView()));
-    EXPECT_EQ(frame_->GetQueryView(), nullptr);
+    EXPECT_EQ(splitter.GetPane(0, 0), static_cast<CWnd*>(frame_->GetGalleryView()));
+    ShowQuery* query = frame_->GetQueryView();
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(splitter.GetRowCount(), 1);
+    EXPECT_FALSE(query->GetWidget()->isVisible());
+
+    splitter.ShowRow();
+    QTest::qWait(10);
+    EXPECT_EQ(splitter.GetRowCount(), 2);
+    EXPECT_EQ(frame_->GetQueryView(), query);
+    EXPECT_TRUE(query->GetWidget()->isVisible());
+    int height = 0, minimum = 0;
+    splitter.GetRowInfo(1, height, minimum);
+    ASSERT_GT(height, 0);
+    splitter.HideRow(1);
+    QTest::qWait(10);
+    EXPECT_EQ(frame_->GetQueryView(), query);
+    EXPECT_FALSE(query->GetWidget()->isVisible());
+    splitter.ShowRow();
+    QTest::qWait(10);
+    int again = 0;
+    splitter.GetRowInfo(1, again, minimum);
+    EXPECT_EQ(again, height);
 }
 
 TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
