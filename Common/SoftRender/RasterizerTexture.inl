@@ -158,6 +158,10 @@ public:
     // run: with a constant divisor every evaluation sets (U, V) anew, or none
     // does.
     bool ConstantQ() const { return constantQ_; }
+    // Whether every evaluation gives the row terms themselves, (U, V) at
+    // unit divisor: q is constant and 2^32 / q is 65536, as in a parallel
+    // projection.
+    bool UnitQ() const { return constantQ_ && usable_ && f_ == kFixedOne; }
 
     // (U, V) in 16.16 texels where the ray (X, Y, 1) of a frame row meets the
     // plane; left as they were when the divisor is within -2..2 (a depth of
@@ -278,6 +282,75 @@ int32_t DepthStep(int32_t z0, int32_t z1, int32_t m) {
     return int32_t(TruncDivideByRowLength(int64_t(z1) - z0, m));
 }
 
+// The four-pixel steps of a blended run, the depths tested and written four
+// at a time without a branch; most steps over a picture's transparent parts
+// end there, no pixel of the four having weight 2 or more. Returns the
+// pixels done (n rounded down to a multiple of four); z and the walk go on.
+template <bool WithZ, bool PairedBlend, typename Walk>
+int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uint32_t& z,
+                   uint32_t dz) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i values = _mm_setr_epi32(int(z), int(z + dz), int(z + 2 * dz), int(z + 3 * dz));
+    const __m128i valueStep = _mm_set1_epi32(int(4 * dz));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t t0 = walk.Texel();
+        const uint32_t t1 = walk.NextTexel();
+        walk.Step(2);
+        const uint32_t t2 = walk.Texel();
+        const uint32_t t3 = walk.NextTexel();
+        walk.Step(2);
+        __m128i texels = _mm_setr_epi32(int(t0), int(t1), int(t2), int(t3));
+        uint32_t pass = 0xF;
+        if constexpr (WithZ) {
+            __m128i* at = reinterpret_cast<__m128i*>(depths + i);
+            const __m128i old = _mm_loadu_si128(at);
+            const __m128i passing = _mm_cmpgt_epi32(values, old);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(passing, values),
+                                              _mm_andnot_si128(passing, old)));
+            values = _mm_add_epi32(values, valueStep);
+            // A failed depth gives weight 0: the pixel stays.
+            texels = _mm_and_si128(texels, passing);
+            pass = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(passing)));
+        }
+        const __m128i weights = _mm_srli_epi32(texels, 25);
+        const uint32_t blended =
+            ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(weights, zero)))) & 0xF;
+        if (blended == 0) {
+            continue;
+        }
+        if constexpr (PairedBlend) {
+            // out = d + (((s - d) a) >> 7) in the 16-bit lanes of all four.
+            const __m128i lanes = _mm_or_si128(weights, _mm_slli_epi32(weights, 16));
+            __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i dLow = _mm_unpacklo_epi8(d, zero);
+            const __m128i dHigh = _mm_unpackhi_epi8(d, zero);
+            const __m128i stepLow = _mm_srai_epi16(
+                _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(texels, zero), dLow),
+                                _mm_unpacklo_epi32(lanes, lanes)),
+                7);
+            const __m128i stepHigh = _mm_srai_epi16(
+                _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(texels, zero), dHigh),
+                                _mm_unpackhi_epi32(lanes, lanes)),
+                7);
+            _mm_storeu_si128(at, _mm_packus_epi16(_mm_add_epi16(dLow, stepLow),
+                                                  _mm_add_epi16(dHigh, stepHigh)));
+        } else {
+            const uint32_t t[4] = {t0, t1, t2, t3};
+            for (int k = 0; k < 4; ++k) {
+                if ((pass >> k & 1) != 0) {
+                    pixels[i + k] = BlendPixel(t[k], pixels[i + k]);
+                }
+            }
+        }
+    }
+    if constexpr (WithZ) {
+        z += uint32_t(i) * dz;
+    }
+    return i;
+}
+
 // One run of n pixels of a filler from pixels and depths on, its texels
 // along the walk, its depth values from z on in steps of dz (z goes on to the
 // next run). A pixel whose depth fails is not fetched where that saves work.
@@ -285,6 +358,9 @@ template <int Mode, bool WithZ, bool PairedBlend, typename Walk>
 void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& z, uint32_t dz) {
     int32_t i = 0;
     if constexpr (Mode == kTextureModeBlend) {
+        if (n >= 4) {
+            i = BlendQuads<WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
+        }
         // Two pixels a step, most of them of weight 0 in a picture's
         // transparent parts: one test passes over both.
         for (; i + 1 < n; i += 2) {
@@ -366,6 +442,70 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
     }
 }
 
+// The frame rows a filler draws into, row 0 first, and the ray slopes of
+// the frame's columns and rows.
+struct SpanTarget {
+    uint32_t* pixels;
+    int32_t* depths;
+    int32_t width, height;
+    const int32_t* columnSlopes;
+    const int32_t* rowSlopes;
+};
+
+// The rows of a triangle at unit divisor (every triangle of a parallel
+// projection): each row one run, its texel positions the mapping's rows at
+// its two ends, so none of the general evaluation's per-run tests remain.
+template <int Mode, bool WithZ, bool PairedBlend>
+void FillUnitQRows(const SpanList& spans, const TextureMapping& m, const TexelAddress& address,
+                   const SpanTarget& target) {
+    for (int32_t k = 0; k < spans.rowCount; ++k) {
+        const int32_t r = spans.firstRow + k;
+        const SpanRow& row = spans.rows[k];
+        const int32_t x0 = row.leftColumn;
+        const int32_t x1 = row.rightColumn;
+        if (x0 >= x1 || r < 0 || r >= target.height || x0 < 0 || x1 > target.width) {
+            continue;
+        }
+        const int32_t n = x1 - x0;
+        const int64_t y = target.rowSlopes[r];
+        const int64_t rowC = ((y * m.c[1]) >> 16) + m.c[2];
+        const int64_t rowD = ((y * m.d[1]) >> 16) + m.d[2];
+        // (U, V) of the ray through column x, as TexelEvaluator::Evaluate gives them.
+        const auto at = [&](int32_t x, int32_t& u, int32_t& v) {
+            const int64_t slope = target.columnSlopes[x];
+            u = int32_t(uint32_t(int32_t(((slope * m.c[0]) >> 16) + rowC)) << m.lw);
+            v = int32_t(uint32_t(int32_t(((slope * m.d[0]) >> 16) + rowD)) << m.lh);
+        };
+        int32_t u = 0, v = 0;
+        at(x0, u, v);
+        const size_t first = size_t(r) * size_t(target.width) + size_t(x0);
+        uint32_t* pixels = target.pixels + first;
+        int32_t* depths = target.depths + first;
+        uint32_t z = uint32_t(row.leftDepth);
+        const uint32_t runU = uint32_t(u) + m.sOffset;
+        const uint32_t runV = uint32_t(v) + m.tOffset;
+        if (n == 1) {
+            // No step across one pixel: neither the depth step nor the far end.
+            const RowWalk walk{address.Row(runV), address.columnMask, runU, 0};
+            FillRun<Mode, WithZ, false>(pixels, depths, 1, walk, z, 0);
+            continue;
+        }
+        const uint32_t dz = uint32_t(DepthStep(row.leftDepth, row.rightDepth, n + 1));
+        int32_t uEnd = 0, vEnd = 0;
+        at(x1, uEnd, vEnd);
+        const int64_t perPixel = kRunReciprocals.value[n];
+        const int32_t du = static_cast<int32_t>(((int64_t(uEnd) - u) * perPixel) >> 16);
+        const int32_t dv = static_cast<int32_t>(((int64_t(vEnd) - v) * perPixel) >> 16);
+        if (dv == 0) {
+            const RowWalk walk{address.Row(runV), address.columnMask, runU, uint32_t(du)};
+            FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
+        } else {
+            const PlaneWalk walk{address, runU, runV, uint32_t(du), uint32_t(dv)};
+            FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
+        }
+    }
+}
+
 }  // namespace
 
 template <int Path>
@@ -395,6 +535,13 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
     const TexelEvaluator evaluator(m);
     const TexelAddress address{m.texels, 16 - m.lw, m.columnMask, m.rowMask};
     const bool perspective = perspective_ != 0;
+    constexpr bool kPaired = Path == CPU_PATH_P4;
+    if (!perspective && evaluator.UnitQ()) {
+        const SpanTarget target{frameBuffer_,         zBuffer_.data(),     width_,
+                                height_,              columnSlopes_.data(), rowSlopes_.data()};
+        FillUnitQRows<Mode, WithZ, kPaired>(spans, m, address, target);
+        return;
+    }
     int32_t u = 0;
     int32_t v = 0;
     for (int32_t k = 0; k < spans.rowCount; ++k) {
@@ -431,7 +578,6 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
             const int32_t dv = static_cast<int32_t>(((int64_t(vNext) - v) * perPixel) >> 16);
             const uint32_t runU = uint32_t(u) + m.sOffset;
             const uint32_t runV = uint32_t(v) + m.tOffset;
-            constexpr bool kPaired = Path == CPU_PATH_P4;
             if (dv == 0) {
                 const RowWalk walk{address.Row(runV), address.columnMask, runU, uint32_t(du)};
                 FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
