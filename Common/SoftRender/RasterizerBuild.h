@@ -80,6 +80,11 @@ public:
     void Project(ClipPolygon& polygon) const;
     int ClipScreen(const ClipPolygon& polygon, ScreenPolygon& out) const;
     int ClipScreenShaded(const ClipPolygon& polygon, ScreenPolygon& out) const;
+    // The three stages at once for a flat triangle that needs no clipping
+    // (every corner at or beyond the near plane and inside the frame): the
+    // same polygon as ClipNear, Project and ClipScreen give it. False, and
+    // out unusable, for any other triangle.
+    bool ProjectUnclipped(const BatchTriangle& triangle, ScreenPolygon& out) const;
 
     // Drawers and span fillers. Nothing is drawn while CanDraw() is false.
     void DrawFlatTriangle(const ScreenPolygon& polygon, const BatchTriangle& triangle);

@@ -116,7 +116,15 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
     }
     ToFixed(Cross(b, o), k, m.c);
     ToFixed(Cross(o, a), k, m.d);
-    ToFixed(ab, k, m.e);
+    if (ab.x == 0.0f && ab.y == 0.0f && ab.z == k && std::isfinite(k)) {
+        // What the division gives here (zeros and k / k = 1), as in every
+        // triangle of a parallel projection.
+        m.e[0] = 0;
+        m.e[1] = 0;
+        m.e[2] = kFixedOne;
+    } else {
+        ToFixed(ab, k, m.e);
+    }
     return true;
 }
 
@@ -129,7 +137,7 @@ public:
         constantQ_ = m.e[0] == 0 && m.e[1] == 0;
         if (constantQ_) {
             usable_ = m.e[2] > 2 || m.e[2] < -2;
-            f_ = usable_ ? Reciprocal(m.e[2]) : 0;
+            f_ = !usable_ ? 0 : m.e[2] == kFixedOne ? kFixedOne : Reciprocal(m.e[2]);
         }
     }
 

@@ -233,16 +233,18 @@ void SoftDeviceBuild<R>::DrawTriangle(BatchTriangle& triangle) {
         return;
     }
     const bool flat = shadeModel_ == SD_FLAT;
-    ClipPolygon clipped;
-    if (flat ? rasterizer_.ClipNear(triangle, clipped)
-             : rasterizer_.LightAndClipNear(triangle, clipped)) {
-        return;
-    }
-    rasterizer_.Project(clipped);
     ScreenPolygon screen;
-    if (flat ? rasterizer_.ClipScreen(clipped, screen)
-             : rasterizer_.ClipScreenShaded(clipped, screen)) {
-        return;
+    if (!flat || !rasterizer_.ProjectUnclipped(triangle, screen)) {
+        ClipPolygon clipped;
+        if (flat ? rasterizer_.ClipNear(triangle, clipped)
+                 : rasterizer_.LightAndClipNear(triangle, clipped)) {
+            return;
+        }
+        rasterizer_.Project(clipped);
+        if (flat ? rasterizer_.ClipScreen(clipped, screen)
+                 : rasterizer_.ClipScreenShaded(clipped, screen)) {
+            return;
+        }
     }
     if (texture2D_ && triangle.texture != nullptr) {
         rasterizer_.DrawTexturedTriangle(screen, triangle, blend_ ? 2 : (alphaTest_ ? 1 : 0));
