@@ -249,6 +249,13 @@ struct RowWalk {
     void Step(uint32_t pixels) { u += pixels * du; }
 };
 
+// A row walk of a blended run with the texel row's blend columns, which
+// tell the pixels that can change colour from those that cannot.
+struct CoveredRowWalk {
+    RowWalk walk;
+    BlendColumns columns;
+};
+
 // The blend of two bytes of a pixel held in the 16-bit lanes of s and d
 // (bytes 0 and 2, or 1 and 3): out = d + (((s - d) a) >> 7), the shift
 // rounding toward minus infinity. (s - d + 256) a stays below 2^16, and
@@ -302,25 +309,31 @@ int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uin
     const __m128i valueStep = _mm_set1_epi32(int(4 * dz));
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
+        __m128i passing = _mm_set1_epi32(-1);
+        uint32_t pass = 0xF;
+        if constexpr (WithZ) {
+            __m128i* at = reinterpret_cast<__m128i*>(depths + i);
+            const __m128i old = _mm_loadu_si128(at);
+            passing = _mm_cmpgt_epi32(values, old);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(passing, values),
+                                              _mm_andnot_si128(passing, old)));
+            values = _mm_add_epi32(values, valueStep);
+            pass = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(passing)));
+            if (pass == 0) {
+                // Behind what is drawn: no texel is needed.
+                walk.Step(4);
+                continue;
+            }
+        }
         const uint32_t t0 = walk.Texel();
         const uint32_t t1 = walk.NextTexel();
         walk.Step(2);
         const uint32_t t2 = walk.Texel();
         const uint32_t t3 = walk.NextTexel();
         walk.Step(2);
-        __m128i texels = _mm_setr_epi32(int(t0), int(t1), int(t2), int(t3));
-        uint32_t pass = 0xF;
-        if constexpr (WithZ) {
-            __m128i* at = reinterpret_cast<__m128i*>(depths + i);
-            const __m128i old = _mm_loadu_si128(at);
-            const __m128i passing = _mm_cmpgt_epi32(values, old);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(passing, values),
-                                              _mm_andnot_si128(passing, old)));
-            values = _mm_add_epi32(values, valueStep);
-            // A failed depth gives weight 0: the pixel stays.
-            texels = _mm_and_si128(texels, passing);
-            pass = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(passing)));
-        }
+        // A failed depth gives weight 0: the pixel stays.
+        const __m128i texels =
+            _mm_and_si128(_mm_setr_epi32(int(t0), int(t1), int(t2), int(t3)), passing);
         const __m128i weights = _mm_srli_epi32(texels, 25);
         const uint32_t blended =
             ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(weights, zero)))) & 0xF;
@@ -450,6 +463,65 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
     }
 }
 
+// The depth test alone over n pixels, values from z on in steps of dz: what
+// a blended run does where no texel has a weight. z goes on.
+void DepthOnly(int32_t* depths, int32_t n, uint32_t& z, uint32_t dz) {
+    int32_t i = 0;
+    if (n >= 4) {
+        __m128i values = _mm_setr_epi32(int(z), int(z + dz), int(z + 2 * dz), int(z + 3 * dz));
+        const __m128i valueStep = _mm_set1_epi32(int(4 * dz));
+        for (; i + 4 <= n; i += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(depths + i);
+            const __m128i old = _mm_loadu_si128(at);
+            const __m128i passing = _mm_cmpgt_epi32(values, old);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(passing, values),
+                                              _mm_andnot_si128(passing, old)));
+            values = _mm_add_epi32(values, valueStep);
+        }
+        z += uint32_t(i) * dz;
+    }
+    for (; i < n; ++i) {
+        depths[i] = depths[i] < int32_t(z) ? int32_t(z) : depths[i];
+        z += dz;
+    }
+}
+
+// A blended run along a covered row: only the pixels whose texels may carry
+// a weight are fetched; the others take the depth test alone.
+template <int Mode, bool WithZ, bool PairedBlend>
+void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, const CoveredRowWalk& covered,
+             uint32_t& z, uint32_t dz) {
+    static_assert(Mode == kTextureModeBlend);
+    int32_t begin = 0, end = 0;
+    PixelsWithin(covered.walk.u, int32_t(covered.walk.du), n, int32_t(covered.walk.columnMask) + 1,
+                 covered.columns, begin, end);
+    if constexpr (WithZ) {
+        DepthOnly(depths, begin, z, dz);
+    }
+    RowWalk walk = covered.walk;
+    walk.Step(uint32_t(begin));
+    FillRun<Mode, WithZ, PairedBlend>(pixels + begin, depths + begin, end - begin, walk, z, dz);
+    if constexpr (WithZ) {
+        DepthOnly(depths + end, n - end, z, dz);
+    }
+}
+
+// The walk of a run that stays on one texel row; a blended one carries the
+// row's blend columns when they are known.
+template <int Mode, typename Fill>
+void WithRowWalk(const TexelAddress& address, const BlendColumns* blendColumns, uint32_t u,
+                 uint32_t v, uint32_t du, Fill fill) {
+    const RowWalk walk{address.Row(v), address.columnMask, u, du};
+    if constexpr (Mode == kTextureModeBlend) {
+        if (blendColumns != nullptr) {
+            const int32_t rowIndex = int32_t((walk.row - address.texels) >> (16 - address.rowShift));
+            fill(CoveredRowWalk{walk, blendColumns[rowIndex]});
+            return;
+        }
+    }
+    fill(walk);
+}
+
 // The frame rows a filler draws into, row 0 first, and the ray slopes of
 // the frame's columns and rows.
 struct SpanTarget {
@@ -465,7 +537,7 @@ struct SpanTarget {
 // its two ends, so none of the general evaluation's per-run tests remain.
 template <int Mode, bool WithZ, bool PairedBlend>
 void FillUnitQRows(const SpanList& spans, const TextureMapping& m, const TexelAddress& address,
-                   const SpanTarget& target) {
+                   const BlendColumns* blendColumns, const SpanTarget& target) {
     for (int32_t k = 0; k < spans.rowCount; ++k) {
         const int32_t r = spans.firstRow + k;
         const SpanRow& row = spans.rows[k];
@@ -505,8 +577,9 @@ void FillUnitQRows(const SpanList& spans, const TextureMapping& m, const TexelAd
         const int32_t du = static_cast<int32_t>(((int64_t(uEnd) - u) * perPixel) >> 16);
         const int32_t dv = static_cast<int32_t>(((int64_t(vEnd) - v) * perPixel) >> 16);
         if (dv == 0) {
-            const RowWalk walk{address.Row(runV), address.columnMask, runU, uint32_t(du)};
-            FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
+            WithRowWalk<Mode>(address, blendColumns, runU, runV, uint32_t(du), [&](const auto& walk) {
+                FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
+            });
         } else {
             const PlaneWalk walk{address, runU, runV, uint32_t(du), uint32_t(dv)};
             FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
@@ -541,13 +614,15 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
         return;
     }
     const TexelEvaluator evaluator(m);
+    const BlendColumns* blendColumns =
+        Mode == kTextureModeBlend ? BlendColumnsOf(*triangle.texture) : nullptr;
     const TexelAddress address{m.texels, 16 - m.lw, m.columnMask, m.rowMask};
     const bool perspective = perspective_ != 0;
     constexpr bool kPaired = Path == CPU_PATH_P4;
     if (!perspective && evaluator.UnitQ()) {
         const SpanTarget target{frameBuffer_,         zBuffer_.data(),     width_,
                                 height_,              columnSlopes_.data(), rowSlopes_.data()};
-        FillUnitQRows<Mode, WithZ, kPaired>(spans, m, address, target);
+        FillUnitQRows<Mode, WithZ, kPaired>(spans, m, address, blendColumns, target);
         return;
     }
     int32_t u = 0;
@@ -587,9 +662,12 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
             const uint32_t runU = uint32_t(u) + m.sOffset;
             const uint32_t runV = uint32_t(v) + m.tOffset;
             if (dv == 0) {
-                const RowWalk walk{address.Row(runV), address.columnMask, runU, uint32_t(du)};
-                FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
-                                              uint32_t(dz));
+                WithRowWalk<Mode>(address, blendColumns, runU, runV, uint32_t(du),
+                                  [&](const auto& walk) {
+                                      FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x,
+                                                                    next - x, walk, z,
+                                                                    uint32_t(dz));
+                                  });
             } else {
                 const PlaneWalk walk{address, runU, runV, uint32_t(du), uint32_t(dv)};
                 FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
