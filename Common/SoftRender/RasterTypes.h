@@ -38,6 +38,16 @@ struct SpanList {
     SpanRow* rows;
 };
 
+// The frame rows a filler draws into, row 0 first, and the ray slopes of
+// the frame's columns and rows.
+struct SpanTarget {
+    uint32_t* pixels;
+    int32_t* depths;
+    int32_t width, height;
+    const int32_t* columnSlopes;
+    const int32_t* rowSlopes;
+};
+
 // A span-row cursor: the next row to write and the end of the buffer, so a
 // malformed chain of edges can never write past it.
 struct SpanCursor {

@@ -142,6 +142,10 @@ private:
                                            rowByteOffsets_[row]);
     }
     int32_t* DepthRow(int32_t row) { return zBuffer_.data() + rowPixelOffsets_[row]; }
+    SpanTarget Target() {
+        return {frameBuffer_, zBuffer_.data(), width_, height_, columnSlopes_.data(),
+                rowSlopes_.data()};
+    }
 
     template <int Mode, bool WithZ>
     void TextureSpans(const SpanList& spans, const BatchTriangle& triangle);

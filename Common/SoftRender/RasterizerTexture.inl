@@ -522,16 +522,6 @@ void WithRowWalk(const TexelAddress& address, const BlendColumns* blendColumns, 
     fill(walk);
 }
 
-// The frame rows a filler draws into, row 0 first, and the ray slopes of
-// the frame's columns and rows.
-struct SpanTarget {
-    uint32_t* pixels;
-    int32_t* depths;
-    int32_t width, height;
-    const int32_t* columnSlopes;
-    const int32_t* rowSlopes;
-};
-
 // The rows of a triangle at unit divisor (every triangle of a parallel
 // projection): each row one run, its texel positions the mapping's rows at
 // its two ends, so none of the general evaluation's per-run tests remain.
@@ -587,42 +577,16 @@ void FillUnitQRows(const SpanList& spans, const TextureMapping& m, const TexelAd
     }
 }
 
-}  // namespace
-
-template <int Path>
-void RasterizerBuild<Path>::DrawTexturedTriangle(const ScreenPolygon& polygon,
-                                                 const BatchTriangle& triangle, int mode) {
-    SpanList spans;
-    if (triangle.texture == nullptr || !CanDraw() || !TraversePolygon(polygon, false, spans)) {
-        return;
-    }
-    if (mode == kTextureModeBlend) {
-        depthTest_ ? TextureSpansBlendZ(spans, triangle) : TextureSpansBlend(spans, triangle);
-    } else if (mode == kTextureModeAlphaTest) {
-        depthTest_ ? TextureSpansAlphaTestZ(spans, triangle)
-                   : TextureSpansAlphaTest(spans, triangle);
-    } else {
-        depthTest_ ? TextureSpansOpaqueZ(spans, triangle) : TextureSpansOpaque(spans, triangle);
-    }
-}
-
-template <int Path>
-template <int Mode, bool WithZ>
-void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTriangle& triangle) {
-    TextureMapping m;
-    if (!CanDraw() || !SetUpMapping(triangle, perspective_ != 0, m)) {
-        return;
-    }
+// The spans of a triangle with its mapping, in the build's blend.
+template <int Mode, bool WithZ, bool PairedBlend>
+void FillTexturedSpans(const SpanList& spans, const TextureRecord& texture, const TextureMapping& m,
+                       const SpanTarget& target, bool perspective) {
     const TexelEvaluator evaluator(m);
     const BlendColumns* blendColumns =
-        Mode == kTextureModeBlend ? BlendColumnsOf(*triangle.texture) : nullptr;
+        Mode == kTextureModeBlend ? BlendColumnsOf(texture) : nullptr;
     const TexelAddress address{m.texels, 16 - m.lw, m.columnMask, m.rowMask};
-    const bool perspective = perspective_ != 0;
-    constexpr bool kPaired = Path == CPU_PATH_P4;
     if (!perspective && evaluator.UnitQ()) {
-        const SpanTarget target{frameBuffer_,         zBuffer_.data(),     width_,
-                                height_,              columnSlopes_.data(), rowSlopes_.data()};
-        FillUnitQRows<Mode, WithZ, kPaired>(spans, m, address, blendColumns, target);
+        FillUnitQRows<Mode, WithZ, PairedBlend>(spans, m, address, blendColumns, target);
         return;
     }
     int32_t u = 0;
@@ -632,16 +596,16 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
         const SpanRow& row = spans.rows[k];
         const int32_t x0 = row.leftColumn;
         const int32_t x1 = row.rightColumn;
-        if (x0 >= x1 || r < 0 || r >= height_ || x0 < 0 || x1 > width_) {
+        if (x0 >= x1 || r < 0 || r >= target.height || x0 < 0 || x1 > target.width) {
             continue;
         }
         const int32_t n = x1 - x0;
         const int32_t dz = n > 1 ? DepthStep(row.leftDepth, row.rightDepth, n + 1) : 0;
         uint32_t z = uint32_t(row.leftDepth);
-        const auto terms = evaluator.ForRow(rowSlopes_[r]);
-        uint32_t* pixels = PixelRow(r);
-        int32_t* depths = DepthRow(r);
-        evaluator.Evaluate(columnSlopes_[x0], terms, u, v);
+        const auto terms = evaluator.ForRow(target.rowSlopes[r]);
+        uint32_t* pixels = target.pixels + size_t(r) * size_t(target.width);
+        int32_t* depths = target.depths + size_t(r) * size_t(target.width);
+        evaluator.Evaluate(target.columnSlopes[x0], terms, u, v);
         if (n == 1 && evaluator.ConstantQ()) {
             // One pixel of a thin triangle: no step across it, so neither the
             // depth step nor the position at its end is needed.
@@ -655,7 +619,7 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
                 perspective && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
             int32_t uNext = u;
             int32_t vNext = v;
-            evaluator.Evaluate(columnSlopes_[next], terms, uNext, vNext);
+            evaluator.Evaluate(target.columnSlopes[next], terms, uNext, vNext);
             const int64_t perPixel = kRunReciprocals.value[next - x];
             const int32_t du = static_cast<int32_t>(((int64_t(uNext) - u) * perPixel) >> 16);
             const int32_t dv = static_cast<int32_t>(((int64_t(vNext) - v) * perPixel) >> 16);
@@ -664,20 +628,67 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
             if (dv == 0) {
                 WithRowWalk<Mode>(address, blendColumns, runU, runV, uint32_t(du),
                                   [&](const auto& walk) {
-                                      FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x,
-                                                                    next - x, walk, z,
-                                                                    uint32_t(dz));
+                                      FillRun<Mode, WithZ, PairedBlend>(pixels + x, depths + x,
+                                                                        next - x, walk, z,
+                                                                        uint32_t(dz));
                                   });
             } else {
                 const PlaneWalk walk{address, runU, runV, uint32_t(du), uint32_t(dv)};
-                FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
-                                              uint32_t(dz));
+                FillRun<Mode, WithZ, PairedBlend>(pixels + x, depths + x, next - x, walk, z,
+                                                  uint32_t(dz));
             }
             u = uNext;
             v = vNext;
             x = next;
         }
     }
+}
+
+}  // namespace
+
+template <int Path>
+void RasterizerBuild<Path>::DrawTexturedTriangle(const ScreenPolygon& polygon,
+                                                 const BatchTriangle& triangle, int mode) {
+    if (triangle.texture == nullptr || !CanDraw()) {
+        return;
+    }
+    // The mapping first: its divisions go on while the edges are walked.
+    TextureMapping m;
+    SpanList spans;
+    if (!SetUpMapping(triangle, perspective_ != 0, m) || !TraversePolygon(polygon, false, spans)) {
+        return;
+    }
+    constexpr bool kPaired = Path == CPU_PATH_P4;
+    const SpanTarget target = Target();
+    const TextureRecord& texture = *triangle.texture;
+    const bool perspective = perspective_ != 0;
+    if (mode == kTextureModeBlend) {
+        depthTest_ ? FillTexturedSpans<kTextureModeBlend, true, kPaired>(spans, texture, m, target,
+                                                                          perspective)
+                   : FillTexturedSpans<kTextureModeBlend, false, kPaired>(spans, texture, m, target,
+                                                                           perspective);
+    } else if (mode == kTextureModeAlphaTest) {
+        depthTest_ ? FillTexturedSpans<kTextureModeAlphaTest, true, kPaired>(spans, texture, m,
+                                                                              target, perspective)
+                   : FillTexturedSpans<kTextureModeAlphaTest, false, kPaired>(spans, texture, m,
+                                                                               target, perspective);
+    } else {
+        depthTest_ ? FillTexturedSpans<kTextureModeOpaque, true, kPaired>(spans, texture, m, target,
+                                                                           perspective)
+                   : FillTexturedSpans<kTextureModeOpaque, false, kPaired>(spans, texture, m,
+                                                                            target, perspective);
+    }
+}
+
+template <int Path>
+template <int Mode, bool WithZ>
+void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTriangle& triangle) {
+    TextureMapping m;
+    if (!CanDraw() || !SetUpMapping(triangle, perspective_ != 0, m)) {
+        return;
+    }
+    FillTexturedSpans<Mode, WithZ, Path == CPU_PATH_P4>(spans, *triangle.texture, m, Target(),
+                                                        perspective_ != 0);
 }
 
 template <int Path>
