@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "FixedPoint.h"
 #include "FrameDivision.h"
@@ -409,6 +411,29 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
                 } else {
                     pixels[i] = BlendPixel(t0, pixels[i]);
                     pixels[i + 1] = BlendPixel(t1, pixels[i + 1]);
+                }
+            }
+        }
+    }
+    if constexpr (Mode == kTextureModeOpaque && !WithZ && std::is_same_v<Walk, RowWalk>) {
+        // At one texel a pixel or a little less (a picture about the frame's
+        // size) the texels of most stretches lie side by side: copied whole.
+        if (walk.du > 0 && walk.du <= uint32_t(kFixedOne)) {
+            constexpr int32_t kStretch = 16;
+            for (; i + kStretch <= n; i += kStretch) {
+                // Steps of at most one texel that add up to kStretch - 1 are
+                // all of one texel.
+                const uint64_t first = uint64_t(walk.u) >> 16;
+                const uint64_t last = (uint64_t(walk.u) + uint64_t(kStretch - 1) * walk.du) >> 16;
+                const uint32_t column = uint32_t(first) & walk.columnMask;
+                if (last - first == kStretch - 1 && column + (kStretch - 1) <= walk.columnMask) {
+                    memcpy(pixels + i, walk.row + column, kStretch * sizeof(uint32_t));
+                    walk.Step(kStretch);
+                    continue;
+                }
+                for (int32_t k = 0; k < kStretch; ++k) {
+                    pixels[i + k] = walk.Texel();
+                    walk.Step(1);
                 }
             }
         }
