@@ -553,35 +553,42 @@ void WithRowWalk(const TexelAddress& address, const BlendColumns* blendColumns, 
 template <int Mode, bool WithZ, bool PairedBlend>
 void FillUnitQRows(const SpanList& spans, const TextureMapping& m, const TexelAddress& address,
                    const BlendColumns* blendColumns, const SpanTarget& target) {
+    // Held in locals: the pixel stores could otherwise alias every field.
+    const int64_t c0 = m.c[0], c1 = m.c[1], c2 = m.c[2];
+    const int64_t d0 = m.d[0], d1 = m.d[1], d2 = m.d[2];
+    const int32_t lw = m.lw, lh = m.lh;
+    const uint32_t sOffset = m.sOffset, tOffset = m.tOffset;
+    const SpanTarget t = target;
+    const TexelAddress texels = address;
     for (int32_t k = 0; k < spans.rowCount; ++k) {
         const int32_t r = spans.firstRow + k;
         const SpanRow& row = spans.rows[k];
         const int32_t x0 = row.leftColumn;
         const int32_t x1 = row.rightColumn;
-        if (x0 >= x1 || r < 0 || r >= target.height || x0 < 0 || x1 > target.width) {
+        if (x0 >= x1 || r < 0 || r >= t.height || x0 < 0 || x1 > t.width) {
             continue;
         }
         const int32_t n = x1 - x0;
-        const int64_t y = target.rowSlopes[r];
-        const int64_t rowC = ((y * m.c[1]) >> 16) + m.c[2];
-        const int64_t rowD = ((y * m.d[1]) >> 16) + m.d[2];
+        const int64_t y = t.rowSlopes[r];
+        const int64_t rowC = ((y * c1) >> 16) + c2;
+        const int64_t rowD = ((y * d1) >> 16) + d2;
         // (U, V) of the ray through column x, as TexelEvaluator::Evaluate gives them.
         const auto at = [&](int32_t x, int32_t& u, int32_t& v) {
-            const int64_t slope = target.columnSlopes[x];
-            u = int32_t(uint32_t(int32_t(((slope * m.c[0]) >> 16) + rowC)) << m.lw);
-            v = int32_t(uint32_t(int32_t(((slope * m.d[0]) >> 16) + rowD)) << m.lh);
+            const int64_t slope = t.columnSlopes[x];
+            u = int32_t(uint32_t(int32_t(((slope * c0) >> 16) + rowC)) << lw);
+            v = int32_t(uint32_t(int32_t(((slope * d0) >> 16) + rowD)) << lh);
         };
         int32_t u = 0, v = 0;
         at(x0, u, v);
-        const size_t first = size_t(r) * size_t(target.width) + size_t(x0);
-        uint32_t* pixels = target.pixels + first;
-        int32_t* depths = target.depths + first;
+        const size_t first = size_t(r) * size_t(t.width) + size_t(x0);
+        uint32_t* pixels = t.pixels + first;
+        int32_t* depths = t.depths + first;
         uint32_t z = uint32_t(row.leftDepth);
-        const uint32_t runU = uint32_t(u) + m.sOffset;
-        const uint32_t runV = uint32_t(v) + m.tOffset;
+        const uint32_t runU = uint32_t(u) + sOffset;
+        const uint32_t runV = uint32_t(v) + tOffset;
         if (n == 1) {
             // No step across one pixel: neither the depth step nor the far end.
-            const RowWalk walk{address.Row(runV), address.columnMask, runU, 0};
+            const RowWalk walk{texels.Row(runV), texels.columnMask, runU, 0};
             FillRun<Mode, WithZ, false>(pixels, depths, 1, walk, z, 0);
             continue;
         }
@@ -592,11 +599,11 @@ void FillUnitQRows(const SpanList& spans, const TextureMapping& m, const TexelAd
         const int32_t du = static_cast<int32_t>(((int64_t(uEnd) - u) * perPixel) >> 16);
         const int32_t dv = static_cast<int32_t>(((int64_t(vEnd) - v) * perPixel) >> 16);
         if (dv == 0) {
-            WithRowWalk<Mode>(address, blendColumns, runU, runV, uint32_t(du), [&](const auto& walk) {
+            WithRowWalk<Mode>(texels, blendColumns, runU, runV, uint32_t(du), [&](const auto& walk) {
                 FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
             });
         } else {
-            const PlaneWalk walk{address, runU, runV, uint32_t(du), uint32_t(dv)};
+            const PlaneWalk walk{texels, runU, runV, uint32_t(du), uint32_t(dv)};
             FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
         }
     }
