@@ -89,8 +89,13 @@ public:
     // Drawers and span fillers. Nothing is drawn while CanDraw() is false.
     void DrawFlatTriangle(const ScreenPolygon& polygon, const BatchTriangle& triangle);
     void DrawGouraudTriangle(const ScreenPolygon& polygon, const BatchTriangle& triangle);
+    // mapping: the triangle's, from SetUpMappings; null sets it up here.
     void DrawTexturedTriangle(const ScreenPolygon& polygon, const BatchTriangle& triangle,
-                              int mode);
+                              int mode, const TextureMapping* mapping = nullptr);
+    // The texture mappings of count triangles, as DrawTexturedTriangle
+    // would set each up.
+    void SetUpMappings(const BatchTriangle* triangles, int32_t count,
+                       TextureMapping* out) const;
     void FillFlatSpansZ(const SpanList& spans, uint32_t colour);
     void FillFlatSpans(const SpanList& spans, uint32_t colour);
     void FillGouraudSpans(const SpanList& spans);

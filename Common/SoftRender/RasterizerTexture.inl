@@ -20,17 +20,6 @@ constexpr int32_t kTextureModeOpaque = 0;
 constexpr int32_t kTextureModeAlphaTest = 1;
 constexpr int32_t kTextureModeBlend = 2;
 
-// The inverse of the map from texture space to the triangle's plane, rows
-// C, D, E in 16.16, and the texel addressing of the triangle's texture.
-// The offsets are corner 1's whole texel as 16.16 texel positions.
-struct TextureMapping {
-    int32_t c[3], d[3], e[3];
-    uint32_t sOffset, tOffset;
-    int32_t lw, lh;
-    uint32_t columnMask, rowMask;
-    const uint32_t* texels;
-};
-
 // The set-up's fifteen divisions go four lanes at a time: each lane rounds
 // as a single division does, so the results are those of one at a time.
 Vec3f Divide(const Vec3f& a, float s) {
@@ -89,9 +78,11 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
     const BatchVertex* v1 = triangle.vertex[1];
     const BatchVertex* v2 = triangle.vertex[2];
     const TextureRecord* texture = triangle.texture;
+    m.usable = false;
     if (v0 == nullptr || v1 == nullptr || v2 == nullptr || texture == nullptr) {
         return false;
     }
+    m.usable = true;
     SetUpAddressing(*texture, *v1, m);
     Vec3f o{v1->eyeX, v1->eyeY, v1->eyeZ};
     Vec3f e0 = Vec3f(v0->eyeX, v0->eyeY, v0->eyeZ) - o;
@@ -679,17 +670,32 @@ void FillTexturedSpans(const SpanList& spans, const TextureRecord& texture, cons
 }  // namespace
 
 template <int Path>
+void RasterizerBuild<Path>::SetUpMappings(const BatchTriangle* triangles, int32_t count,
+                                          TextureMapping* out) const {
+    // One pass over the batch: the divisions of one triangle's set-up need
+    // not wait for the drawing of the one before.
+    for (int32_t i = 0; i < count; ++i) {
+        SetUpMapping(triangles[i], perspective_ != 0, out[i]);
+    }
+}
+
+template <int Path>
 void RasterizerBuild<Path>::DrawTexturedTriangle(const ScreenPolygon& polygon,
-                                                 const BatchTriangle& triangle, int mode) {
+                                                 const BatchTriangle& triangle, int mode,
+                                                 const TextureMapping* mapping) {
     if (triangle.texture == nullptr || !CanDraw()) {
         return;
     }
-    // The mapping first: its divisions go on while the edges are walked.
-    TextureMapping m;
+    TextureMapping own;
+    if (mapping == nullptr) {
+        SetUpMapping(triangle, perspective_ != 0, own);
+        mapping = &own;
+    }
     SpanList spans;
-    if (!SetUpMapping(triangle, perspective_ != 0, m) || !TraversePolygon(polygon, false, spans)) {
+    if (!mapping->usable || !TraversePolygon(polygon, false, spans)) {
         return;
     }
+    const TextureMapping& m = *mapping;
     constexpr bool kPaired = Path == CPU_PATH_P4;
     const SpanTarget target = Target();
     const TextureRecord& texture = *triangle.texture;

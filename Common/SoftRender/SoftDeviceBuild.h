@@ -40,9 +40,10 @@ private:
                              double zNear, double zFar);
     void SetUpRasterizer();
     void TransformBatch();
-    void DrawTriangle(BatchTriangle& triangle);
+    void DrawTriangle(BatchTriangle& triangle, const TextureMapping* mapping);
 
     RasterizerType rasterizer_;
+    TextureMapping mappings_[kMaxBatchTriangles];
 };
 
 template <typename R>
@@ -215,7 +216,7 @@ void SoftDeviceBuild<R>::TransformBatch() {
 }
 
 template <typename R>
-void SoftDeviceBuild<R>::DrawTriangle(BatchTriangle& triangle) {
+void SoftDeviceBuild<R>::DrawTriangle(BatchTriangle& triangle, const TextureMapping* mapping) {
     const int front = rasterizer_.IsFrontFacing(triangle);
     triangle.backFacing = front ? 0 : 1;
     if (cullFace_ && (frontFace_ == SD_CCW ? !front : front)) {
@@ -247,7 +248,8 @@ void SoftDeviceBuild<R>::DrawTriangle(BatchTriangle& triangle) {
         }
     }
     if (texture2D_ && triangle.texture != nullptr) {
-        rasterizer_.DrawTexturedTriangle(screen, triangle, blend_ ? 2 : (alphaTest_ ? 1 : 0));
+        rasterizer_.DrawTexturedTriangle(screen, triangle, blend_ ? 2 : (alphaTest_ ? 1 : 0),
+                                         mapping);
     } else if (flat) {
         rasterizer_.DrawFlatTriangle(screen, triangle);
     } else {
@@ -259,8 +261,11 @@ template <typename R>
 void SoftDeviceBuild<R>::Flush() {
     if (rasterizer_.CanDraw()) {
         TransformBatch();
+        if (texture2D_) {
+            rasterizer_.SetUpMappings(triangles_, triangleCount_, mappings_);
+        }
         for (int32_t i = 0; i < triangleCount_; ++i) {
-            DrawTriangle(triangles_[i]);
+            DrawTriangle(triangles_[i], texture2D_ ? &mappings_[i] : nullptr);
         }
     }
     vertexCount_ = 0;
