@@ -70,6 +70,41 @@ void SetUpAddressing(const TextureRecord& texture, const BatchVertex& v1, Textur
     m.texels = texture.pixels;
 }
 
+// The set-up below under a parallel projection (o.z = 1, e0.z = e2.z = 0)
+// with the terms those zeros make zero left out: a = (ax, ay, 0) and
+// b = (bx, by, 0) from one division, then k = a x b's z, and C, D, E follow
+// with the same integers. False, with nothing done, where a value is not
+// finite, since a zero times it would not be zero.
+bool SetUpParallel(const Vec3f& o, const Vec3f& e0, const Vec3f& e2, float ds0, float dt0,
+                   float ds2, float dt2, float det, TextureMapping& m) {
+    if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(e0.x) ||
+        !std::isfinite(e0.y) || !std::isfinite(e2.x) || !std::isfinite(e2.y) ||
+        !std::isfinite(det)) {
+        return false;
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_div_ps(_mm_setr_ps(e0.x * dt2 - e2.x * dt0, e0.y * dt2 - e2.y * dt0,
+                                               e2.x * ds0 - e0.x * ds2, e2.y * ds0 - e0.y * ds2),
+                                   _mm_set1_ps(det)));
+    const float ax = lanes[0], ay = lanes[1], bx = lanes[2], by = lanes[3];
+    const float k = ax * by - ay * bx;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by) ||
+        !std::isfinite(k)) {
+        return false;
+    }
+    if (k == 0.0f) {
+        SetUpCornerTexel(m);
+        return true;
+    }
+    // b x o and o x a; their zero terms change at most a zero's sign.
+    ToFixed(Vec3f(by, -bx, bx * o.y - by * o.x), k, m.c);
+    ToFixed(Vec3f(-ay, ax, o.x * ay - o.y * ax), k, m.d);
+    m.e[0] = 0;
+    m.e[1] = 0;
+    m.e[2] = kFixedOne;
+    return true;
+}
+
 // False when the triangle has no corners or no texture. A set-up without an
 // inverse (texture coordinates without area, or the plane through the eye)
 // maps the whole triangle to corner 1's texel.
@@ -97,6 +132,9 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
     }
     if (det == 0.0f || std::isnan(det)) {
         SetUpCornerTexel(m);
+        return true;
+    }
+    if (!perspective && SetUpParallel(o, e0, e2, ds0, dt0, ds2, dt2, det, m)) {
         return true;
     }
     Vec3f a = Divide(Combine(dt2, e0, dt0, e2), det);
