@@ -197,11 +197,13 @@ void SoftDeviceBuild<R>::Lightfv(int light, int name, const float* values) {
 // along +depth). Flat shading lights the face normal and never reads them.
 template <typename R>
 void SoftDeviceBuild<R>::TransformBatch() {
-    const float* m = modelview_.m;
+    // A copy, which the stores into the batch cannot alias.
+    const Matrix4f modelview = modelview_;
+    const float* m = modelview.m;
     const bool cornerNormals = shadeModel_ != SD_FLAT;
     for (int32_t i = 0; i < vertexCount_; ++i) {
         BatchVertex& v = vertices_[i];
-        const Vec3f eye = modelview_.TransformPoint(Vec3f(v.x, v.y, v.z));
+        const Vec3f eye = modelview.TransformPoint(Vec3f(v.x, v.y, v.z));
         v.eyeX = eye.x;
         v.eyeY = eye.y;
         v.eyeZ = -eye.z;
