@@ -341,7 +341,6 @@ int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uin
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         __m128i passing = _mm_set1_epi32(-1);
-        uint32_t pass = 0xF;
         if constexpr (WithZ) {
             __m128i* at = reinterpret_cast<__m128i*>(depths + i);
             const __m128i old = _mm_loadu_si128(at);
@@ -349,8 +348,7 @@ int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uin
             _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(passing, values),
                                               _mm_andnot_si128(passing, old)));
             values = _mm_add_epi32(values, valueStep);
-            pass = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(passing)));
-            if (pass == 0) {
+            if (_mm_movemask_ps(_mm_castsi128_ps(passing)) == 0) {
                 // Behind what is drawn: no texel is needed.
                 walk.Step(4);
                 continue;
@@ -391,7 +389,7 @@ int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uin
         } else {
             const uint32_t t[4] = {t0, t1, t2, t3};
             for (int k = 0; k < 4; ++k) {
-                if ((pass >> k & 1) != 0) {
+                if ((blended >> k & 1) != 0) {
                     pixels[i + k] = BlendPixel(t[k], pixels[i + k]);
                 }
             }
