@@ -3,6 +3,7 @@
 // the triangle pipeline. One body for the three builds.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -43,7 +44,11 @@ private:
     void DrawTriangle(BatchTriangle& triangle, const TextureMapping* mapping);
 
     RasterizerType rasterizer_;
-    TextureMapping mappings_[kMaxBatchTriangles];
+    // The texture mappings of the next few triangles of a batch, set up
+    // together so that their divisions overlap, few enough that the batch's
+    // vertices are still at hand when the triangles are drawn.
+    static constexpr int32_t kMappingsAhead = 16;
+    TextureMapping mappings_[kMappingsAhead];
 };
 
 template <typename R>
@@ -263,11 +268,14 @@ template <typename R>
 void SoftDeviceBuild<R>::Flush() {
     if (rasterizer_.CanDraw()) {
         TransformBatch();
-        if (texture2D_) {
-            rasterizer_.SetUpMappings(triangles_, triangleCount_, mappings_);
-        }
-        for (int32_t i = 0; i < triangleCount_; ++i) {
-            DrawTriangle(triangles_[i], texture2D_ ? &mappings_[i] : nullptr);
+        for (int32_t first = 0; first < triangleCount_; first += kMappingsAhead) {
+            const int32_t count = std::min(kMappingsAhead, triangleCount_ - first);
+            if (texture2D_) {
+                rasterizer_.SetUpMappings(triangles_ + first, count, mappings_);
+            }
+            for (int32_t i = 0; i < count; ++i) {
+                DrawTriangle(triangles_[first + i], texture2D_ ? &mappings_[i] : nullptr);
+            }
         }
     }
     vertexCount_ = 0;
