@@ -29,12 +29,6 @@ Matrix4f Matrix4f::Transposed() const {
     return t;
 }
 
-Vec3f Matrix4f::TransformPoint(const Vec3f& p) const {
-    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
-            m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-            m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
-}
-
 Matrix4f Matrix4f::Translation(float x, float y, float z) {
     Matrix4f t;
     t.Set(3, x);

@@ -17,7 +17,11 @@ struct Matrix4f {
     void Set(int index, float value);
 
     Matrix4f Transposed() const;
-    Vec3f TransformPoint(const Vec3f& p) const;
+    Vec3f TransformPoint(const Vec3f& p) const {
+        return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
+                m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+    }
 
     static Matrix4f Translation(float x, float y, float z);
     // Counter-clockwise rotation by `radians` about `axis`, which is

@@ -38,6 +38,29 @@ struct SpanList {
     SpanRow* rows;
 };
 
+// The frame rows a filler draws into, row 0 first, and the ray slopes of
+// the frame's columns and rows.
+struct SpanTarget {
+    uint32_t* pixels;
+    int32_t* depths;
+    int32_t width, height;
+    const int32_t* columnSlopes;
+    const int32_t* rowSlopes;
+};
+
+// The inverse of the map from texture space to a triangle's plane, rows
+// C, D, E in 16.16, and the texel addressing of the triangle's texture.
+// The offsets are corner 1's whole texel as 16.16 texel positions. Not
+// usable for a triangle without corners or texture.
+struct TextureMapping {
+    int32_t c[3], d[3], e[3];
+    uint32_t sOffset, tOffset;
+    int32_t lw, lh;
+    uint32_t columnMask, rowMask;
+    const uint32_t* texels;
+    bool usable;
+};
+
 // A span-row cursor: the next row to write and the end of the buffer, so a
 // malformed chain of edges can never write past it.
 struct SpanCursor {

@@ -80,12 +80,22 @@ public:
     void Project(ClipPolygon& polygon) const;
     int ClipScreen(const ClipPolygon& polygon, ScreenPolygon& out) const;
     int ClipScreenShaded(const ClipPolygon& polygon, ScreenPolygon& out) const;
+    // The three stages at once for a flat triangle that needs no clipping
+    // (every corner at or beyond the near plane and inside the frame): the
+    // same polygon as ClipNear, Project and ClipScreen give it. False, and
+    // out unusable, for any other triangle.
+    bool ProjectUnclipped(const BatchTriangle& triangle, ScreenPolygon& out) const;
 
     // Drawers and span fillers. Nothing is drawn while CanDraw() is false.
     void DrawFlatTriangle(const ScreenPolygon& polygon, const BatchTriangle& triangle);
     void DrawGouraudTriangle(const ScreenPolygon& polygon, const BatchTriangle& triangle);
+    // mapping: the triangle's, from SetUpMappings; null sets it up here.
     void DrawTexturedTriangle(const ScreenPolygon& polygon, const BatchTriangle& triangle,
-                              int mode);
+                              int mode, const TextureMapping* mapping = nullptr);
+    // The texture mappings of count triangles, as DrawTexturedTriangle
+    // would set each up.
+    void SetUpMappings(const BatchTriangle* triangles, int32_t count,
+                       TextureMapping* out) const;
     void FillFlatSpansZ(const SpanList& spans, uint32_t colour);
     void FillFlatSpans(const SpanList& spans, uint32_t colour);
     void FillGouraudSpans(const SpanList& spans);
@@ -137,6 +147,10 @@ private:
                                            rowByteOffsets_[row]);
     }
     int32_t* DepthRow(int32_t row) { return zBuffer_.data() + rowPixelOffsets_[row]; }
+    SpanTarget Target() {
+        return {frameBuffer_, zBuffer_.data(), width_, height_, columnSlopes_.data(),
+                rowSlopes_.data()};
+    }
 
     template <int Mode, bool WithZ>
     void TextureSpans(const SpanList& spans, const BatchTriangle& triangle);

@@ -265,3 +265,36 @@ int RasterizerBuild<Path>::ClipScreenShaded(const ClipPolygon& polygon, ScreenPo
     // The stages carry the colours in every case; the flat path ignores them.
     return ClipScreen(polygon, out);
 }
+
+template <int Path>
+bool RasterizerBuild<Path>::ProjectUnclipped(const BatchTriangle& triangle,
+                                             ScreenPolygon& out) const {
+    for (int k = 0; k < 3; ++k) {
+        const BatchVertex& v = *triangle.vertex[k];
+        if (!(v.eyeZ >= near_)) {
+            return false;
+        }
+        // Project's arithmetic, in its order.
+        float column, row;
+        if (perspective_) {
+            const float f = scale_ / v.eyeZ;
+            column = centreColumnF_ + f * v.eyeX;
+            row = centreRowF_ + yFactor_ * (f * v.eyeY);
+        } else {
+            column = centreColumnF_ + scale_ * v.eyeX;
+            row = centreRowF_ + yFactor_ * v.eyeY * scale_;
+        }
+        if (column < leftF_ || column > rightF_ || row < bottomF_ || row > topF_) {
+            return false;
+        }
+        int32_t* c = out.corner[k];
+        c[0] = TruncToInt32(column);
+        c[1] = TruncToInt32(row);
+        c[2] = DepthValue(v.eyeZ);
+        out.colour[k][0] = 0;
+        out.colour[k][1] = 0;
+        out.colour[k][2] = 0;
+    }
+    out.count = 3;
+    return true;
+}

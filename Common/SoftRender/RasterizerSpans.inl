@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "FixedPoint.h"
+#include "FrameEdge.h"
 #include "RasterizerBuild.h"
 
 template <int Path>
@@ -69,7 +70,8 @@ bool RasterizerBuild<Path>::TraversePolygon(const ScreenPolygon& polygon, bool w
                 WalkEdgeColour(p[i][1], p[j][1], polygon.colour[i], polygon.colour[j], side,
                                cursor);
             }
-            WalkEdge(p[i], p[j], side, cursor);
+            side == kLeftSide ? WalkEdgeOnSide<kLeftSide>(p[i], p[j], cursor)
+                              : WalkEdgeOnSide<kRightSide>(p[i], p[j], cursor);
             i = j;
         }
     }

@@ -5,6 +5,8 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "FixedPoint.h"
 #include "FrameDivision.h"
@@ -17,17 +19,6 @@ namespace {
 constexpr int32_t kTextureModeOpaque = 0;
 constexpr int32_t kTextureModeAlphaTest = 1;
 constexpr int32_t kTextureModeBlend = 2;
-
-// The inverse of the map from texture space to the triangle's plane, rows
-// C, D, E in 16.16, and the texel addressing of the triangle's texture.
-// The offsets are corner 1's whole texel as 16.16 texel positions.
-struct TextureMapping {
-    int32_t c[3], d[3], e[3];
-    uint32_t sOffset, tOffset;
-    int32_t lw, lh;
-    uint32_t columnMask, rowMask;
-    const uint32_t* texels;
-};
 
 // The set-up's fifteen divisions go four lanes at a time: each lane rounds
 // as a single division does, so the results are those of one at a time.
@@ -79,6 +70,41 @@ void SetUpAddressing(const TextureRecord& texture, const BatchVertex& v1, Textur
     m.texels = texture.pixels;
 }
 
+// The set-up below under a parallel projection (o.z = 1, e0.z = e2.z = 0)
+// with the terms those zeros make zero left out: a = (ax, ay, 0) and
+// b = (bx, by, 0) from one division, then k = a x b's z, and C, D, E follow
+// with the same integers. False, with nothing done, where a value is not
+// finite, since a zero times it would not be zero.
+bool SetUpParallel(const Vec3f& o, const Vec3f& e0, const Vec3f& e2, float ds0, float dt0,
+                   float ds2, float dt2, float det, TextureMapping& m) {
+    if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(e0.x) ||
+        !std::isfinite(e0.y) || !std::isfinite(e2.x) || !std::isfinite(e2.y) ||
+        !std::isfinite(det)) {
+        return false;
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_div_ps(_mm_setr_ps(e0.x * dt2 - e2.x * dt0, e0.y * dt2 - e2.y * dt0,
+                                               e2.x * ds0 - e0.x * ds2, e2.y * ds0 - e0.y * ds2),
+                                   _mm_set1_ps(det)));
+    const float ax = lanes[0], ay = lanes[1], bx = lanes[2], by = lanes[3];
+    const float k = ax * by - ay * bx;
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by) ||
+        !std::isfinite(k)) {
+        return false;
+    }
+    if (k == 0.0f) {
+        SetUpCornerTexel(m);
+        return true;
+    }
+    // b x o and o x a; their zero terms change at most a zero's sign.
+    ToFixed(Vec3f(by, -bx, bx * o.y - by * o.x), k, m.c);
+    ToFixed(Vec3f(-ay, ax, o.x * ay - o.y * ax), k, m.d);
+    m.e[0] = 0;
+    m.e[1] = 0;
+    m.e[2] = kFixedOne;
+    return true;
+}
+
 // False when the triangle has no corners or no texture. A set-up without an
 // inverse (texture coordinates without area, or the plane through the eye)
 // maps the whole triangle to corner 1's texel.
@@ -87,9 +113,11 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
     const BatchVertex* v1 = triangle.vertex[1];
     const BatchVertex* v2 = triangle.vertex[2];
     const TextureRecord* texture = triangle.texture;
+    m.usable = false;
     if (v0 == nullptr || v1 == nullptr || v2 == nullptr || texture == nullptr) {
         return false;
     }
+    m.usable = true;
     SetUpAddressing(*texture, *v1, m);
     Vec3f o{v1->eyeX, v1->eyeY, v1->eyeZ};
     Vec3f e0 = Vec3f(v0->eyeX, v0->eyeY, v0->eyeZ) - o;
@@ -106,6 +134,9 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
         SetUpCornerTexel(m);
         return true;
     }
+    if (!perspective && SetUpParallel(o, e0, e2, ds0, dt0, ds2, dt2, det, m)) {
+        return true;
+    }
     Vec3f a = Divide(Combine(dt2, e0, dt0, e2), det);
     Vec3f b = Divide(Combine(ds0, e2, ds2, e0), det);
     Vec3f ab = Cross(a, b);
@@ -116,7 +147,15 @@ bool SetUpMapping(const BatchTriangle& triangle, bool perspective, TextureMappin
     }
     ToFixed(Cross(b, o), k, m.c);
     ToFixed(Cross(o, a), k, m.d);
-    ToFixed(ab, k, m.e);
+    if (ab.x == 0.0f && ab.y == 0.0f && ab.z == k && std::isfinite(k)) {
+        // What the division gives here (zeros and k / k = 1), as in every
+        // triangle of a parallel projection.
+        m.e[0] = 0;
+        m.e[1] = 0;
+        m.e[2] = kFixedOne;
+    } else {
+        ToFixed(ab, k, m.e);
+    }
     return true;
 }
 
@@ -129,7 +168,7 @@ public:
         constantQ_ = m.e[0] == 0 && m.e[1] == 0;
         if (constantQ_) {
             usable_ = m.e[2] > 2 || m.e[2] < -2;
-            f_ = usable_ ? Reciprocal(m.e[2]) : 0;
+            f_ = !usable_ ? 0 : m.e[2] == kFixedOne ? kFixedOne : Reciprocal(m.e[2]);
         }
     }
 
@@ -158,6 +197,10 @@ public:
     // run: with a constant divisor every evaluation sets (U, V) anew, or none
     // does.
     bool ConstantQ() const { return constantQ_; }
+    // Whether every evaluation gives the row terms themselves, (U, V) at
+    // unit divisor: q is constant and 2^32 / q is 65536, as in a parallel
+    // projection.
+    bool UnitQ() const { return constantQ_ && usable_ && f_ == kFixedOne; }
 
     // (U, V) in 16.16 texels where the ray (X, Y, 1) of a frame row meets the
     // plane; left as they were when the divisor is within -2..2 (a depth of
@@ -237,6 +280,13 @@ struct RowWalk {
     void Step(uint32_t pixels) { u += pixels * du; }
 };
 
+// A row walk of a blended run with the texel row's blend columns, which
+// tell the pixels that can change colour from those that cannot.
+struct CoveredRowWalk {
+    RowWalk walk;
+    BlendColumns columns;
+};
+
 // The blend of two bytes of a pixel held in the 16-bit lanes of s and d
 // (bytes 0 and 2, or 1 and 3): out = d + (((s - d) a) >> 7), the shift
 // rounding toward minus infinity. (s - d + 256) a stays below 2^16, and
@@ -278,6 +328,79 @@ int32_t DepthStep(int32_t z0, int32_t z1, int32_t m) {
     return int32_t(TruncDivideByRowLength(int64_t(z1) - z0, m));
 }
 
+// The four-pixel steps of a blended run, the depths tested and written four
+// at a time without a branch; most steps over a picture's transparent parts
+// end there, no pixel of the four having weight 2 or more. Returns the
+// pixels done (n rounded down to a multiple of four); z and the walk go on.
+template <bool WithZ, bool PairedBlend, typename Walk>
+int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uint32_t& z,
+                   uint32_t dz) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i values = _mm_setr_epi32(int(z), int(z + dz), int(z + 2 * dz), int(z + 3 * dz));
+    const __m128i valueStep = _mm_set1_epi32(int(4 * dz));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i passing = _mm_set1_epi32(-1);
+        if constexpr (WithZ) {
+            __m128i* at = reinterpret_cast<__m128i*>(depths + i);
+            const __m128i old = _mm_loadu_si128(at);
+            passing = _mm_cmpgt_epi32(values, old);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(passing, values),
+                                              _mm_andnot_si128(passing, old)));
+            values = _mm_add_epi32(values, valueStep);
+            if (_mm_movemask_ps(_mm_castsi128_ps(passing)) == 0) {
+                // Behind what is drawn: no texel is needed.
+                walk.Step(4);
+                continue;
+            }
+        }
+        const uint32_t t0 = walk.Texel();
+        const uint32_t t1 = walk.NextTexel();
+        walk.Step(2);
+        const uint32_t t2 = walk.Texel();
+        const uint32_t t3 = walk.NextTexel();
+        walk.Step(2);
+        // A failed depth gives weight 0: the pixel stays.
+        const __m128i texels =
+            _mm_and_si128(_mm_setr_epi32(int(t0), int(t1), int(t2), int(t3)), passing);
+        const __m128i weights = _mm_srli_epi32(texels, 25);
+        const uint32_t blended =
+            ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(weights, zero)))) & 0xF;
+        if (blended == 0) {
+            continue;
+        }
+        if constexpr (PairedBlend) {
+            // out = d + (((s - d) a) >> 7) in the 16-bit lanes of all four.
+            const __m128i lanes = _mm_or_si128(weights, _mm_slli_epi32(weights, 16));
+            __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i dLow = _mm_unpacklo_epi8(d, zero);
+            const __m128i dHigh = _mm_unpackhi_epi8(d, zero);
+            const __m128i stepLow = _mm_srai_epi16(
+                _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(texels, zero), dLow),
+                                _mm_unpacklo_epi32(lanes, lanes)),
+                7);
+            const __m128i stepHigh = _mm_srai_epi16(
+                _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(texels, zero), dHigh),
+                                _mm_unpackhi_epi32(lanes, lanes)),
+                7);
+            _mm_storeu_si128(at, _mm_packus_epi16(_mm_add_epi16(dLow, stepLow),
+                                                  _mm_add_epi16(dHigh, stepHigh)));
+        } else {
+            const uint32_t t[4] = {t0, t1, t2, t3};
+            for (int k = 0; k < 4; ++k) {
+                if ((blended >> k & 1) != 0) {
+                    pixels[i + k] = BlendPixel(t[k], pixels[i + k]);
+                }
+            }
+        }
+    }
+    if constexpr (WithZ) {
+        z += uint32_t(i) * dz;
+    }
+    return i;
+}
+
 // One run of n pixels of a filler from pixels and depths on, its texels
 // along the walk, its depth values from z on in steps of dz (z goes on to the
 // next run). A pixel whose depth fails is not fetched where that saves work.
@@ -285,6 +408,9 @@ template <int Mode, bool WithZ, bool PairedBlend, typename Walk>
 void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& z, uint32_t dz) {
     int32_t i = 0;
     if constexpr (Mode == kTextureModeBlend) {
+        if (n >= 4) {
+            i = BlendQuads<WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
+        }
         // Two pixels a step, most of them of weight 0 in a picture's
         // transparent parts: one test passes over both.
         for (; i + 1 < n; i += 2) {
@@ -312,6 +438,29 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
                 } else {
                     pixels[i] = BlendPixel(t0, pixels[i]);
                     pixels[i + 1] = BlendPixel(t1, pixels[i + 1]);
+                }
+            }
+        }
+    }
+    if constexpr (Mode == kTextureModeOpaque && !WithZ && std::is_same_v<Walk, RowWalk>) {
+        // At one texel a pixel or a little less (a picture about the frame's
+        // size) the texels of most stretches lie side by side: copied whole.
+        if (walk.du > 0 && walk.du <= uint32_t(kFixedOne)) {
+            constexpr int32_t kStretch = 16;
+            for (; i + kStretch <= n; i += kStretch) {
+                // Steps of at most one texel that add up to kStretch - 1 are
+                // all of one texel.
+                const uint64_t first = uint64_t(walk.u) >> 16;
+                const uint64_t last = (uint64_t(walk.u) + uint64_t(kStretch - 1) * walk.du) >> 16;
+                const uint32_t column = uint32_t(first) & walk.columnMask;
+                if (last - first == kStretch - 1 && column + (kStretch - 1) <= walk.columnMask) {
+                    memcpy(pixels + i, walk.row + column, kStretch * sizeof(uint32_t));
+                    walk.Step(kStretch);
+                    continue;
+                }
+                for (int32_t k = 0; k < kStretch; ++k) {
+                    pixels[i + k] = walk.Texel();
+                    walk.Step(1);
                 }
             }
         }
@@ -366,35 +515,139 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
     }
 }
 
-}  // namespace
-
-template <int Path>
-void RasterizerBuild<Path>::DrawTexturedTriangle(const ScreenPolygon& polygon,
-                                                 const BatchTriangle& triangle, int mode) {
-    SpanList spans;
-    if (triangle.texture == nullptr || !CanDraw() || !TraversePolygon(polygon, false, spans)) {
-        return;
+// The depth test alone over n pixels, values from z on in steps of dz: what
+// a blended run does where no texel has a weight. z goes on.
+void DepthOnly(int32_t* depths, int32_t n, uint32_t& z, uint32_t dz) {
+    int32_t i = 0;
+    if (n >= 4) {
+        __m128i values = _mm_setr_epi32(int(z), int(z + dz), int(z + 2 * dz), int(z + 3 * dz));
+        const __m128i valueStep = _mm_set1_epi32(int(4 * dz));
+        for (; i + 4 <= n; i += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(depths + i);
+            const __m128i old = _mm_loadu_si128(at);
+            const __m128i passing = _mm_cmpgt_epi32(values, old);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(passing, values),
+                                              _mm_andnot_si128(passing, old)));
+            values = _mm_add_epi32(values, valueStep);
+        }
+        z += uint32_t(i) * dz;
     }
-    if (mode == kTextureModeBlend) {
-        depthTest_ ? TextureSpansBlendZ(spans, triangle) : TextureSpansBlend(spans, triangle);
-    } else if (mode == kTextureModeAlphaTest) {
-        depthTest_ ? TextureSpansAlphaTestZ(spans, triangle)
-                   : TextureSpansAlphaTest(spans, triangle);
-    } else {
-        depthTest_ ? TextureSpansOpaqueZ(spans, triangle) : TextureSpansOpaque(spans, triangle);
+    for (; i < n; ++i) {
+        depths[i] = depths[i] < int32_t(z) ? int32_t(z) : depths[i];
+        z += dz;
     }
 }
 
-template <int Path>
-template <int Mode, bool WithZ>
-void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTriangle& triangle) {
-    TextureMapping m;
-    if (!CanDraw() || !SetUpMapping(triangle, perspective_ != 0, m)) {
+// A blended run along a covered row: only the pixels whose texels may carry
+// a weight are fetched; the others take the depth test alone.
+template <int Mode, bool WithZ, bool PairedBlend>
+void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, const CoveredRowWalk& covered,
+             uint32_t& z, uint32_t dz) {
+    static_assert(Mode == kTextureModeBlend);
+    int32_t begin = 0, end = 0;
+    PixelsWithin(covered.walk.u, int32_t(covered.walk.du), n, int32_t(covered.walk.columnMask) + 1,
+                 covered.columns, begin, end);
+    if constexpr (WithZ) {
+        DepthOnly(depths, begin, z, dz);
+    }
+    RowWalk walk = covered.walk;
+    walk.Step(uint32_t(begin));
+    FillRun<Mode, WithZ, PairedBlend>(pixels + begin, depths + begin, end - begin, walk, z, dz);
+    if constexpr (WithZ) {
+        DepthOnly(depths + end, n - end, z, dz);
+    }
+}
+
+// The walk of a run that stays on one texel row; a blended one carries the
+// row's blend columns when they are known.
+template <int Mode, typename Fill>
+void WithRowWalk(const TexelAddress& address, const BlendColumns* blendColumns, uint32_t u,
+                 uint32_t v, uint32_t du, Fill fill) {
+    const RowWalk walk{address.Row(v), address.columnMask, u, du};
+    if constexpr (Mode == kTextureModeBlend) {
+        if (blendColumns != nullptr) {
+            const int32_t rowIndex = int32_t((walk.row - address.texels) >> (16 - address.rowShift));
+            fill(CoveredRowWalk{walk, blendColumns[rowIndex]});
+            return;
+        }
+    }
+    fill(walk);
+}
+
+// The rows of a triangle at unit divisor (every triangle of a parallel
+// projection): each row one run, its texel positions the mapping's rows at
+// its two ends, so none of the general evaluation's per-run tests remain.
+template <int Mode, bool WithZ, bool PairedBlend>
+void FillUnitQRows(const SpanList& spans, const TextureMapping& m, const TexelAddress& address,
+                   const BlendColumns* blendColumns, const SpanTarget& target) {
+    // Held in locals: the pixel stores could otherwise alias every field.
+    const int64_t c0 = m.c[0], c1 = m.c[1], c2 = m.c[2];
+    const int64_t d0 = m.d[0], d1 = m.d[1], d2 = m.d[2];
+    const int32_t lw = m.lw, lh = m.lh;
+    const uint32_t sOffset = m.sOffset, tOffset = m.tOffset;
+    const SpanTarget t = target;
+    const TexelAddress texels = address;
+    for (int32_t k = 0; k < spans.rowCount; ++k) {
+        const int32_t r = spans.firstRow + k;
+        const SpanRow& row = spans.rows[k];
+        const int32_t x0 = row.leftColumn;
+        const int32_t x1 = row.rightColumn;
+        if (x0 >= x1 || r < 0 || r >= t.height || x0 < 0 || x1 > t.width) {
+            continue;
+        }
+        const int32_t n = x1 - x0;
+        const int64_t y = t.rowSlopes[r];
+        const int64_t rowC = ((y * c1) >> 16) + c2;
+        const int64_t rowD = ((y * d1) >> 16) + d2;
+        // (U, V) of the ray through column x, as TexelEvaluator::Evaluate gives them.
+        const auto at = [&](int32_t x, int32_t& u, int32_t& v) {
+            const int64_t slope = t.columnSlopes[x];
+            u = int32_t(uint32_t(int32_t(((slope * c0) >> 16) + rowC)) << lw);
+            v = int32_t(uint32_t(int32_t(((slope * d0) >> 16) + rowD)) << lh);
+        };
+        int32_t u = 0, v = 0;
+        at(x0, u, v);
+        const size_t first = size_t(r) * size_t(t.width) + size_t(x0);
+        uint32_t* pixels = t.pixels + first;
+        int32_t* depths = t.depths + first;
+        uint32_t z = uint32_t(row.leftDepth);
+        const uint32_t runU = uint32_t(u) + sOffset;
+        const uint32_t runV = uint32_t(v) + tOffset;
+        if (n == 1) {
+            // No step across one pixel: neither the depth step nor the far end.
+            const RowWalk walk{texels.Row(runV), texels.columnMask, runU, 0};
+            FillRun<Mode, WithZ, false>(pixels, depths, 1, walk, z, 0);
+            continue;
+        }
+        const uint32_t dz = uint32_t(DepthStep(row.leftDepth, row.rightDepth, n + 1));
+        int32_t uEnd = 0, vEnd = 0;
+        at(x1, uEnd, vEnd);
+        const int64_t perPixel = kRunReciprocals.value[n];
+        const int32_t du = static_cast<int32_t>(((int64_t(uEnd) - u) * perPixel) >> 16);
+        const int32_t dv = static_cast<int32_t>(((int64_t(vEnd) - v) * perPixel) >> 16);
+        if (dv == 0) {
+            WithRowWalk<Mode>(texels, blendColumns, runU, runV, uint32_t(du), [&](const auto& walk) {
+                FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
+            });
+        } else {
+            const PlaneWalk walk{texels, runU, runV, uint32_t(du), uint32_t(dv)};
+            FillRun<Mode, WithZ, PairedBlend>(pixels, depths, n, walk, z, dz);
+        }
+    }
+}
+
+// The spans of a triangle with its mapping, in the build's blend.
+template <int Mode, bool WithZ, bool PairedBlend>
+void FillTexturedSpans(const SpanList& spans, const TextureRecord& texture, const TextureMapping& m,
+                       const SpanTarget& target, bool perspective) {
+    const TexelEvaluator evaluator(m);
+    const BlendColumns* blendColumns =
+        Mode == kTextureModeBlend ? BlendColumnsOf(texture) : nullptr;
+    const TexelAddress address{m.texels, 16 - m.lw, m.columnMask, m.rowMask};
+    if (!perspective && evaluator.UnitQ()) {
+        FillUnitQRows<Mode, WithZ, PairedBlend>(spans, m, address, blendColumns, target);
         return;
     }
-    const TexelEvaluator evaluator(m);
-    const TexelAddress address{m.texels, 16 - m.lw, m.columnMask, m.rowMask};
-    const bool perspective = perspective_ != 0;
     int32_t u = 0;
     int32_t v = 0;
     for (int32_t k = 0; k < spans.rowCount; ++k) {
@@ -402,16 +655,16 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
         const SpanRow& row = spans.rows[k];
         const int32_t x0 = row.leftColumn;
         const int32_t x1 = row.rightColumn;
-        if (x0 >= x1 || r < 0 || r >= height_ || x0 < 0 || x1 > width_) {
+        if (x0 >= x1 || r < 0 || r >= target.height || x0 < 0 || x1 > target.width) {
             continue;
         }
         const int32_t n = x1 - x0;
         const int32_t dz = n > 1 ? DepthStep(row.leftDepth, row.rightDepth, n + 1) : 0;
         uint32_t z = uint32_t(row.leftDepth);
-        const auto terms = evaluator.ForRow(rowSlopes_[r]);
-        uint32_t* pixels = PixelRow(r);
-        int32_t* depths = DepthRow(r);
-        evaluator.Evaluate(columnSlopes_[x0], terms, u, v);
+        const auto terms = evaluator.ForRow(target.rowSlopes[r]);
+        uint32_t* pixels = target.pixels + size_t(r) * size_t(target.width);
+        int32_t* depths = target.depths + size_t(r) * size_t(target.width);
+        evaluator.Evaluate(target.columnSlopes[x0], terms, u, v);
         if (n == 1 && evaluator.ConstantQ()) {
             // One pixel of a thin triangle: no step across it, so neither the
             // depth step nor the position at its end is needed.
@@ -425,27 +678,91 @@ void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTrian
                 perspective && x1 - x > kTextureRunLength ? x + kTextureRunLength : x1;
             int32_t uNext = u;
             int32_t vNext = v;
-            evaluator.Evaluate(columnSlopes_[next], terms, uNext, vNext);
+            evaluator.Evaluate(target.columnSlopes[next], terms, uNext, vNext);
             const int64_t perPixel = kRunReciprocals.value[next - x];
             const int32_t du = static_cast<int32_t>(((int64_t(uNext) - u) * perPixel) >> 16);
             const int32_t dv = static_cast<int32_t>(((int64_t(vNext) - v) * perPixel) >> 16);
             const uint32_t runU = uint32_t(u) + m.sOffset;
             const uint32_t runV = uint32_t(v) + m.tOffset;
-            constexpr bool kPaired = Path == CPU_PATH_P4;
             if (dv == 0) {
-                const RowWalk walk{address.Row(runV), address.columnMask, runU, uint32_t(du)};
-                FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
-                                              uint32_t(dz));
+                WithRowWalk<Mode>(address, blendColumns, runU, runV, uint32_t(du),
+                                  [&](const auto& walk) {
+                                      FillRun<Mode, WithZ, PairedBlend>(pixels + x, depths + x,
+                                                                        next - x, walk, z,
+                                                                        uint32_t(dz));
+                                  });
             } else {
                 const PlaneWalk walk{address, runU, runV, uint32_t(du), uint32_t(dv)};
-                FillRun<Mode, WithZ, kPaired>(pixels + x, depths + x, next - x, walk, z,
-                                              uint32_t(dz));
+                FillRun<Mode, WithZ, PairedBlend>(pixels + x, depths + x, next - x, walk, z,
+                                                  uint32_t(dz));
             }
             u = uNext;
             v = vNext;
             x = next;
         }
     }
+}
+
+}  // namespace
+
+template <int Path>
+void RasterizerBuild<Path>::SetUpMappings(const BatchTriangle* triangles, int32_t count,
+                                          TextureMapping* out) const {
+    // One pass over the batch: the divisions of one triangle's set-up need
+    // not wait for the drawing of the one before.
+    for (int32_t i = 0; i < count; ++i) {
+        SetUpMapping(triangles[i], perspective_ != 0, out[i]);
+    }
+}
+
+template <int Path>
+void RasterizerBuild<Path>::DrawTexturedTriangle(const ScreenPolygon& polygon,
+                                                 const BatchTriangle& triangle, int mode,
+                                                 const TextureMapping* mapping) {
+    if (triangle.texture == nullptr || !CanDraw()) {
+        return;
+    }
+    TextureMapping own;
+    if (mapping == nullptr) {
+        SetUpMapping(triangle, perspective_ != 0, own);
+        mapping = &own;
+    }
+    SpanList spans;
+    if (!mapping->usable || !TraversePolygon(polygon, false, spans)) {
+        return;
+    }
+    const TextureMapping& m = *mapping;
+    constexpr bool kPaired = Path == CPU_PATH_P4;
+    const SpanTarget target = Target();
+    const TextureRecord& texture = *triangle.texture;
+    const bool perspective = perspective_ != 0;
+    if (mode == kTextureModeBlend) {
+        depthTest_ ? FillTexturedSpans<kTextureModeBlend, true, kPaired>(spans, texture, m, target,
+                                                                          perspective)
+                   : FillTexturedSpans<kTextureModeBlend, false, kPaired>(spans, texture, m, target,
+                                                                           perspective);
+    } else if (mode == kTextureModeAlphaTest) {
+        depthTest_ ? FillTexturedSpans<kTextureModeAlphaTest, true, kPaired>(spans, texture, m,
+                                                                              target, perspective)
+                   : FillTexturedSpans<kTextureModeAlphaTest, false, kPaired>(spans, texture, m,
+                                                                               target, perspective);
+    } else {
+        depthTest_ ? FillTexturedSpans<kTextureModeOpaque, true, kPaired>(spans, texture, m, target,
+                                                                           perspective)
+                   : FillTexturedSpans<kTextureModeOpaque, false, kPaired>(spans, texture, m,
+                                                                            target, perspective);
+    }
+}
+
+template <int Path>
+template <int Mode, bool WithZ>
+void RasterizerBuild<Path>::TextureSpans(const SpanList& spans, const BatchTriangle& triangle) {
+    TextureMapping m;
+    if (!CanDraw() || !SetUpMapping(triangle, perspective_ != 0, m)) {
+        return;
+    }
+    FillTexturedSpans<Mode, WithZ, Path == CPU_PATH_P4>(spans, *triangle.texture, m, Target(),
+                                                        perspective_ != 0);
 }
 
 template <int Path>

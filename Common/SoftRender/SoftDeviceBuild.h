@@ -3,6 +3,7 @@
 // the triangle pipeline. One body for the three builds.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -40,9 +41,14 @@ private:
                              double zNear, double zFar);
     void SetUpRasterizer();
     void TransformBatch();
-    void DrawTriangle(BatchTriangle& triangle);
+    void DrawTriangle(BatchTriangle& triangle, const TextureMapping* mapping);
 
     RasterizerType rasterizer_;
+    // The texture mappings of the next few triangles of a batch, set up
+    // together so that their divisions overlap, few enough that the batch's
+    // vertices are still at hand when the triangles are drawn.
+    static constexpr int32_t kMappingsAhead = 16;
+    TextureMapping mappings_[kMappingsAhead];
 };
 
 template <typename R>
@@ -196,11 +202,13 @@ void SoftDeviceBuild<R>::Lightfv(int light, int name, const float* values) {
 // along +depth). Flat shading lights the face normal and never reads them.
 template <typename R>
 void SoftDeviceBuild<R>::TransformBatch() {
-    const float* m = modelview_.m;
+    // A copy, which the stores into the batch cannot alias.
+    const Matrix4f modelview = modelview_;
+    const float* m = modelview.m;
     const bool cornerNormals = shadeModel_ != SD_FLAT;
     for (int32_t i = 0; i < vertexCount_; ++i) {
         BatchVertex& v = vertices_[i];
-        const Vec3f eye = modelview_.TransformPoint(Vec3f(v.x, v.y, v.z));
+        const Vec3f eye = modelview.TransformPoint(Vec3f(v.x, v.y, v.z));
         v.eyeX = eye.x;
         v.eyeY = eye.y;
         v.eyeZ = -eye.z;
@@ -215,7 +223,7 @@ void SoftDeviceBuild<R>::TransformBatch() {
 }
 
 template <typename R>
-void SoftDeviceBuild<R>::DrawTriangle(BatchTriangle& triangle) {
+void SoftDeviceBuild<R>::DrawTriangle(BatchTriangle& triangle, const TextureMapping* mapping) {
     const int front = rasterizer_.IsFrontFacing(triangle);
     triangle.backFacing = front ? 0 : 1;
     if (cullFace_ && (frontFace_ == SD_CCW ? !front : front)) {
@@ -233,19 +241,22 @@ void SoftDeviceBuild<R>::DrawTriangle(BatchTriangle& triangle) {
         return;
     }
     const bool flat = shadeModel_ == SD_FLAT;
-    ClipPolygon clipped;
-    if (flat ? rasterizer_.ClipNear(triangle, clipped)
-             : rasterizer_.LightAndClipNear(triangle, clipped)) {
-        return;
-    }
-    rasterizer_.Project(clipped);
     ScreenPolygon screen;
-    if (flat ? rasterizer_.ClipScreen(clipped, screen)
-             : rasterizer_.ClipScreenShaded(clipped, screen)) {
-        return;
+    if (!flat || !rasterizer_.ProjectUnclipped(triangle, screen)) {
+        ClipPolygon clipped;
+        if (flat ? rasterizer_.ClipNear(triangle, clipped)
+                 : rasterizer_.LightAndClipNear(triangle, clipped)) {
+            return;
+        }
+        rasterizer_.Project(clipped);
+        if (flat ? rasterizer_.ClipScreen(clipped, screen)
+                 : rasterizer_.ClipScreenShaded(clipped, screen)) {
+            return;
+        }
     }
     if (texture2D_ && triangle.texture != nullptr) {
-        rasterizer_.DrawTexturedTriangle(screen, triangle, blend_ ? 2 : (alphaTest_ ? 1 : 0));
+        rasterizer_.DrawTexturedTriangle(screen, triangle, blend_ ? 2 : (alphaTest_ ? 1 : 0),
+                                         mapping);
     } else if (flat) {
         rasterizer_.DrawFlatTriangle(screen, triangle);
     } else {
@@ -257,8 +268,14 @@ template <typename R>
 void SoftDeviceBuild<R>::Flush() {
     if (rasterizer_.CanDraw()) {
         TransformBatch();
-        for (int32_t i = 0; i < triangleCount_; ++i) {
-            DrawTriangle(triangles_[i]);
+        for (int32_t first = 0; first < triangleCount_; first += kMappingsAhead) {
+            const int32_t count = std::min(kMappingsAhead, triangleCount_ - first);
+            if (texture2D_) {
+                rasterizer_.SetUpMappings(triangles_ + first, count, mappings_);
+            }
+            for (int32_t i = 0; i < count; ++i) {
+                DrawTriangle(triangles_[first + i], texture2D_ ? &mappings_[i] : nullptr);
+            }
         }
     }
     vertexCount_ = 0;

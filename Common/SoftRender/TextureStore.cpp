@@ -12,6 +12,28 @@ int32_t TextureSizeLog2(int32_t size) {
     return -1;
 }
 
+const BlendColumns* BlendColumnsOf(const TextureRecord& texture) {
+    if (texture.blendColumns == nullptr) {
+        texture.blendColumns.reset(new (std::nothrow) BlendColumns[size_t(texture.height)]);
+        if (texture.blendColumns == nullptr) {
+            return nullptr;
+        }
+        for (int32_t r = 0; r < texture.height; ++r) {
+            const uint32_t* row = texture.pixels + size_t(r) * size_t(texture.width);
+            int32_t first = texture.width;
+            int32_t last = -1;
+            for (int32_t c = 0; c < texture.width; ++c) {
+                if ((row[c] >> 25) != 0) {
+                    first = first < c ? first : c;
+                    last = c;
+                }
+            }
+            texture.blendColumns[r] = {int16_t(first), int16_t(last)};
+        }
+    }
+    return texture.blendColumns.get();
+}
+
 TextureStore::~TextureStore() {
     while (head_ != nullptr) {
         TextureRecord* next = head_->next;

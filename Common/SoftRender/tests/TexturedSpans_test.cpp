@@ -240,3 +240,40 @@ TEST(TexturedSpans, TrianglesWithoutAMappingDrawCornerOnesTexel) {
         }
     }
 }
+
+// Opaque runs without the depth test copy whole stretches where the texels
+// lie side by side; with the test on a cleared z-buffer every pixel passes
+// and is fetched on its own. Both must give the same frame, at one texel a
+// pixel and a little less, across the texture's edge and running backward.
+TEST(TexturedSpans, OpaqueStretchesMatchTexelByTexelFetches) {
+    std::vector<uint32_t> texels(64 * 4);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    }
+    struct Case {
+        const char* name;
+        float s0, s1;
+    };
+    const Case cases[] = {
+        {"one texel a pixel", 0.0f, 1.5f},
+        {"a little under one", 0.1f, 1.59f},
+        {"across the edge", 0.8f, 2.3f},
+        {"backward", 1.5f, 0.0f},
+        {"half a texel a pixel", 0.3f, 1.05f},
+    };
+    for (CpuPath path : kPaths) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<uint32_t> frames[2];
+            for (bool depth : {false, true}) {
+                std::unique_ptr<SoftDevice> d = MakePixelDevice(path, 96, 4);
+                SetTexture(*d, texels, 64, 4);
+                depth ? d->Enable(SD_DEPTH_TEST) : d->Disable(SD_DEPTH_TEST);
+                DrawTexturedSquare(*d, 0, 0, 96, 4, 5, c.s0, 0, c.s1, 1);
+                frames[depth] = ReadFrame(*d);
+            }
+            EXPECT_EQ(frames[0], frames[1]) << "path " << path;
+            EXPECT_EQ(std::count(frames[0].begin(), frames[0].end(), 0u), 0);
+        }
+    }
+}
