@@ -12,13 +12,7 @@ AllPageView::~AllPageView() = default;
 int AllPageView::OnCreate(const CREATESTRUCT& cs) {
     if (CView::OnCreate(cs) == -1) return -1;
     if (!m_dialog.Create(GalleryDialog::IDD, this)) return 0;
-    // Made as a window of its own; it lives inside the view.
-    QWidget* dialog = m_dialog.GetWidget();
-    dialog->setParent(GetWidget(), Qt::Widget);
-    dialog->setMinimumSize(0, 0);
-    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    m_dialog.MoveWindow(0, 0, cs.cx, cs.cy);
-    m_dialog.ShowWindow(SW_SHOW);
+    EmbedChild(m_dialog, cs.cx, cs.cy);  // made as a window of its own; it lives inside the view
     return 0;
 }
 

@@ -12,14 +12,7 @@ ShowQuery::~ShowQuery() {
 int ShowQuery::OnCreate(const CREATESTRUCT& cs) {
     if (CView::OnCreate(cs) == -1) return -1;
     if (!m_dialog.Create(QueryResultDialog::IDD, this)) return 0;  // the pane stays empty
-    // A modeless dialog is made as a window of its own; this one is a child
-    // that the view sizes.
-    QDialog* dialog = m_dialog.GetDialogWidget();
-    dialog->setParent(GetWidget(), Qt::Widget);
-    dialog->setMinimumSize(0, 0);
-    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    m_dialog.MoveWindow(0, 0, cs.cx, cs.cy);
-    m_dialog.ShowWindow(SW_SHOW);
+    EmbedChild(m_dialog, cs.cx, cs.cy);
     return 0;
 }
 

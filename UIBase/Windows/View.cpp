@@ -64,3 +64,13 @@ int CView::OnCreate(const CREATESTRUCT&) {
 }
 
 void CView::OnSize(UINT, int, int) {}
+
+void CView::EmbedChild(CWnd& child, int cx, int cy) {
+    QWidget* widget = child.GetWidget();
+    if (!widget) return;
+    widget->setParent(GetWidget(), Qt::Widget);
+    widget->setMinimumSize(0, 0);
+    widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    child.MoveWindow(0, 0, cx, cy);
+    child.ShowWindow(SW_SHOW);
+}

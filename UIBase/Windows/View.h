@@ -40,4 +40,10 @@ public:
     virtual int OnCreate(const CREATESTRUCT& cs);
     // Called whenever the window's size changes.
     virtual void OnSize(UINT nType, int cx, int cy);
+
+protected:
+    // Makes a window made as one of its own (a modeless dialog, say) a child
+    // of the view that fills cx x cy, and shows it; the view's OnSize keeps it
+    // filling the view.
+    void EmbedChild(CWnd& child, int cx, int cy);
 };

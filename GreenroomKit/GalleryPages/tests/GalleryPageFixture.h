@@ -5,9 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,9 +30,9 @@
 #include "RegistryFixture.h"
 #include "ShowFileFormat.h"
 #include "ShowPackage.h"
+#include "Sqlite3Cli.h"
 #include "WinApp.h"
 
-extern char** environ;
 
 namespace {
 
@@ -46,28 +43,7 @@ constexpr const char* kFarFuture = "2100-01-01 00:00:00";
 
 // The output of `sqlite3 -batch -nullvalue NULL <db> <sql>`, run without a shell.
 std::string Sqlite3(const std::string& db, const std::string& sql) {
-    int out[2];
-    if (pipe(out) != 0) return "pipe failed";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {"sqlite3", "-batch", "-nullvalue", "NULL", db, sql};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    if (rc != 0) return "sqlite3 could not be started";
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return text;
+    return Sqlite3Cli(db, sql, {"-batch", "-nullvalue", "NULL"});
 }
 
 // Hands every modal window shown while `run` runs to `handle`, which closes it.
