@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <climits>
@@ -145,7 +146,13 @@ int CPVGreenroomKitMainFrame::OnCreate() {
     QMainWindow* window = GetMainWindow();
     if (!window) return -1;
     // The placement the profile kept; what it lacks the window system picks.
-    if (m_create.width > 0 && m_create.height > 0) window->resize(m_create.width, m_create.height);
+    if (m_create.width > 0 && m_create.height > 0) {
+        window->resize(m_create.width, m_create.height);
+    } else if (const QScreen* screen = window->screen()) {
+        // No size kept yet: three quarters of the screen, as a window
+        // system's default placement gives a new main window.
+        window->resize(screen->availableGeometry().size() * 3 / 4);
+    }
     if (m_create.left != kUseDefault && m_create.top != kUseDefault) window->move(m_create.left, m_create.top);
     window->setObjectName(kRuntimeClassName);
     if (!OnCreateClient()) return -1;
