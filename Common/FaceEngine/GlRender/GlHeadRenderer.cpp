@@ -222,7 +222,7 @@ int32_t GlHeadRenderer::SetPerspective(int32_t on) {
     if (m_inFrame) {
         return 0;
     }
-    m_perspective = on;
+    m_camera.perspective = on;
     return 1;
 }
 
@@ -230,21 +230,12 @@ int32_t GlHeadRenderer::SetSquareOrtho(int32_t on) {
     if (m_inFrame) {
         return 0;
     }
-    m_squareOrtho = on;
+    m_camera.squareOrtho = on;
     return 1;
 }
 
 void GlHeadRenderer::ResetCamera() {
-    if (m_perspective) {
-        return;
-    }
-    m_viewSize = kStandardViewSize;
-    m_centre[0] = 0.0;
-    m_centre[1] = 20.0;
-    m_centre[2] = 0.0;
-    m_eye[0] = 0.0;
-    m_eye[1] = 20.0;
-    m_eye[2] = 120.0;
+    m_camera.Reset();
 }
 
 void GlHeadRenderer::ApplyPolygonMode() {
@@ -265,7 +256,7 @@ void GlHeadRenderer::Resize(int32_t width, int32_t height) {
     if (!scope.IsCurrent()) {
         return;
     }
-    if (!m_perspective && m_squareOrtho) {
+    if (!m_camera.perspective && m_camera.squareOrtho) {
         int32_t side = std::min(width, height);
         glViewport((width - side) / 2, (height - side) / 2, side, side);
     } else {
@@ -340,7 +331,7 @@ void GlHeadRenderer::SetProjection(int32_t picking, int32_t x, int32_t y) {
     double w = viewport[2] < 1 ? 1.0 : viewport[2];
     double h = viewport[3] < 1 ? 1.0 : viewport[3];
     double aspect = w / h;
-    double half = m_viewSize / 2.0;
+    double half = m_camera.viewSize / 2.0;
 
     glEnable(GL_DEPTH_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -350,9 +341,9 @@ void GlHeadRenderer::SetProjection(int32_t picking, int32_t x, int32_t y) {
         glSelectBuffer(kSelectBufferSize, m_selectBuffer);
         gluPickMatrix(x, y, kPickSide, kPickSide, viewport);
     }
-    if (m_perspective) {
+    if (m_camera.perspective) {
         gluPerspective(kPerspectiveFovy, aspect, kNearPlane, kPerspectiveFar);
-    } else if (m_squareOrtho) {
+    } else if (m_camera.squareOrtho) {
         glOrtho(-half, half, -half, half, kNearPlane, kFarPlane);
     } else if (w <= h) {
         glOrtho(-aspect * half, aspect * half, -half, half, kNearPlane, kFarPlane);
@@ -414,7 +405,7 @@ void GlHeadRenderer::ApplyCamera() {
     }
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(m_eye[0], m_eye[1], m_eye[2], m_centre[0], m_centre[1], m_centre[2], 0.0, 1.0, 0.0);
+    gluLookAt(m_camera.eye[0], m_camera.eye[1], m_camera.eye[2], m_camera.centre[0], m_camera.centre[1], m_camera.centre[2], 0.0, 1.0, 0.0);
 }
 
 void GlHeadRenderer::ApplyHeadTransform() {

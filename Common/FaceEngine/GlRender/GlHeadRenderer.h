@@ -18,12 +18,13 @@
 #include <cstdint>
 
 #include "FaceModel.h"
+#include "HeadCamera.h"
 #include "TextureSlot.h"
 #include "Wgl.h"
 
 class GlHeadRenderer {
 public:
-    static constexpr double kStandardViewSize = 36.0;
+    static constexpr double kStandardViewSize = HeadCamera::kStandardViewSize;
     static constexpr int32_t kSelectBufferSize = 64;
     static constexpr double kPickSide = 9.0;
 
@@ -120,15 +121,11 @@ private:
     HDC m_dc = nullptr;
     int32_t m_bitmapMode = 0;
     FaceModel* m_model = nullptr;
-    int32_t m_perspective = 1;
-    int32_t m_squareOrtho = 0;
     int32_t m_drawSavedPose = 0;
     int32_t m_savedPose = 0;
     int32_t m_viewportChanged = 0;
     HGLRC m_context = nullptr;
-    double m_centre[3] = {0.0, 0.0, 0.0};
-    double m_eye[3] = {0.0, 0.0, 0.0};
-    double m_viewSize = kStandardViewSize;
+    HeadCamera m_camera;
     int32_t m_picking = 0;
     uint32_t m_selectBuffer[kSelectBufferSize] = {};
     int32_t m_inFrame = 0;

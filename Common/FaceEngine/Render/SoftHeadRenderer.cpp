@@ -47,7 +47,7 @@ int32_t SoftHeadRenderer::SetPerspective(int32_t on) {
     if (m_inFrame) {
         return 0;
     }
-    m_perspective = on;
+    m_camera.perspective = on;
     return 1;
 }
 
@@ -55,21 +55,12 @@ int32_t SoftHeadRenderer::SetSquareOrtho(int32_t on) {
     if (m_inFrame) {
         return 0;
     }
-    m_squareOrtho = on;
+    m_camera.squareOrtho = on;
     return 1;
 }
 
 void SoftHeadRenderer::ResetCamera() {
-    if (m_perspective) {
-        return;
-    }
-    m_viewSize = kStandardViewSize;
-    m_centre[0] = 0.0;
-    m_centre[1] = 20.0;
-    m_centre[2] = 0.0;
-    m_eye[0] = 0.0;
-    m_eye[1] = 20.0;
-    m_eye[2] = 120.0;
+    m_camera.Reset();
 }
 
 void SoftHeadRenderer::SetViewport(int32_t width, int32_t height, void* pixels) {
@@ -78,7 +69,7 @@ void SoftHeadRenderer::SetViewport(int32_t width, int32_t height, void* pixels) 
     // square and keep its previous frame, which may be larger than the
     // caller's buffer. Such an output gets the full viewport instead; the
     // device scales both axes alike, so the square volume is not stretched.
-    if (!m_perspective && m_squareOrtho && width == height) {
+    if (!m_camera.perspective && m_camera.squareOrtho && width == height) {
         m_device->Viewport(0, 0, width, width);
     } else {
         m_device->Viewport(0, 0, width, height);
@@ -149,15 +140,15 @@ void SoftHeadRenderer::SetProjection() {
     double w = viewport[2] < 1 ? 1.0 : viewport[2];
     double h = viewport[3] < 1 ? 1.0 : viewport[3];
     double aspect = w / h;
-    double half = m_viewSize / 2.0;
+    double half = m_camera.viewSize / 2.0;
 
     m_device->Enable(SD_DEPTH_TEST);
     m_device->Clear(SD_COLOR_BUFFER_BIT | SD_DEPTH_BUFFER_BIT);
     m_device->MatrixMode(SD_PROJECTION);
     m_device->LoadIdentity();
-    if (m_perspective) {
-        m_device->Frustum(-half, half, -half, half, m_viewSize, kFarPlane);
-    } else if (m_squareOrtho) {
+    if (m_camera.perspective) {
+        m_device->Frustum(-half, half, -half, half, m_camera.viewSize, kFarPlane);
+    } else if (m_camera.squareOrtho) {
         m_device->Ortho(-half, half, -half, half, kNearPlane, kFarPlane);
     } else if (w <= h) {
         // The longer side spans the whole view size, so nothing is stretched.
@@ -209,7 +200,7 @@ void SoftHeadRenderer::ApplyCamera() {
     }
     m_device->MatrixMode(SD_MODELVIEW);
     m_device->LoadIdentity();
-    m_device->LookAt(m_eye[0], m_eye[1], m_eye[2], m_centre[0], m_centre[1], m_centre[2], 0.0, 1.0,
+    m_device->LookAt(m_camera.eye[0], m_camera.eye[1], m_camera.eye[2], m_camera.centre[0], m_camera.centre[1], m_camera.centre[2], 0.0, 1.0,
                      0.0);
 }
 

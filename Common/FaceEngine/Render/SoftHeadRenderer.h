@@ -13,12 +13,13 @@
 #include <memory>
 
 #include "FaceModel.h"
+#include "HeadCamera.h"
 #include "SoftDevice.h"
 #include "TextureSlot.h"
 
 class SoftHeadRenderer {
 public:
-    static constexpr double kStandardViewSize = 36.0;  // model units across the longer side
+    static constexpr double kStandardViewSize = HeadCamera::kStandardViewSize;
 
     // The device is the build for cpuPath (CpuPath values; unknown values give
     // the generic build). model may be null.
@@ -87,11 +88,7 @@ private:
 
     std::unique_ptr<SoftDevice> m_device;
     FaceModel* m_model = nullptr;
-    int32_t m_perspective = 1;
-    int32_t m_squareOrtho = 0;
-    double m_centre[3] = {0.0, 0.0, 0.0};
-    double m_eye[3] = {0.0, 0.0, 0.0};
-    double m_viewSize = kStandardViewSize;
+    HeadCamera m_camera;
     int32_t m_inFrame = 0;
     uint32_t m_textureVersions[kTextureSlotCount] = {};
     uint32_t m_textureIds[kTextureSlotCount] = {};
