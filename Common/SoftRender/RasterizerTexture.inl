@@ -4,6 +4,7 @@
 // units.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -574,6 +575,20 @@ void WithRowWalk(const TexelAddress& address, const BlendColumns* blendColumns, 
     fill(walk);
 }
 
+// The span rows k = first .. end - 1 whose frame row lies inside the frame's
+// height rows.
+void RowsInFrame(const SpanList& spans, int32_t height, int32_t& first, int32_t& end) {
+    const int64_t top = spans.firstRow;
+    first = int32_t(std::clamp<int64_t>(-top, 0, std::max(spans.rowCount, 0)));
+    end = int32_t(std::clamp<int64_t>(int64_t(height) - top, first, std::max(spans.rowCount, 0)));
+}
+
+// Whether columns x0 .. x1 - 1 are at least one pixel of a row width wide:
+// 0 <= x0 < x1 <= width in two unsigned comparisons.
+bool IsSpanInRow(int32_t x0, int32_t x1, int32_t width) {
+    return uint32_t(x1) <= uint32_t(width) && uint32_t(x0) < uint32_t(x1);
+}
+
 // The rows of a triangle at unit divisor (every triangle of a parallel
 // projection): each row one run, its texel positions the mapping's rows at
 // its two ends, so none of the general evaluation's per-run tests remain.
@@ -587,12 +602,14 @@ void FillUnitQRows(const SpanList& spans, const TextureMapping& m, const TexelAd
     const uint32_t sOffset = m.sOffset, tOffset = m.tOffset;
     const SpanTarget t = target;
     const TexelAddress texels = address;
-    for (int32_t k = 0; k < spans.rowCount; ++k) {
+    int32_t firstK = 0, endK = 0;
+    RowsInFrame(spans, t.height, firstK, endK);
+    for (int32_t k = firstK; k < endK; ++k) {
         const int32_t r = spans.firstRow + k;
         const SpanRow& row = spans.rows[k];
         const int32_t x0 = row.leftColumn;
         const int32_t x1 = row.rightColumn;
-        if (x0 >= x1 || r < 0 || r >= t.height || x0 < 0 || x1 > t.width) {
+        if (!IsSpanInRow(x0, x1, t.width)) {
             continue;
         }
         const int32_t n = x1 - x0;
@@ -650,12 +667,14 @@ void FillTexturedSpans(const SpanList& spans, const TextureRecord& texture, cons
     }
     int32_t u = 0;
     int32_t v = 0;
-    for (int32_t k = 0; k < spans.rowCount; ++k) {
+    int32_t firstK = 0, endK = 0;
+    RowsInFrame(spans, target.height, firstK, endK);
+    for (int32_t k = firstK; k < endK; ++k) {
         const int32_t r = spans.firstRow + k;
         const SpanRow& row = spans.rows[k];
         const int32_t x0 = row.leftColumn;
         const int32_t x1 = row.rightColumn;
-        if (x0 >= x1 || r < 0 || r >= target.height || x0 < 0 || x1 > target.width) {
+        if (!IsSpanInRow(x0, x1, target.width)) {
             continue;
         }
         const int32_t n = x1 - x0;

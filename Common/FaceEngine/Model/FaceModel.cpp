@@ -122,18 +122,6 @@ int32_t FaceModel::SetVertexVec(int32_t n, const Vec3f& v) {
     return 1;
 }
 
-int32_t FaceModel::GetVertex(int32_t n, Vec3f& out) const {
-    if (!IsVertex(n)) {
-        return 0;
-    }
-    out = m_current[n];
-    return 1;
-}
-
-int32_t FaceModel::VertexIndexOf(const Vec3f* p) const {
-    return static_cast<int32_t>(p - m_current.data());
-}
-
 int32_t FaceModel::SetTriangle(int32_t n, int32_t a, int32_t b, int32_t c) {
     if (!IsTriangle(n) || !IsVertex(a) || !IsVertex(b) || !IsVertex(c)) {
         return 0;
@@ -146,18 +134,6 @@ int32_t FaceModel::SetTriangle(int32_t n, int32_t a, int32_t b, int32_t c) {
     return 1;
 }
 
-int32_t FaceModel::GetTriangle(int32_t n, int32_t& a, int32_t& b, int32_t& c) const {
-    // Corners are null only in a model without vertices.
-    if (!IsTriangle(n) || m_triangles[n].vertex[0] == nullptr) {
-        return 0;
-    }
-    const FaceTriangle& t = m_triangles[n];
-    a = VertexIndexOf(t.vertex[0]);
-    b = VertexIndexOf(t.vertex[1]);
-    c = VertexIndexOf(t.vertex[2]);
-    return 1;
-}
-
 int32_t FaceModel::SetTexCoord(int32_t n, int32_t corner, float u, float v) {
     if (!IsTriangle(n) || !IsCorner(corner)) {
         return 0;
@@ -167,29 +143,12 @@ int32_t FaceModel::SetTexCoord(int32_t n, int32_t corner, float u, float v) {
     return 1;
 }
 
-int32_t FaceModel::GetTexCoord(int32_t n, int32_t corner, float& u, float& v) const {
-    if (!IsTriangle(n) || !IsCorner(corner)) {
-        return 0;
-    }
-    u = m_triangles[n].texCoord[corner].u;
-    v = m_triangles[n].texCoord[corner].v;
-    return 1;
-}
-
 int32_t FaceModel::SetTriangleTexture(int32_t n, TextureSlot slot) {
     if (!IsTriangle(n) || !IsValidTextureSlot(slot)) {
         return 0;
     }
     m_triangles[n].slot = slot;
     PoseChanged();
-    return 1;
-}
-
-int32_t FaceModel::GetTriangleTexture(int32_t n, TextureSlot& slot) const {
-    if (!IsTriangle(n)) {
-        return 0;
-    }
-    slot = m_triangles[n].slot;
     return 1;
 }
 

@@ -217,6 +217,48 @@ private:
     std::recursive_mutex m_lock;
 };
 
+// Read per corner of every triangle of every frame: kept inline.
+inline int32_t FaceModel::GetVertex(int32_t n, Vec3f& out) const {
+    if (!IsVertex(n)) {
+        return 0;
+    }
+    out = m_current[n];
+    return 1;
+}
+
+inline int32_t FaceModel::VertexIndexOf(const Vec3f* p) const {
+    return static_cast<int32_t>(p - m_current.data());
+}
+
+inline int32_t FaceModel::GetTriangle(int32_t n, int32_t& a, int32_t& b, int32_t& c) const {
+    // Corners are null only in a model without vertices.
+    if (!IsTriangle(n) || m_triangles[n].vertex[0] == nullptr) {
+        return 0;
+    }
+    const FaceTriangle& t = m_triangles[n];
+    a = VertexIndexOf(t.vertex[0]);
+    b = VertexIndexOf(t.vertex[1]);
+    c = VertexIndexOf(t.vertex[2]);
+    return 1;
+}
+
+inline int32_t FaceModel::GetTexCoord(int32_t n, int32_t corner, float& u, float& v) const {
+    if (!IsTriangle(n) || corner < 0 || corner >= 3) {
+        return 0;
+    }
+    u = m_triangles[n].texCoord[corner].u;
+    v = m_triangles[n].texCoord[corner].v;
+    return 1;
+}
+
+inline int32_t FaceModel::GetTriangleTexture(int32_t n, TextureSlot& slot) const {
+    if (!IsTriangle(n)) {
+        return 0;
+    }
+    slot = m_triangles[n].slot;
+    return 1;
+}
+
 // Holds a model's lock for a scope.
 class ModelLock {
 public:
