@@ -142,6 +142,9 @@ private:
     // are no rows to draw. Corners outside the frame are refused, so no
     // filler can address memory outside it.
     bool TraversePolygon(const ScreenPolygon& polygon, bool withColours, SpanList& out);
+    // TraversePolygon for polygons of Corners corners (0: polygon.count).
+    template <int Corners>
+    bool TraverseCorners(const ScreenPolygon& polygon, bool withColours, SpanList& out);
     uint32_t* PixelRow(int32_t row) const {
         return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(frameBuffer_) +
                                            rowByteOffsets_[row]);

@@ -9,7 +9,17 @@
 template <int Path>
 bool RasterizerBuild<Path>::TraversePolygon(const ScreenPolygon& polygon, bool withColours,
                                             SpanList& out) {
-    const int n = polygon.count;
+    // Nearly every polygon is a triangle that needed no clipping: its walk
+    // is compiled for three corners.
+    return polygon.count == 3 ? TraverseCorners<3>(polygon, withColours, out)
+                              : TraverseCorners<0>(polygon, withColours, out);
+}
+
+template <int Path>
+template <int Corners>
+bool RasterizerBuild<Path>::TraverseCorners(const ScreenPolygon& polygon, bool withColours,
+                                            SpanList& out) {
+    const int n = Corners != 0 ? Corners : polygon.count;
     if (n < 3 || n > kMaxPolygonCorners) {
         return false;
     }
