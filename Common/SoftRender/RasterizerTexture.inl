@@ -288,26 +288,24 @@ struct CoveredRowWalk {
     BlendColumns columns;
 };
 
-// The blend of two bytes of a pixel held in the 16-bit lanes of s and d
-// (bytes 0 and 2, or 1 and 3): out = d + (((s - d) a) >> 7), the shift
-// rounding toward minus infinity. (s - d + 256) a stays below 2^16, and
-// (that >> 7) - 2a is the shifted step; out lies between s and d, so no
-// lane borrows, carries or saturates.
-uint32_t BlendLanes(uint32_t s, uint32_t d, uint32_t a) {
-    const uint32_t scaled = (s + 0x01000100u - d) * a;
-    return d + ((scaled >> 7) & 0x01FF01FFu) - 2 * a * 0x00010001u;
+// The four bytes of a pixel in the 16-bit lanes of a 64-bit word: bytes 0
+// and 2 in lanes 0 and 1, bytes 1 and 3 in lanes 2 and 3.
+uint64_t SpreadBytes(uint32_t x) {
+    return (uint64_t(x) | uint64_t(x) << 24) & 0x00FF00FF00FF00FFull;
 }
 
-// texel over pixel with weight (alpha >> 1) / 128 per byte; alpha 0 or 1
-// leaves the pixel.
+// texel over pixel with weight (alpha >> 1) / 128 per byte, all four bytes
+// in one product: out = d + (((s - d) a) >> 7), the shift rounding toward
+// minus infinity. (s - d + 256) a stays below 2^16, and (that >> 7) - 2a is
+// the shifted step; out lies between s and d, so no lane borrows, carries
+// or saturates. A weight of 0 (alpha 0 or 1) leaves the pixel as it was.
 uint32_t BlendPixel(uint32_t src, uint32_t dst) {
-    const uint32_t a = src >> 25;
-    if (a == 0) {
-        return dst;
-    }
-    const uint32_t even = BlendLanes(src & 0x00FF00FFu, dst & 0x00FF00FFu, a);
-    const uint32_t odd = BlendLanes(src >> 8 & 0x00FF00FFu, dst >> 8 & 0x00FF00FFu, a);
-    return even | odd << 8;
+    const uint64_t a = src >> 25;
+    const uint64_t d = SpreadBytes(dst);
+    const uint64_t scaled = (SpreadBytes(src) + 0x0100010001000100ull - d) * a;
+    const uint64_t out =
+        d + ((scaled >> 7) & 0x01FF01FF01FF01FFull) - 2 * a * 0x0001000100010001ull;
+    return uint32_t(out | out >> 24);
 }
 
 // The same formula on two pixels at once in packed 16-bit lanes; a weight
@@ -388,11 +386,12 @@ int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uin
             _mm_storeu_si128(at, _mm_packus_epi16(_mm_add_epi16(dLow, stepLow),
                                                   _mm_add_epi16(dHigh, stepHigh)));
         } else {
-            const uint32_t t[4] = {t0, t1, t2, t3};
+            // The texels of failed depths carry weight 0: all four blended
+            // without a branch.
+            alignas(16) uint32_t t[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(t), texels);
             for (int k = 0; k < 4; ++k) {
-                if ((blended >> k & 1) != 0) {
-                    pixels[i + k] = BlendPixel(t[k], pixels[i + k]);
-                }
+                pixels[i + k] = BlendPixel(t[k], pixels[i + k]);
             }
         }
     }
