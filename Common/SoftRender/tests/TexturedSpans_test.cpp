@@ -206,6 +206,47 @@ TEST(TexturedSpans, BlendWeightsAndZeroAlpha) {
     }
 }
 
+// Random texels over random pixels against the formula of each byte,
+// out = d + floor((s - d) (alpha >> 1) / 128): a lane that borrows from or
+// carries into its neighbour shows in some byte.
+TEST(TexturedSpans, BlendOfEveryByteFollowsTheFormula) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    auto expected = [](uint32_t src, uint32_t dst) {
+        const int a = int(src >> 25);
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int s = int(src >> shift & 0xFF), d = int(dst >> shift & 0xFF);
+            const int step = (s - d) * a;
+            out |= uint32_t(d + (step >= 0 ? step / 128 : -((-step + 127) / 128))) << shift;
+        }
+        return out;
+    };
+    for (CpuPath path : kPaths) {
+        for (int round = 0; round < 64; ++round) {
+            std::unique_ptr<SoftDevice> d = MakePixelDevice(path, 16, 4);
+            std::vector<uint32_t> frame(16 * 4);
+            for (uint32_t& pixel : frame) {
+                pixel = next();
+            }
+            const std::vector<uint32_t> background = frame;
+            d->SetFrameBuffer(frame.data());
+            d->Enable(SD_DEPTH_TEST);
+            d->Enable(SD_BLEND);
+            const std::vector<uint32_t> texels = {next()};
+            SetTexture(*d, texels, 1, 1);
+            DrawTexturedSquare(*d, 0, 0, 16, 4, 5, 0, 0, 1, 1);
+            for (int i = 0; i < 16 * 4; ++i) {
+                ASSERT_EQ(frame[i], expected(texels[0], background[i]))
+                    << path << " pixel " << i << " texel " << std::hex << texels[0];
+            }
+        }
+    }
+}
+
 // Texture coordinates without area have no inverse mapping: the triangle is
 // drawn whole in the texel at corner 1's coordinate, in every build.
 TEST(TexturedSpans, TrianglesWithoutAMappingDrawCornerOnesTexel) {
