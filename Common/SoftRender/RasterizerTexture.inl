@@ -401,6 +401,34 @@ int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uin
     return i;
 }
 
+// Steps this far below one texel (1/64 of a texel) leave stretches of at
+// least 64 side-by-side texels a pixel; CopyTexelStretches serves them.
+constexpr uint32_t kNearlyOneTexel = uint32_t(kFixedOne) / 64;
+
+// The n texels of a run along one texel row whose step du is one texel or
+// less by at most kNearlyOneTexel, copied in stretches. From a position whose
+// fraction is f, a step reaches the next texel while f >= g = 1 - du, and
+// leaves f - g: the next floor(f / g) steps all do, so that many pixels and
+// one more take side-by-side texels (every one when du is one texel). A
+// stretch also ends at the last texel of the row, where the columns wrap.
+void CopyTexelStretches(uint32_t* pixels, int32_t n, const RowWalk& walk) {
+    const uint32_t shortfall = uint32_t(kFixedOne) - walk.du;
+    // The walk's positions without the 32-bit wrap, which changes no texel:
+    // only bits 16 and up of the low 32 name the column.
+    uint64_t position = walk.u;
+    for (int32_t i = 0; i < n;) {
+        const uint32_t column = uint32_t(position >> 16) & walk.columnMask;
+        int64_t length = int64_t(walk.columnMask) + 1 - column;
+        if (shortfall != 0) {
+            length = std::min<int64_t>(length, (uint32_t(position) & 0xFFFFu) / shortfall + 1);
+        }
+        length = std::min<int64_t>(length, n - i);
+        memcpy(pixels + i, walk.row + column, size_t(length) * sizeof(uint32_t));
+        i += int32_t(length);
+        position += uint64_t(length) * walk.du;
+    }
+}
+
 // One run of n pixels of a filler from pixels and depths on, its texels
 // along the walk, its depth values from z on in steps of dz (z goes on to the
 // next run). A pixel whose depth fails is not fetched where that saves work.
@@ -443,6 +471,14 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
         }
     }
     if constexpr (Mode == kTextureModeOpaque && !WithZ && std::is_same_v<Walk, RowWalk>) {
+        // At one texel a pixel or a hair less (a picture of the frame's size)
+        // the texels lie side by side but where a step falls short of the
+        // next texel: the stretches between those are found exactly and
+        // copied whole.
+        if (walk.du >= uint32_t(kFixedOne) - kNearlyOneTexel && walk.du <= uint32_t(kFixedOne)) {
+            CopyTexelStretches(pixels + i, n - i, walk);
+            return;
+        }
         // At one texel a pixel or a little less (a picture about the frame's
         // size) the texels of most stretches lie side by side: copied whole.
         if (walk.du > 0 && walk.du <= uint32_t(kFixedOne)) {

@@ -285,7 +285,8 @@ TEST(TexturedSpans, TrianglesWithoutAMappingDrawCornerOnesTexel) {
 // Opaque runs without the depth test copy whole stretches where the texels
 // lie side by side; with the test on a cleared z-buffer every pixel passes
 // and is fetched on its own. Both must give the same frame, at one texel a
-// pixel and a little less, across the texture's edge and running backward.
+// pixel, a little and a hair less (where the stretches run until a step falls
+// short of the next texel), across the texture's edge and running backward.
 TEST(TexturedSpans, OpaqueStretchesMatchTexelByTexelFetches) {
     std::vector<uint32_t> texels(64 * 4);
     for (size_t i = 0; i < texels.size(); ++i) {
@@ -298,6 +299,8 @@ TEST(TexturedSpans, OpaqueStretchesMatchTexelByTexelFetches) {
     const Case cases[] = {
         {"one texel a pixel", 0.0f, 1.5f},
         {"a little under one", 0.1f, 1.59f},
+        {"a hair under one", 0.05f, 1.547f},
+        {"a hair under one, across the edge", 0.7f, 2.197f},
         {"across the edge", 0.8f, 2.3f},
         {"backward", 1.5f, 0.0f},
         {"half a texel a pixel", 0.3f, 1.05f},
