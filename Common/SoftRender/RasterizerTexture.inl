@@ -401,8 +401,8 @@ int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uin
     return i;
 }
 
-// Steps this far below one texel (1/64 of a texel) leave stretches of at
-// least 64 side-by-side texels a pixel; CopyTexelStretches serves them.
+// Steps at most this far below one texel (1/64 of a texel) fall short of the
+// next texel at most once in 64 pixels; CopyTexelStretches serves them.
 constexpr uint32_t kNearlyOneTexel = uint32_t(kFixedOne) / 64;
 
 // The n texels of a run along one texel row whose step du is one texel or
