@@ -3,18 +3,19 @@
 #include <QDialog>
 #include <QTreeWidget>
 
+#include "ResizeWatcher.h"
+
 CFileContentDialog::CFileContentDialog() : CDialog(IDD_FILE_CONTENT_DIALOG) {}
 
 CFileContentDialog::~CFileContentDialog() {
-    if (QWidget* widget = GetWidget()) widget->removeEventFilter(m_sizeHooks.get());
+    m_sizeHooks.reset();
     DestroyWindow();
 }
 
 BOOL CFileContentDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_fileInfoView.SubclassDlgItem(IDC_FILE_INFO_TREE, this)) m_fileInfoView.CreateImageList();
-    m_sizeHooks = std::make_unique<ResizeWatcher>([this](QSize size) { OnSize(size.width(), size.height()); });
-    GetWidget()->installEventFilter(m_sizeHooks.get());
+    m_sizeHooks = std::make_unique<ResizeWatcher>(GetWidget(), [this](int cx, int cy) { OnSize(cx, cy); });
     return TRUE;
 }
 

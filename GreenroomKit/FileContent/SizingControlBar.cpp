@@ -1,16 +1,10 @@
 #include "SizingControlBar.h"
 
 #include <QDockWidget>
-#include <QEvent>
 #include <QMainWindow>
-#include <QResizeEvent>
 
+#include "ResizeWatcher.h"
 #include "WindowStyles.h"
-
-bool bars::ResizeWatcher::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::Resize) m_onSize(static_cast<QResizeEvent*>(event)->size());
-    return false;
-}
 
 BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSize defaultSize, BOOL,
                                UINT nID, DWORD dwStyle) {
@@ -22,8 +16,8 @@ BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSiz
     dock->setObjectName(windowName);
     auto* client = new QWidget(dock);
     dock->setWidget(client);
-    client->installEventFilter(
-        new ResizeWatcher([this](QSize size) { OnSize(size.width(), size.height()); }, client));
+    // Owned by the client area, which it watches.
+    (new ResizeWatcher(client, [this](int cx, int cy) { OnSize(cx, cy); }))->setParent(client);
     Attach(dock, true);
     SetDockedSize(defaultSize);
     if (auto* main = qobject_cast<QMainWindow*>(parent)) main->addDockWidget(Qt::LeftDockWidgetArea, dock);

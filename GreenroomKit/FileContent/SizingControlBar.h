@@ -5,29 +5,12 @@
 // one dock widget with the title above the client area.
 #pragma once
 
-#include <QObject>
 #include <QSize>
 #include <QString>
-#include <functional>
 
 #include "ControlBar.h"
 
 class QDockWidget;
-
-// Hands every size of the widget it watches to a callback (WM_SIZE). In a
-// namespace of its own: the query pane has a watcher of the same name.
-namespace bars {
-class ResizeWatcher : public QObject {
-public:
-    ResizeWatcher(std::function<void(QSize)> onSize, QObject* parent = nullptr)
-        : QObject(parent), m_onSize(std::move(onSize)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::function<void(QSize)> m_onSize;
-};
-}  // namespace bars
-using bars::ResizeWatcher;
 
 class CSizingControlBar : public CControlBar {
 public:

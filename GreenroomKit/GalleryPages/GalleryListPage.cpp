@@ -1,7 +1,6 @@
 #include "GalleryListPage.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "GalleryRecord.h"
 #include "MessageBox.h"
 #include "ProfileNames.h"
+#include "ResizeWatcher.h"
 #include "ResourceLibrary.h"
 #include "WinApp.h"
 #include "WindowStyles.h"
@@ -38,22 +38,6 @@ constexpr UINT kTipCompany = 59442;
 constexpr UINT kTipTitle = 59443;
 constexpr int kThumbnailFileSize = 128;  // thumbnail files are always made at this size
 constexpr int kBarFallbackHeight = 50;
-
-// Hands the dialog's size changes to the page, as WM_SIZE would.
-class SizeWatcher : public QObject {
-public:
-    explicit SizeWatcher(GalleryListPage* page) : page_(page) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            auto* widget = static_cast<QWidget*>(watched);
-            page_->OnSize(widget->width(), widget->height());
-        }
-        return false;
-    }
-
-private:
-    GalleryListPage* page_;
-};
 
 QString ThousandsText(double size) {
     return QString::asprintf("%d %s", static_cast<int>(size * 0.001), qPrintable(AfxLoadString(kSizeUnit)));
@@ -85,7 +69,7 @@ GalleryListPage::GalleryListPage(const GalleryPageValues& values, CWnd* parent)
 }
 
 GalleryListPage::~GalleryListPage() {
-    if (QWidget* widget = GetWidget(); widget && sizeWatcher) widget->removeEventFilter(sizeWatcher.get());
+    sizeWatcher.reset();
     UnwatchContextMenus();
 }
 
@@ -133,8 +117,7 @@ BOOL GalleryListPage::OnInitDialog() {
 
     WatchContextMenus();
     if (QWidget* widget = GetWidget()) {
-        sizeWatcher = std::make_unique<SizeWatcher>(this);
-        widget->installEventFilter(sizeWatcher.get());
+        sizeWatcher = std::make_unique<ResizeWatcher>(widget, [this](int cx, int cy) { OnSize(cx, cy); });
         OnSize(widget->width(), widget->height());
     }
     return TRUE;

@@ -1,6 +1,5 @@
 #include "GalleryDialog.h"
 
-#include <QEvent>
 #include <QMessageBox>
 #include <QWidget>
 #include <new>
@@ -13,27 +12,12 @@
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
 #include "MessageBox.h"
+#include "ResizeWatcher.h"
 #include "WinApp.h"
 
 namespace {
 constexpr UINT IDS_LIMIT_TEXT = 32675, IDS_CAPTION_FIRST = 10001, IDS_CAPTION_SECOND = 10002;
 constexpr UINT IDS_TAB_FIRST = 20000;
-
-// Hands the dialog's size changes to it, as WM_SIZE would.
-class DialogSizeWatcher : public QObject {
-public:
-    explicit DialogSizeWatcher(GalleryDialog* dialog) : dialog_(dialog) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            auto* widget = static_cast<QWidget*>(watched);
-            dialog_->OnSize(widget->width(), widget->height());
-        }
-        return false;
-    }
-
-private:
-    GalleryDialog* dialog_;
-};
 }  // namespace
 
 BEGIN_MESSAGE_MAP(GalleryDialog, CDialog)
@@ -44,7 +28,7 @@ GalleryDialog::GalleryDialog(CWnd* parent) : CDialog(IDD, parent) {}
 
 GalleryDialog::~GalleryDialog() {
     OnDestroy();
-    if (QWidget* widget = GetWidget(); widget && m_sizeWatcher) widget->removeEventFilter(m_sizeWatcher.get());
+    m_sizeWatcher.reset();
 }
 
 BOOL GalleryDialog::OnInitDialog() {
@@ -55,8 +39,7 @@ BOOL GalleryDialog::OnInitDialog() {
     m_tabs.SetDatabase(m_database.get());
     m_tabs.CreatePages();
     if (QWidget* widget = GetWidget()) {
-        m_sizeWatcher = std::make_unique<DialogSizeWatcher>(this);
-        widget->installEventFilter(m_sizeWatcher.get());
+        m_sizeWatcher = std::make_unique<ResizeWatcher>(widget, [this](int cx, int cy) { OnSize(cx, cy); });
     }
 
     // The open waits for the event loop: it runs once this creation has returned.

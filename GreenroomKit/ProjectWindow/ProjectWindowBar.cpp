@@ -3,8 +3,8 @@
 #include <QDialog>
 
 #include "CmdUI.h"
+#include "ResizeWatcher.h"
 #include "ResourceIds.h"
-#include "SizingControlBar.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kBottomMargin = 15;
 CProjectWindowBar::CProjectWindowBar(int32_t cpuPath, MixerBackend* mixer) : m_dialog(cpuPath, mixer) {}
 
 CProjectWindowBar::~CProjectWindowBar() {
-    if (QWidget* client = GetClientWidget()) client->removeEventFilter(m_sizeHooks.get());
+    m_sizeHooks.reset();
 }
 
 BOOL CProjectWindowBar::Create(const QString& windowName, CWnd* pParentWnd, int width, int height, UINT nID,
@@ -33,8 +33,7 @@ BOOL CProjectWindowBar::Create(const QString& windowName, CWnd* pParentWnd, int 
     m_baseRect = QRect(area.left(), area.top(), area.width(), area.height() - kBottomMargin);
     dialog->setGeometry(DialogRect());
     dialog->show();
-    m_sizeHooks = std::make_unique<ResizeWatcher>([this](QSize) { OnSize(); });
-    client->installEventFilter(m_sizeHooks.get());
+    m_sizeHooks = std::make_unique<ResizeWatcher>(client, [this](int, int) { OnSize(); });
     RecalcFixedLayout();
     return TRUE;
 }

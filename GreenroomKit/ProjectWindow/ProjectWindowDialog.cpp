@@ -9,8 +9,8 @@
 #include "AfxResources.h"
 #include "CmdUI.h"
 #include "HeadView.h"
+#include "ResizeWatcher.h"
 #include "ResourceIds.h"
-#include "SizingControlBar.h"
 #include "WindowStyles.h"
 
 namespace {
@@ -81,7 +81,7 @@ CProjectWindowDialog::CProjectWindowDialog(int32_t cpuPath, MixerBackend* mixer)
     : CDialog(IDD_PROJECT_WINDOW), m_cpuPath(cpuPath), m_speaker(mixer) {}
 
 CProjectWindowDialog::~CProjectWindowDialog() {
-    if (QWidget* widget = GetWidget()) widget->removeEventFilter(m_sizeHooks.get());
+    m_sizeHooks.reset();
     // The preview goes first: its player stops and ends the playback's clock
     // while the stream and the device still exist.
     DestroyWindow();
@@ -90,8 +90,7 @@ CProjectWindowDialog::~CProjectWindowDialog() {
 BOOL CProjectWindowDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     QWidget* dialog = GetWidget();
-    m_sizeHooks = std::make_unique<ResizeWatcher>([this](QSize size) { OnSize(size.width(), size.height()); });
-    dialog->installEventFilter(m_sizeHooks.get());
+    m_sizeHooks = std::make_unique<ResizeWatcher>(dialog, [this](int cx, int cy) { OnSize(cx, cy); });
     int32_t muted = 0;
     if (m_speaker.GetSpeakerMute(&muted)) m_bMuted = muted != 0;
 
