@@ -67,6 +67,12 @@ def find_window(env, name, timeout):
     return None
 
 
+def kill_if_running(process):
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+
+
 def prepare(root, staged, with_library=True):
     program = os.path.join(root, "PuppetVoice")
     shutil.copytree(staged, program, ignore=shutil.ignore_patterns("FaceVault.mdb", "Thumbnail*", "tmp.mdb"))
@@ -177,9 +183,7 @@ def first_run(staged, shots, display):
         xdotool(env, "key", "x")
         code = process.wait(timeout=60)
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        kill_if_running(process)
         log.close()
     if code != 0:
         fail("exit status %d: %s" % (code, open(os.path.join(root, "program.log")).read()))
@@ -216,9 +220,7 @@ def missing_library_run(staged, shots, display):
         xdotool(env, "key", "Return")
         code = process.wait(timeout=30)
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        kill_if_running(process)
     if code != 0:
         fail("exit status %d without pvrt.dll" % code)
     hive = os.path.join(folders["hive-user"], "user.reg")
