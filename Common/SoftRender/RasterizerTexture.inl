@@ -401,9 +401,9 @@ int32_t BlendQuads(uint32_t* pixels, int32_t* depths, int32_t n, Walk& walk, uin
     return i;
 }
 
-// Steps at most this far below one texel (1/64 of a texel) fall short of the
-// next texel at most once in 64 pixels; CopyTexelStretches serves them.
-constexpr uint32_t kNearlyOneTexel = uint32_t(kFixedOne) / 64;
+// Steps at most this far below one texel (1/16 of a texel) fall short of the
+// next texel at most once in 16 pixels; CopyTexelStretches serves them.
+constexpr uint32_t kNearlyOneTexel = uint32_t(kFixedOne) / 16;
 
 // The n texels of a run along one texel row whose step du is one texel or
 // less by at most kNearlyOneTexel, copied in stretches. From a position whose
@@ -471,34 +471,13 @@ void FillRun(uint32_t* pixels, int32_t* depths, int32_t n, Walk walk, uint32_t& 
         }
     }
     if constexpr (Mode == kTextureModeOpaque && !WithZ && std::is_same_v<Walk, RowWalk>) {
-        // At one texel a pixel or a hair less (a picture of the frame's size)
-        // the texels lie side by side but where a step falls short of the
-        // next texel: the stretches between those are found exactly and
+        // At one texel a pixel or a little less (a picture about the frame's
+        // size) the texels lie side by side but where a step falls short of
+        // the next texel: the stretches between those are found exactly and
         // copied whole.
         if (walk.du >= uint32_t(kFixedOne) - kNearlyOneTexel && walk.du <= uint32_t(kFixedOne)) {
             CopyTexelStretches(pixels + i, n - i, walk);
             return;
-        }
-        // At one texel a pixel or a little less (a picture about the frame's
-        // size) the texels of most stretches lie side by side: copied whole.
-        if (walk.du > 0 && walk.du <= uint32_t(kFixedOne)) {
-            constexpr int32_t kStretch = 16;
-            for (; i + kStretch <= n; i += kStretch) {
-                // Steps of at most one texel that add up to kStretch - 1 are
-                // all of one texel.
-                const uint64_t first = uint64_t(walk.u) >> 16;
-                const uint64_t last = (uint64_t(walk.u) + uint64_t(kStretch - 1) * walk.du) >> 16;
-                const uint32_t column = uint32_t(first) & walk.columnMask;
-                if (last - first == kStretch - 1 && column + (kStretch - 1) <= walk.columnMask) {
-                    memcpy(pixels + i, walk.row + column, kStretch * sizeof(uint32_t));
-                    walk.Step(kStretch);
-                    continue;
-                }
-                for (int32_t k = 0; k < kStretch; ++k) {
-                    pixels[i + k] = walk.Texel();
-                    walk.Step(1);
-                }
-            }
         }
     }
     if constexpr (Mode == kTextureModeOpaque && !WithZ) {
