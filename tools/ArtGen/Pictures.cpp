@@ -127,6 +127,17 @@ void DrawName(QPainter& p, const QRect& box, int pixels, const QString& text, co
     p.drawText(box, Qt::AlignLeft | Qt::AlignBottom, text);
 }
 
+// The blue field behind the head, lighter at the top; bottom is where the
+// gradient ends.
+void DrawPanel(QPainter& p, const QRectF& rect, double radius, int bottom) {
+    QLinearGradient panel(0, 0, 0, bottom);
+    panel.setColorAt(0, kPanel.lighter(125));
+    panel.setColorAt(1, kPanel);
+    p.setPen(Qt::NoPen);
+    p.setBrush(panel);
+    p.drawRoundedRect(rect, radius, radius);
+}
+
 }  // namespace
 
 QImage AboutPicture() {
@@ -135,12 +146,7 @@ QImage AboutPicture() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     // The head on a blue panel at the left, above the bottom text's band.
-    QLinearGradient panel(0, 0, 0, 270);
-    panel.setColorAt(0, kPanel.lighter(125));
-    panel.setColorAt(1, kPanel);
-    p.setPen(Qt::NoPen);
-    p.setBrush(panel);
-    p.drawRoundedRect(QRectF(-20, -20, 265, 290), 18, 18);
+    DrawPanel(p, QRectF(-20, -20, 265, 290), 18, 270);
     p.save();
     p.setClipRect(QRect(0, 0, 245, 270));
     p.translate(22, 28);
@@ -158,12 +164,7 @@ QImage SplashPicture() {
     image.fill(kField);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
-    QLinearGradient panel(0, 0, 0, 260);
-    panel.setColorAt(0, kPanel.lighter(125));
-    panel.setColorAt(1, kPanel);
-    p.setPen(Qt::NoPen);
-    p.setBrush(panel);
-    p.drawRect(QRect(0, 0, 180, 260));
+    DrawPanel(p, QRectF(0, 0, 180, 260), 0, 260);
     p.save();
     p.translate(0, 22);
     p.scale(0.9, 0.9);
