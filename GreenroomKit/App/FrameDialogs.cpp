@@ -1,8 +1,6 @@
 // The frame's commands that open a window of their own: the query, the
 // About box, the options, the help and the product's web site.
 #include <QCoreApplication>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "AboutBox.h"
 #include "AfxResources.h"
@@ -41,16 +39,6 @@ QString MachineValue(RegistryKey& key, const char* name) {
     return QString::fromLocal8Bit(buffer);
 }
 
-// The person this account belongs to: the full name of the password entry,
-// else the login name. Stands in for the licensee that the suite's set-up
-// records on Windows and that nothing records here.
-QString AccountHolder() {
-    const passwd* entry = getpwuid(getuid());
-    if (!entry) return QString();
-    const QString fullName = QString::fromLocal8Bit(entry->pw_gecos ? entry->pw_gecos : "").section(',', 0, 0);
-    return fullName.trimmed().isEmpty() ? QString::fromLocal8Bit(entry->pw_name) : fullName.trimmed();
-}
-
 }  // namespace
 
 void CGreenroomKitFrame::OnQuery() {
@@ -83,8 +71,7 @@ void CGreenroomKitFrame::OnAbout() {
 std::pair<QString, QString> CGreenroomKitFrame::AboutTexts() {
     RegistryKey key;
     key.Open(HKEY_LOCAL_MACHINE, kSuiteMachineKey);
-    QString user = MachineValue(key, "USERNAME");
-    if (user.isEmpty()) user = AccountHolder();
+    const QString user = MachineValue(key, "USERNAME");
     const QString company = MachineValue(key, "COMPANY");
     key.Close();
     return {AfxLoadString(IDS_ABOUT_PRODUCT) + " (" + ProgramFileVersion() + ")\n\n" +

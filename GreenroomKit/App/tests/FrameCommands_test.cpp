@@ -13,8 +13,6 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <functional>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "AppTestbed.h"
 #include "FileContentBar.h"
@@ -367,14 +365,11 @@ TEST_F(FrameCommands, PrivateMessagesOfThePanes) {
 namespace {
 
 TEST_F(FrameCommands, AboutTextsNameTheVersionAndTheLicensee) {
-    // Without a licensee recorded, the product is licensed to the account's holder.
-    const passwd* account = getpwuid(getuid());
-    ASSERT_NE(account, nullptr);
-    const QString gecos = QString::fromLocal8Bit(account->pw_gecos).section(',', 0, 0).trimmed();
-    const QString holder = gecos.isEmpty() ? QString::fromLocal8Bit(account->pw_name) : gecos;
+    // Without a licensee recorded, its line stays empty.
     auto [first, second] = CGreenroomKitFrame::AboutTexts();
-    EXPECT_EQ(first, " GreenroomKit (1.0.0.1)\n\nThis product is licensed to:\n" + holder +
-                         "\n\n\nCopyright (C) Morvantis. All rights reserved.");
+    EXPECT_EQ(first.toStdString(),
+              " GreenroomKit (1.0.0.1)\n\nThis product is licensed to:\n\n\n\n"
+              "Copyright (C) Morvantis. All rights reserved.");
     EXPECT_EQ(second.count('\n'), 2);
     RegistryKey::CreateKey(HKEY_LOCAL_MACHINE, "Software\\Morvantis\\PuppetVoice\\1.0", "");
     RegistryKey key;
