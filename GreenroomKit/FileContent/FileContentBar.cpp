@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "ResizeWatcher.h"
 
@@ -59,5 +60,7 @@ void CFileContentBar::SetScale(double factor) {
     const int width = static_cast<int>(m_nDefaultWidth * factor);
     const int height = static_cast<int>(m_nDefaultHeight * factor);
     SetDockedSize(QSize(width, height));
-    m_dialog.MoveWindow(0, 0, width, height);
+    // The dialog covers the client area, which may be taller than the least.
+    const QWidget* client = GetClientWidget();
+    m_dialog.MoveWindow(0, 0, width, client ? std::max(height, client->height()) : height);
 }

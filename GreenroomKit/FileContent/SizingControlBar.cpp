@@ -31,7 +31,13 @@ BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSiz
 
 void CSizingControlBar::SetDockedSize(QSize size) {
     m_dockedSize = size;
-    if (QWidget* client = GetClientWidget()) client->setFixedSize(size);
+    QWidget* client = GetClientWidget();
+    if (!client) return;
+    // The width is the bar's; the bars of a row share its whole length, so
+    // the height is the least it gets and the bar fills what its row leaves.
+    client->setFixedWidth(size.width());
+    client->setMinimumHeight(size.height());
+    client->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 QSize CSizingControlBar::GetDockedSize() const {

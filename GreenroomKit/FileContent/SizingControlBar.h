@@ -20,8 +20,9 @@ public:
     BOOL Create(const QString& windowName, CWnd* pParentWnd, QSize defaultSize, BOOL bHasGripper, UINT nID,
                 DWORD dwStyle);
 
-    // The client area's size while docked; the main window moves the bars
-    // beside it to make room.
+    // The client area's size while docked: its width, and the least height,
+    // the bar filling the rest of its dock row. The main window moves the
+    // bars beside it to make room.
     void SetDockedSize(QSize size);
     QSize GetDockedSize() const;
 

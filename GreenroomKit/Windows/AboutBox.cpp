@@ -22,6 +22,10 @@ QFont SwissFont(int pixelHeight) {
 
 constexpr COLORREF kSecondTextColor = 0x404040;
 constexpr QPoint kFirstTextOrigin{255, 107};
+// The close button's distance from the picture's bottom and right edges.
+constexpr int kCloseButtonMargin = 10;
+// Lines longer than their rectangle is wide go on at the next line.
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 }  // namespace
 
@@ -61,7 +65,14 @@ BOOL CAboutBox::OnInitDialog() {
         m_secondLinkLabel.ShowWindow(SW_HIDE);
     }
     PlacePicture();
+    PlaceCloseButton();
     return TRUE;
+}
+
+void CAboutBox::PlaceCloseButton() {
+    QWidget* button = GetDlgItemWidget(IDOK);
+    if (!button) return;
+    button->move(m_width - button->width() - kCloseButtonMargin, m_height - button->height() - kCloseButtonMargin);
 }
 
 void CAboutBox::PlaceLink(CLinkLabel& label, const Link& link) {
@@ -81,10 +92,10 @@ void CAboutBox::OnPaint(QPainter& painter) {
     const QPoint corner(m_width - 1, m_height - 1);
     painter.setFont(fonts.first);
     painter.setPen(Qt::black);
-    painter.drawText(QRect(kFirstTextOrigin, corner), Qt::AlignLeft | Qt::AlignTop, m_firstText);
+    painter.drawText(QRect(kFirstTextOrigin, corner), kTextFlags, m_firstText);
     painter.setFont(fonts.second);
     painter.setPen(ColorFromRef(kSecondTextColor));
-    painter.drawText(QRect(QPoint(10, m_height - 50), corner), Qt::AlignLeft | Qt::AlignTop, m_secondText);
+    painter.drawText(QRect(QPoint(10, m_height - 50), corner), kTextFlags, m_secondText);
 }
 
 void CAboutBox::OnLButtonUp() {

@@ -1,7 +1,7 @@
-// The About box: a picture with two painted texts and two web links, run
-// modally. It closes with OK on a click anywhere on the picture and on a key
-// that is both pressed and released while it is open (a key still held from
-// before it opened does not close it).
+// The About box: a picture with two painted texts, two web links and a close
+// button, run modally. It closes with OK on the button, on a click anywhere on
+// the picture and on a key that is both pressed and released while it is open
+// (a key still held from before it opened does not close it).
 #pragma once
 
 #include <QFont>
@@ -50,6 +50,7 @@ private:
         QPoint position;
     };
     void PlaceLink(CLinkLabel& label, const Link& link);
+    void PlaceCloseButton();
 
     CLinkLabel m_firstLinkLabel;
     CLinkLabel m_secondLinkLabel;

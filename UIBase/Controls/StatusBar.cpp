@@ -1,6 +1,7 @@
 #include "StatusBar.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QStatusBar>
 
@@ -48,7 +49,17 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
         else bar->addPermanentWidget(pane.label);
         m_panes.push_back(pane);
     }
+    KeepPanesApart();
     return TRUE;
+}
+
+void CStatusBar::KeepPanesApart() {
+    QStatusBar* bar = GetStatusBarCtrl();
+    if (!bar || m_pDockSite || !bar->layout()) return;
+    // A layout squeezed below its panes' widths would lay fixed-width panes
+    // over each other; a bar in a window too narrow for it keeps its panes'
+    // width and the window cuts it off at its edge, as MFC's does.
+    bar->layout()->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 UINT CStatusBar::GetItemID(int nIndex) const {

@@ -1,7 +1,8 @@
 // A status bar of panes by id, as MFC's: each pane's first text is the
 // string of its id, and the update handlers of the ids set the panes' texts
 // and states. In a frame it is the frame's status bar; in any other window a
-// child along the window's bottom edge, which its owner may move.
+// child along the window's bottom edge, which its owner may move; a window
+// narrower than its panes cuts the bar off at its edge.
 #pragma once
 
 #include <QString>
@@ -32,6 +33,9 @@ public:
     void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override;
 
 private:
+    // Outside a frame the bar is never narrower than its panes need.
+    void KeepPanesApart();
+
     struct Pane {
         UINT id = 0;
         QLabel* label = nullptr;

@@ -34,6 +34,14 @@ bool ResourceTable::Contains(ResourceKind kind, uint32_t id) const {
     return entries_.count({static_cast<uint16_t>(kind), id}) != 0;
 }
 
+std::vector<uint32_t> ResourceTable::Ids(ResourceKind kind) const {
+    std::vector<uint32_t> ids;
+    for (const auto& [key, bytes] : entries_) {
+        if (key.first == static_cast<uint16_t>(kind)) ids.push_back(key.second);
+    }
+    return ids;
+}
+
 bool ResourceTableWriter::Add(ResourceKind kind, uint32_t id, std::vector<uint8_t> bytes) {
     return entries_.emplace(std::make_pair(static_cast<uint16_t>(kind), id), std::move(bytes)).second;
 }

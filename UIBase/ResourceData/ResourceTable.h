@@ -44,6 +44,8 @@ public:
     // The bytes of one resource; empty when there is none.
     std::span<const uint8_t> Find(ResourceKind kind, uint32_t id) const;
     bool Contains(ResourceKind kind, uint32_t id) const;
+    // The ids of one kind, in increasing order.
+    std::vector<uint32_t> Ids(ResourceKind kind) const;
 
 private:
     std::map<std::pair<uint16_t, uint32_t>, std::span<const uint8_t>> entries_;

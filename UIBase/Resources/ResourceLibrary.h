@@ -36,6 +36,7 @@ public:
     static std::unique_ptr<ResourceLibrary> FromTable(std::span<const uint8_t> bytes);
 
     std::span<const uint8_t> Find(ResourceKind kind, uint32_t id) const { return table_.Find(kind, id); }
+    std::vector<uint32_t> Ids(ResourceKind kind) const { return table_.Ids(kind); }
 
     // Each gives empty, null or nothing when the resource is missing or damaged.
     std::optional<QString> LoadString(uint32_t id) const;

@@ -20,11 +20,15 @@ QString CPropertyPage::GetCaption() const {
     return m_template ? QString::fromStdString(m_template->caption) : QString();
 }
 
+QSize CPropertyPage::GetPageSize() const {
+    return m_template ? MapDialogRect(QRect(0, 0, m_template->cx, m_template->cy)).size() : QSize();
+}
+
 BOOL CPropertyPage::CreatePage(QWidget* host) {
     if (!m_template) return FALSE;
     auto* page = new QWidget(host);
     page->setFont(DialogFont(*m_template));
-    page->setMinimumSize(MapDialogRect(QRect(0, 0, m_template->cx, m_template->cy)).size());
+    page->setMinimumSize(GetPageSize());
     Attach(page, false);
     BuildDialogControls(*m_template, page, this, [this](UINT id, QWidget* control) { AddControl(id, control); });
     OnInitDialog();
@@ -125,7 +129,15 @@ INT_PTR CPropertySheet::DoModal() {
     auto* layout = new QVBoxLayout(dialog);
     m_tabs = new QTabWidget(dialog);
     layout->addWidget(m_tabs);
-    for (CPropertyPage* page : m_pages) m_tabs->addTab(new QWidget(m_tabs), page->GetCaption());
+    // Every tab is as large as the largest page, so the sheet opens showing
+    // each page whole.
+    QSize pageSize(0, 0);
+    for (CPropertyPage* page : m_pages) pageSize = pageSize.expandedTo(page->GetPageSize());
+    for (CPropertyPage* page : m_pages) {
+        auto* place = new QWidget(m_tabs);
+        place->setMinimumSize(pageSize);
+        m_tabs->addTab(place, page->GetCaption());
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

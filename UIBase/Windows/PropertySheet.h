@@ -3,6 +3,7 @@
 // the shown page's OnKillActive, then runs OnOK of every page that was made.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
 
     // The tab text: the template's caption.
     QString GetCaption() const;
+    // The page's template size in pixels; empty without a template.
+    QSize GetPageSize() const;
     BOOL CreatePage(QWidget* host);
     bool IsCreated() const { return GetWidget() != nullptr; }
 };

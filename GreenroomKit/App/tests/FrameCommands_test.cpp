@@ -365,9 +365,10 @@ TEST_F(FrameCommands, PrivateMessagesOfThePanes) {
 namespace {
 
 TEST_F(FrameCommands, AboutTextsNameTheVersionAndTheLicensee) {
+    // Without a licensee recorded, its line stays empty.
     auto [first, second] = CGreenroomKitFrame::AboutTexts();
     EXPECT_EQ(first.toStdString(),
-              " GreenroomKit (1, 0, 0, 1)\n\nThis product is licensed to:\n\n\n\n"
+              " GreenroomKit (1.0.0.1)\n\nThis product is licensed to:\n\n\n\n"
               "Copyright (C) Morvantis. All rights reserved.");
     EXPECT_EQ(second.count('\n'), 2);
     RegistryKey::CreateKey(HKEY_LOCAL_MACHINE, "Software\\Morvantis\\PuppetVoice\\1.0", "");

@@ -162,11 +162,17 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     ASSERT_TRUE(dock);
     EXPECT_EQ(window_->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
 
+    // The bar is as wide as its scale says and fills the height of its dock
+    // row, 160 pixels at the least; the dialog and its tree cover it.
     bar_.SetScale(0.8);
-    QTest::qWait(20);
-    EXPECT_EQ(bar_.GetClientWidget()->size(), QSize(304, 160));
-    EXPECT_EQ(bar_.GetDialog().GetWidget()->geometry(), QRect(0, 0, 304, 160));
-    EXPECT_EQ(Tree()->geometry(), QRect(0, 0, 304, 160));
+    QWidget* client = bar_.GetClientWidget();
+    QTRY_COMPARE(client->width(), 304);
+    EXPECT_GE(client->height(), 160);
+    EXPECT_GE(dock->geometry().bottom(), window_->centralWidget() ? window_->centralWidget()->geometry().bottom()
+                                                                   : window_->height() - 8);
+    QTRY_COMPARE(bar_.GetDialog().GetWidget()->geometry(), client->rect());
+    EXPECT_EQ(Tree()->geometry(), client->rect());
+    QTRY_VERIFY(std::abs(dock->width() - client->width()) <= 8);
 
     // Dragging the gripper and double-clicking it neither moves nor floats it.
     const QRect before = dock->geometry();
@@ -178,7 +184,7 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     QTest::qWait(20);
     EXPECT_FALSE(dock->isFloating());
     EXPECT_EQ(dock->geometry(), before);
-    EXPECT_EQ(bar_.GetClientWidget()->size(), QSize(304, 160));
+    EXPECT_EQ(client->width(), 304);
 }
 
 }  // namespace

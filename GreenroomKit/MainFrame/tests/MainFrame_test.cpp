@@ -171,7 +171,7 @@ protected:
         CPictureWnd* still = frame_->GetProjectWindowBar()->GetDialog().GetHeadPicture();
         return still && still->HasPicture();
     }
-    QRect Screen(QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+    QRect Screen(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
 
     // The default pack `defaultName` with one element replaced, written to `name`.
     fs::path Pack(const char* defaultName, int32_t slot, const fs::path& element, const std::string& name) {
@@ -215,13 +215,23 @@ TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
     CProjectWindowBar* project = frame_->GetProjectWindowBar();
     CFileContentBar* content = frame_->GetFileContentBar();
     EXPECT_EQ(project->GetClientWidget()->size(), QSize(304, 239));
-    EXPECT_EQ(content->GetClientWidget()->size(), QSize(304, 160));
+    EXPECT_EQ(content->GetClientWidget()->width(), 304);
+    EXPECT_GE(content->GetClientWidget()->height(), 160);
 
     QDockWidget* projectDock = Dock(project);
     QDockWidget* contentDock = Dock(content);
     EXPECT_EQ(Window()->dockWidgetArea(projectDock), Qt::LeftDockWidgetArea);
     EXPECT_EQ(Window()->dockWidgetArea(contentDock), Qt::LeftDockWidgetArea);
     EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
+    // The File Content Window fills the column down to the client area's
+    // bottom, its tree with it: no empty dock below.
+    const QWidget* central = Window()->centralWidget();
+    QTRY_VERIFY2(std::abs(Screen(contentDock).bottom() - Screen(central).bottom()) <= 4,
+                 qPrintable(QStringLiteral("dock bottom %1, client bottom %2")
+                                .arg(Screen(contentDock).bottom())
+                                .arg(Screen(central).bottom())));
+    const QWidget* tree = content->GetDialog().m_fileInfoView.GetControl();
+    QTRY_COMPARE(tree->height(), content->GetClientWidget()->height());
     // For a person to look at: the frame as it starts.
     Window()->grab().save(PV_BINARY_DIR "/mainframe.png");
 

@@ -6,12 +6,14 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "DialogLayoutCheck.h"
 #include "OptionDialog.h"
 #include "PvrtResources.h"
 #include "QtTestApp.h"
@@ -92,6 +94,40 @@ TEST_F(OptionSheet, FirstStartShowsTheDefaultsUnderItsTitles) {
         {1007, true}, {1008, false}, {1009, true}, {1010, true}, {1011, false}, {1018, false},
         {1012, true}, {1013, true}, {1014, true}, {1015, true}, {1016, true}, {1017, true}};
     EXPECT_EQ(states, expected);
+}
+
+// Dark pixels of a picture inside a rectangle: drawn text.
+int InkIn(const QImage& picture, const QRect& rect) {
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) ink += qGray(picture.pixel(x, y)) < 110;
+    return ink;
+}
+
+TEST_F(OptionSheet, OpensShowingEveryPageWhole) {
+    GrmkitOptionDialog sheet;
+    sheet.LoadFromProfile();
+    std::vector<std::string> faults;
+    int pages = 0;
+    Run(sheet, [&](GrmkitOptionDialog& s) {
+        QWidget* window = s.GetWidget();
+        for (int i = 0; i < 3; ++i) {
+            Tabs(s)->setCurrentIndex(i);
+            QWidget* place = Tabs(s)->currentWidget();
+            for (const std::string& fault : dialog_layout::Faults(place)) faults.push_back("page " + std::to_string(i) + ": " + fault);
+            for (const std::string& fault : dialog_layout::Faults(window)) faults.push_back("sheet: " + fault);
+            // As drawn: every text of the page shows in the sheet's picture.
+            const QImage shot = window->grab().toImage();
+            for (QAbstractButton* control : place->findChildren<QAbstractButton*>()) {
+                const QRect rect(control->mapTo(window, QPoint(0, 0)), control->size());
+                if (!shot.rect().contains(rect) || InkIn(shot, rect) == 0)
+                    faults.push_back("page " + std::to_string(i) + ": " + control->text().toStdString() + " not drawn");
+            }
+            ++pages;
+        }
+    }, QDialogButtonBox::Cancel);
+    EXPECT_EQ(pages, 3);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
 TEST_F(OptionSheet, CancelLeavesTheHiveAndOkWritesTheFifteenValues) {

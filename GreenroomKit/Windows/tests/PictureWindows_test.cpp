@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "AboutBox.h"
+#include "DialogLayoutCheck.h"
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "ResourceIds.h"
@@ -70,7 +71,7 @@ TEST_F(PictureWindows, LinksArePlacedFromTheirTextsOrHidden) {
         box.SetFirstLink("http://www.puppetvoice.example/", 253, 237);
         box.SetSecondLink("mailto:help@puppetvoice.example", 253, 250);
         RunModal(box, [&](QDialog* d) {
-            EXPECT_EQ(d->size(), QSize(440, 320));
+            EXPECT_EQ(d->size(), PvrtResources()->LoadBitmap(IDB_ABOUTBOX).size());
             EXPECT_LE((d->frameGeometry().center() - ScreenCentre()).manhattanLength(), 2);
             QLabel* first = qobject_cast<QLabel*>(box.GetFirstLink().GetWidget());
             QLabel* second = qobject_cast<QLabel*>(box.GetSecondLink().GetWidget());
@@ -103,7 +104,9 @@ TEST_F(PictureWindows, WithoutABitmapIdTheTemplateSizeAndLinksStay) {
         EXPECT_TRUE(first->isVisible());
         EXPECT_EQ(first->text(), "http://www.puppetvoice.example/");
         EXPECT_EQ(box.GetFirstLink().GetUrl(), "http://www.puppetvoice.example/");
-        EXPECT_EQ(first->pos(), box.MapDialogRect(QRect(150, 160, 110, 8)).topLeft());
+        EXPECT_EQ(first->pos(), box.MapDialogRect(QRect(7, 150, 200, 8)).topLeft());
+        // The close button stays where the template has it.
+        EXPECT_EQ(box.GetDlgItemWidget(IDOK)->geometry(), box.MapDialogRect(QRect(209, 173, 50, 14)));
         d->done(IDCANCEL);
     });
 }
@@ -112,12 +115,18 @@ TEST_F(PictureWindows, TheTextsArePaintedInTheirRectangles) {
     about.SetFirstText("PuppetVoice GreenroomKit (1, 0, 0, 1)\n\nLicensed to");
     about.SetSecondText("Second line one\nSecond line two");
     QImage image;
+    QRect button;
     RunModal(about, [&](QDialog* d) {
         image = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        button = about.GetDlgItemWidget(IDOK)->geometry();
         d->done(IDCANCEL);
     });
-    ASSERT_EQ(image.size(), QSize(440, 320));
     const QImage picture = PvrtResources()->LoadBitmap(IDB_ABOUTBOX).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), picture.size());
+    const int w = picture.width(), h = picture.height();
+    // The close button is no painted text: it is left out of the comparison.
+    for (int y = button.top(); y <= button.bottom(); ++y)
+        for (int x = button.left(); x <= button.right(); ++x) image.setPixel(x, y, picture.pixel(x, y));
     // Pixels in a region that differ from the picture, or that are exactly one colour.
     auto changed = [&](const QRect& region) {
         int count = 0;
@@ -136,8 +145,8 @@ TEST_F(PictureWindows, TheTextsArePaintedInTheirRectangles) {
             }
         return dark;
     };
-    const QRect first(QPoint(255, 107), QPoint(439, 269));
-    const QRect second(QPoint(10, 270), QPoint(439, 319));
+    const QRect first(QPoint(255, 107), QPoint(w - 1, h - 51));
+    const QRect second(QPoint(10, h - 50), QPoint(w - 1, h - 1));
     EXPECT_GT(changed(first), 50);
     EXPECT_LT(darkest(first).lightness(), 0x20);  // black
     EXPECT_GT(changed(second), 50);
@@ -145,9 +154,82 @@ TEST_F(PictureWindows, TheTextsArePaintedInTheirRectangles) {
     EXPECT_GE(grey.lightness(), 0x3C);
     EXPECT_LT(grey.lightness(), 0x90);
     EXPECT_EQ(grey.red(), grey.blue());
-    EXPECT_EQ(changed(QRect(QPoint(0, 0), QPoint(439, 106))), 0);
-    EXPECT_EQ(changed(QRect(QPoint(0, 107), QPoint(254, 269))), 0);
-    EXPECT_EQ(changed(QRect(QPoint(0, 270), QPoint(9, 319))), 0);
+    EXPECT_EQ(changed(QRect(QPoint(0, 0), QPoint(w - 1, 106))), 0);
+    EXPECT_EQ(changed(QRect(QPoint(0, 107), QPoint(254, h - 51))), 0);
+    EXPECT_EQ(changed(QRect(QPoint(0, h - 50), QPoint(9, h - 1))), 0);
+}
+
+// Bounding box of the pixels in a region that differ from the picture.
+QRect InkBounds(const QImage& shown, const QImage& picture, const QRect& region) {
+    QRect ink;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (shown.pixel(x, y) != picture.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// Rows of a region that carry ink, counted as runs: one per line of text.
+int InkLines(const QImage& shown, const QImage& picture, const QRect& region) {
+    int lines = 0;
+    bool inLine = false;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        bool ink = false;
+        for (int x = region.left(); x <= region.right() && !ink; ++x) ink = shown.pixel(x, y) != picture.pixel(x, y);
+        lines += ink && !inLine;
+        inLine = ink;
+    }
+    return lines;
+}
+
+// The texts the program gives the box, in full: every line shows, long lines
+// go on at the next, nothing runs into the edge or under the links, and the
+// close button sits inside the picture and closes the box.
+TEST_F(PictureWindows, TheProgramsTextsShowWholeBesideTheLinksAndTheButton) {
+    const QString rights = PvrtResources()->LoadString(IDS_ABOUT_RIGHTS).value_or(QString());
+    ASSERT_FALSE(rights.isEmpty());
+    about.SetShowLinks(TRUE);
+    about.SetFirstLink("www.puppetvoice.example", 253, 237);
+    about.SetSecondLink("support@puppetvoice.example", 253, 250);
+    about.SetFirstText(" GreenroomKit (1.0.0.1)\n\nThis product is licensed to:\nAda Lovelace\nAnalytical Engines\n\n" +
+                       rights);
+    about.SetSecondText("PuppetVoice makes a face speak:\na textured head, a recorded voice\nand the mouth shapes "
+                        "that match it.");
+    QImage shown;
+    QRect links, button;
+    std::vector<std::string> faults;
+    const INT_PTR result = RunModal(about, [&](QDialog* d) {
+        QLabel* link = qobject_cast<QLabel*>(about.GetFirstLink().GetWidget());
+        QLabel* link2 = qobject_cast<QLabel*>(about.GetSecondLink().GetWidget());
+        QWidget* ok = about.GetDlgItemWidget(IDOK);
+        ASSERT_TRUE(link && link2 && ok);
+        links = link->geometry() | link2->geometry();
+        button = ok->geometry();
+        faults = dialog_layout::Faults(d);
+        // The painted texts alone: the controls hidden for the picture.
+        for (QWidget* control : {static_cast<QWidget*>(link), static_cast<QWidget*>(link2), ok}) control->hide();
+        shown = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (QWidget* control : {static_cast<QWidget*>(link), static_cast<QWidget*>(link2), ok}) control->show();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, IDOK);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    const QImage picture = PvrtResources()->LoadBitmap(IDB_ABOUTBOX).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), picture.size());
+    const int w = picture.width(), h = picture.height();
+    EXPECT_TRUE(QRect(0, 0, w, h).contains(button));
+
+    // The first text: its five lines that are not empty, long ones going on
+    // at the next, none cut at the right edge, ending above the links.
+    const QRect firstArea(QPoint(255, 107), QPoint(w - 1, links.top() - 1));
+    const QRect firstInk = InkBounds(shown, picture, QRect(QPoint(255, 107), QPoint(w - 1, h - 51)));
+    EXPECT_GE(InkLines(shown, picture, firstArea), 5);
+    EXPECT_LT(firstInk.right(), w - 1) << "the first text is cut at the edge";
+    EXPECT_LT(firstInk.bottom(), links.top()) << "the first text runs under the links";
+    // The second text: three lines inside the box, left of the button.
+    const QRect secondInk = InkBounds(shown, picture, QRect(QPoint(10, h - 50), QPoint(w - 1, h - 1)));
+    EXPECT_EQ(InkLines(shown, picture, QRect(QPoint(10, h - 50), QPoint(button.left() - 1, h - 1))), 3);
+    EXPECT_LT(secondInk.right(), button.left()) << "the second text runs under the button";
+    EXPECT_LT(secondInk.bottom(), h - 2);
 }
 
 TEST(AboutBoxFonts, FollowTheResolutionAndTheChineseInterface) {
@@ -180,7 +262,7 @@ TEST(SplashScreen, TakesItsPicturesSizeCentredAndPaintsIt) {
     splash.SetBitmapId(IDB_SPLASH);
     ASSERT_TRUE(splash.Create(IDD_SPLASH));
     QWidget* window = splash.GetWidget();
-    EXPECT_EQ(window->size(), QSize(360, 240));
+    EXPECT_EQ(window->size(), PvrtResources()->LoadBitmap(IDB_SPLASH).size());
     splash.ShowWindow(SW_SHOW);
     EXPECT_LE((window->frameGeometry().center() - ScreenCentre()).manhattanLength(), 2);
     const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
