@@ -37,7 +37,7 @@ LRESULT DecoderInstance::DecompressBegin(const DecompressArgs& args) {
     m_viewWidth = dest.biWidth;
     m_viewHeight = rows;
     if (m_scheduler == nullptr) {
-        m_scheduler.reset(new (std::nothrow) FapScheduler(false));
+        m_scheduler.reset(new (std::nothrow) FapScheduler(kBuiltInFapTables));
         if (m_scheduler == nullptr) {
             return ICERR_MEMORY;
         }
@@ -164,7 +164,8 @@ void DecoderInstance::BuildModel() {
     if (mesh.empty() || m_renderer == nullptr) {
         return;
     }
-    m_faceModel.reset(LoadBinaryFaceModel(mesh.data(), 1, 0, static_cast<int64_t>(mesh.size())));
+    m_faceModel.reset(
+        ReadBinaryFaceModelFromMemory(nullptr, mesh.data(), 0, static_cast<int64_t>(mesh.size())));
     if (m_faceModel == nullptr) {
         return;
     }
