@@ -24,26 +24,15 @@ constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 120;
 constexpr PictureRect kOddRect = {3, 5, 77, 41};
 
-// One call of the decompression messages: what both records carry.
-struct Call {
-    DWORD flags;
-    BITMAPINFOHEADER* source;
-    const void* sourceData;
-    PictureRect sourceRect;
-    BITMAPINFOHEADER* dest;
-    void* destData;
-    PictureRect destRect;
-};
-
 // The open codec the calls go to.
 class Codec {
 public:
     virtual ~Codec() = default;
     virtual bool IsOpen() const = 0;
     // ICM_DECOMPRESSEX_QUERY, ICM_DECOMPRESSEX_BEGIN or ICM_DECOMPRESSEX.
-    virtual LRESULT Ex(UINT message, const Call& call) = 0;
+    virtual LRESULT Ex(UINT message, const DecompressArgs& call) = 0;
     // ICM_DECOMPRESS with the call's flags, headers and data.
-    virtual LRESULT Decompress(const Call& call) = 0;
+    virtual LRESULT Decompress(const DecompressArgs& call) = 0;
     // ICM_DECOMPRESSEX_END, or ICM_DECOMPRESS_END with `plain`.
     virtual LRESULT End(bool plain) = 0;
 };
@@ -84,7 +73,7 @@ public:
 
     bool IsOpen() const override { return id_ != 0; }
 
-    LRESULT Ex(UINT message, const Call& c) override {
+    LRESULT Ex(UINT message, const DecompressArgs& c) override {
         ICDECOMPRESSEX ex = {.dwFlags = c.flags,
                              .lpbiSrc = c.source,
                              .lpSrc = const_cast<void*>(c.sourceData),
@@ -101,7 +90,7 @@ public:
         return Send(message, &ex, sizeof ex);
     }
 
-    LRESULT Decompress(const Call& c) override {
+    LRESULT Decompress(const DecompressArgs& c) override {
         ICDECOMPRESS d = {.dwFlags = c.flags,
                           .lpbiInput = c.source,
                           .lpInput = const_cast<void*>(c.sourceData),
@@ -137,7 +126,7 @@ public:
 
     bool IsOpen() const override { return codec_ != nullptr; }
 
-    LRESULT Ex(UINT message, const Call& c) override {
+    LRESULT Ex(UINT message, const DecompressArgs& c) override {
         auto call = message == ICM_DECOMPRESSEX_QUERY   ? ICDecompressExQuery
                     : message == ICM_DECOMPRESSEX_BEGIN ? ICDecompressExBegin
                                                         : ICDecompressEx;
@@ -146,7 +135,7 @@ public:
                     c.destRect.x, c.destRect.y, c.destRect.width, c.destRect.height);
     }
 
-    LRESULT Decompress(const Call& c) override {
+    LRESULT Decompress(const DecompressArgs& c) override {
         return ICDecompress(codec_, c.flags, c.source, const_cast<void*>(c.sourceData), c.dest,
                             c.destData);
     }
@@ -181,16 +170,18 @@ protected:
     }
 
     // The headers with whole rectangles and no data, as a query or begin has them.
-    Call Headers(PictureRect sourceRect = kWholePicture, PictureRect destRect = kWholePicture) {
-        return Call{0, Format(header_), nullptr, sourceRect, &dest_, nullptr, destRect};
+    DecompressArgs Headers(PictureRect sourceRect = kWholePicture,
+                           PictureRect destRect = kWholePicture) {
+        return DecompressArgs{0, Format(header_), nullptr, sourceRect, &dest_, nullptr, destRect};
     }
 
     // `frame` into the picture.
-    Call Frame(const Bytes& frame, DWORD flags = 0, PictureRect sourceRect = kWholePicture,
-               PictureRect destRect = kWholePicture) {
+    DecompressArgs Frame(const Bytes& frame, DWORD flags = 0,
+                         PictureRect sourceRect = kWholePicture,
+                         PictureRect destRect = kWholePicture) {
         Format(header_)->biSizeImage = static_cast<DWORD>(frame.size());
-        return Call{flags,  Format(header_), frame.data(), sourceRect,
-                    &dest_, picture_.data(), destRect};
+        return DecompressArgs{flags,  Format(header_), frame.data(), sourceRect,
+                              &dest_, picture_.data(), destRect};
     }
 
     static FapFrame Turned(int32_t yaw) {
@@ -271,7 +262,7 @@ TEST_P(DecoderRecordsTest, AFrameWithoutABeginEndsOnEveryReturn) {
     struct {
         const char* name;
         bool plain;  // ICM_DECOMPRESS, else ICM_DECOMPRESSEX
-        Call call;
+        DecompressArgs call;
         LRESULT expected;
     } cases[] = {
         {"ex, drawn", false, Frame(frame), ICERR_OK},

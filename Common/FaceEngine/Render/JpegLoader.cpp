@@ -83,7 +83,8 @@ void SkipMemoryInputData(j_decompress_ptr cinfo, long count) {
     src->bytes_in_buffer -= skip;
 }
 
-void SetJpegMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t length) {
+void SetJpegMemorySource(j_decompress_ptr cinfo, const void* source, size_t length) {
+    const uint8_t* data = static_cast<const uint8_t*>(source);
     if (cinfo->src == nullptr) {
         cinfo->src = static_cast<jpeg_source_mgr*>(cinfo->mem->alloc_small(
             reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
@@ -100,10 +101,6 @@ void SetJpegMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t len
     src->eoi[1] = JPEG_EOI;
     src->pub.next_input_byte = data;
     src->pub.bytes_in_buffer = length;
-}
-
-void SetMemorySource(j_decompress_ptr cinfo, const void* data, size_t length) {
-    SetJpegMemorySource(cinfo, static_cast<const uint8_t*>(data), length);
 }
 
 void CheckFormat(j_decompress_ptr cinfo, const JpegInput& input) {
@@ -212,6 +209,6 @@ std::unique_ptr<uint8_t[]> LoadJpegFromMemory(const uint8_t* data, size_t length
     if (data == nullptr) {
         return nullptr;
     }
-    JpegInput input = {SetMemorySource, data, length, exactWidth, exactHeight};
+    JpegInput input = {SetJpegMemorySource, data, length, exactWidth, exactHeight};
     return std::unique_ptr<uint8_t[]>(DecodeJpeg(input, padRows, width, height));
 }
