@@ -44,7 +44,8 @@ bool SetDefault(HKEY root, const std::string& subKey, const std::string& text) {
 }
 
 bool WriteDriverEntries9x(const IcmInf& inf) {
-    const std::string key = std::string(kMediaResourcesKey) + "\\VIDC." + inf.fourcc;
+    // The codec is the fourcc's first four characters, as registered.
+    const std::string key = std::string(kMediaResourcesKey) + "\\VIDC." + inf.fourcc.substr(0, 4);
     LONG deleted = SHDeleteKey(HKEY_LOCAL_MACHINE, key.c_str());
     if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) {
         return false;

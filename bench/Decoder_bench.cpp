@@ -104,7 +104,7 @@ void BM_BareRendererFrame(benchmark::State& state) {
     int32_t width = static_cast<int32_t>(state.range(0));
     int32_t height = static_cast<int32_t>(state.range(1));
     DirectHead head(DefaultHeadElements(), width, height,
-                    CreateDecoderDevice(HasUsableSse(HostCpuProbes())));
+                    CreateDecoderDevice(HasUsableSse()));
     if (!head.Loaded()) {
         state.SkipWithError("no default head");
         return;

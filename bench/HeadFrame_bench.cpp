@@ -105,7 +105,7 @@ public:
     FaceModel* Model() { return model_.get(); }
 
     void Pose(const std::string& pose) {
-        FapScheduler scheduler(false);
+        FapScheduler scheduler(kBuiltInFapTables);
         const int32_t* row = scheduler.GetTable(kVisemeTableBase + kOpenViseme);
         for (int32_t fap = 0; fap < FaceModel::kFapCount; ++fap) {
             model_->SetFap(fap, pose == "speech" && fap >= 2 ? row[fap] : 0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DemoShow.h"
+#include "ExpressionFile.h"
 #include "ExpressionFiles.h"
 #include "FaceModelWriter.h"
 #include "HeadMesh.h"

@@ -23,20 +23,28 @@ int OsHandlesSseExceptions();
 // One SSE2 instruction (clearing an XMM register as doubles) runs.
 int CpuRunsSse2();
 
-// The probes a detection consults; tests give it any processor.
-struct CpuProbes {
-    int (*runsSse2)();
+// The three SSE tests in the order they are evaluated; tests give any processor.
+struct SseProbes {
     int (*idHasSse)();
     int (*runsSse)();
     int (*osHandlesSseExceptions)();
 };
 
-// The real probes of this processor.
+// The probes a detection consults: the SSE2 test, then the SSE tests.
+struct CpuProbes {
+    int (*runsSse2)();
+    SseProbes sse;
+};
+
+// The real probes of this processor. The SSE tests live apart from the SSE2
+// test and the detection, so that the decompressor, which has no P4 build,
+// links only them.
+const SseProbes& HostSseProbes();
 const CpuProbes& HostCpuProbes();
 
 // 1 when the three SSE tests all answer 1, evaluated in order and stopping at
 // the first 0. The decompressor uses this alone to pick its SSE build.
-int HasUsableSse(const CpuProbes& probes);
+int HasUsableSse(const SseProbes& probes = HostSseProbes());
 
 // P4 when SSE2 runs; else P3 when HasUsableSse; else generic.
 CpuPath DetectCpuPath(const CpuProbes& probes = HostCpuProbes());

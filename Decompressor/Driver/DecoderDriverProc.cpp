@@ -44,7 +44,7 @@ LRESULT DecoderDriverProc(DWORD_PTR driverId, HDRVR driver, UINT message, LPARAM
         return 1;
     case DRV_OPEN:
         return reinterpret_cast<LRESULT>(DecoderInstance::Open(
-            reinterpret_cast<ICOPEN*>(lParam2), DecoderDriverProc, HasUsableSse(HostCpuProbes())));
+            reinterpret_cast<ICOPEN*>(lParam2), DecoderDriverProc, HasUsableSse()));
     case DRV_CLOSE:
         return DecoderInstance::Close(open ? instance : nullptr);
     case ICM_DRAW_START:

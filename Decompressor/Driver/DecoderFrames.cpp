@@ -37,7 +37,7 @@ LRESULT DecoderInstance::DecompressBegin(const DecompressArgs& args) {
     m_viewWidth = dest.biWidth;
     m_viewHeight = rows;
     if (m_scheduler == nullptr) {
-        m_scheduler.reset(new (std::nothrow) FapScheduler(false));
+        m_scheduler.reset(new (std::nothrow) FapScheduler(kBuiltInFapTables));
         if (m_scheduler == nullptr) {
             return ICERR_MEMORY;
         }
@@ -48,14 +48,20 @@ LRESULT DecoderInstance::DecompressBegin(const DecompressArgs& args) {
 }
 
 LRESULT DecoderInstance::Decompress(const DecompressArgs& args) {
-    bool beganHere = false;
-    if (!m_begun) {
-        LRESULT result = DecompressBegin(args);
-        if (result != ICERR_OK) {
-            return result;
-        }
-        beganHere = true;
+    if (m_begun) {
+        return DecompressFrame(args);
     }
+    // A frame without a begin begins and ends around itself, however it returns.
+    LRESULT result = DecompressBegin(args);
+    if (result != ICERR_OK) {
+        return result;
+    }
+    result = DecompressFrame(args);
+    DecompressEnd();
+    return result;
+}
+
+LRESULT DecoderInstance::DecompressFrame(const DecompressArgs& args) {
     const BITMAPINFOHEADER* source = args.source;
     if (source == nullptr || (args.sourceData == nullptr && source->biSizeImage > 0)) {
         return ICERR_BADPARAM;
@@ -83,23 +89,19 @@ LRESULT DecoderInstance::Decompress(const DecompressArgs& args) {
         BuildModel();
     }
     bool hurried = (args.flags & ICDECOMPRESS_HURRYUP) && (args.flags & ICDECOMPRESS_NOTKEYFRAME);
-    LRESULT result = ICERR_OK;
-    if (hasFaps && !hurried && m_faceModel != nullptr) {
-        const BITMAPINFOHEADER* dest = args.dest;
-        if (dest == nullptr || args.destData == nullptr) {
-            result = ICERR_BADPARAM;
-        } else if (dest->biWidth < 1 || dest->biWidth > kMaxPictureSide ||
-                   dest->biHeight == INT32_MIN || std::abs(dest->biHeight) < 1 ||
-                   std::abs(dest->biHeight) > kMaxPictureSide) {
-            result = ICERR_BADFORMAT;
-        } else {
-            DrawFrame(faps, *dest, args.destData);
-        }
+    if (!hasFaps || hurried || m_faceModel == nullptr) {
+        return ICERR_OK;
     }
-    if (beganHere) {
-        DecompressEnd();
+    const BITMAPINFOHEADER* dest = args.dest;
+    if (dest == nullptr || args.destData == nullptr) {
+        return ICERR_BADPARAM;
     }
-    return result;
+    if (dest->biWidth < 1 || dest->biWidth > kMaxPictureSide || dest->biHeight == INT32_MIN ||
+        std::abs(dest->biHeight) < 1 || std::abs(dest->biHeight) > kMaxPictureSide) {
+        return ICERR_BADFORMAT;
+    }
+    DrawFrame(faps, *dest, args.destData);
+    return ICERR_OK;
 }
 
 void DecoderInstance::DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& dest,
@@ -162,7 +164,8 @@ void DecoderInstance::BuildModel() {
     if (mesh.empty() || m_renderer == nullptr) {
         return;
     }
-    m_faceModel.reset(LoadBinaryFaceModel(mesh.data(), 1, 0, static_cast<int64_t>(mesh.size())));
+    m_faceModel.reset(
+        ReadBinaryFaceModelFromMemory(nullptr, mesh.data(), 0, static_cast<int64_t>(mesh.size())));
     if (m_faceModel == nullptr) {
         return;
     }

@@ -93,6 +93,8 @@ private:
     LRESULT ReadHeader(const BITMAPINFOHEADER& input);
     void SetElement(int32_t element, const uint8_t* data, uint32_t length);
     void DropModel();
+    // One frame on a begun instance: its chunks taken, its FAPs drawn.
+    LRESULT DecompressFrame(const DecompressArgs& args);
     // Deforms the model by the expanded FAPs and draws it into the destination.
     void DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& dest, void* destData);
 

@@ -29,7 +29,7 @@ class DecoderDeviceTest : public ::testing::TestWithParam<ProcessorCase> {};
 TEST_P(DecoderDeviceTest, PicksP3OnlyWhenTheSseTestsPass) {
     const ProcessorCase& c = GetParam();
     std::unique_ptr<SoftHeadRenderer> renderer =
-        CreateDecoderRenderer(nullptr, HasUsableSse(c.probes));
+        CreateDecoderRenderer(nullptr, HasUsableSse(c.probes.sse));
     ASSERT_NE(renderer, nullptr);
     SoftDevice* device = renderer->GetDevice();
     EXPECT_EQ(dynamic_cast<SoftDeviceP3*>(device) != nullptr, c.p3) << c.name;

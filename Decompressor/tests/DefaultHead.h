@@ -142,7 +142,7 @@ private:
 // `count` frames of a scheduler playing visemes, expressions, blinks and
 // head motions, 40 ms apart.
 inline std::vector<FapFrame> SchedulerFrames(int32_t count) {
-    FapScheduler scheduler(false);
+    FapScheduler scheduler(kBuiltInFapTables);
     for (int32_t i = 0; i < 10; ++i) {
         scheduler.AddViseme(1 + i % 14, 63, static_cast<uint32_t>(i * 200), 200);
     }

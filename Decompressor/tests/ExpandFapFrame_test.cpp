@@ -44,7 +44,7 @@ FapFrame Expand(const FapScheduler& scheduler, const StreamCase& c) {
 
 class ExpandFapFrameTest : public ::testing::TestWithParam<StreamCase> {
 protected:
-    FapScheduler scheduler_{false};
+    FapScheduler scheduler_{kBuiltInFapTables};
 };
 
 TEST_P(ExpandFapFrameTest, GivesTheValuesToApply) {
@@ -85,7 +85,7 @@ const std::vector<StreamCase> kCases = {
 INSTANTIATE_TEST_SUITE_P(Frames, ExpandFapFrameTest, ::testing::ValuesIn(kCases));
 
 TEST(ExpandFapFrame, VisemeThreeAtFullStrengthWithAnExplicitFap20) {
-    FapScheduler scheduler(false);
+    FapScheduler scheduler(kBuiltInFapTables);
     FapFrame input{};
     input[0] = PackFapBlend(3, 0, 63, 0);
     input[19] = 777;
@@ -103,7 +103,7 @@ TEST(ExpandFapFrame, VisemeThreeAtFullStrengthWithAnExplicitFap20) {
 }
 
 TEST(ExpandFapFrame, AnEmptyMaskGivesZeros) {
-    FapScheduler scheduler(false);
+    FapScheduler scheduler(kBuiltInFapTables);
     FapFrame input;
     input.fill(99);
     FapFrame output;

@@ -80,7 +80,8 @@ TEST_F(CodecSetupProgramTest, FaultsEndTheRunWithTheirMessage) {
     auto driver = [this] { WriteWorkFile("pvicm32.so"); };
     const Case cases[] = {
         {"no icm.inf", "", driver, "icm.inf not found!", false, false},
-        {"key in other case", "Fourcc\nPV10\n" + kInf, driver, "Unknown Name: Fourcc", false, false},
+        {"key in other case", "Fourcc\nPV10\n" + kInf, driver, "Unknown Name: Fourcc", false,
+         false},
         {"no description", "fourcc\nPV10\ndriver\npvicm32.so\next-mplayer2\npvf\n", driver,
          "Driver not found", false, false},
         {"missing driver file", kInf, [] {}, "Driver not found", false, false},
@@ -139,6 +140,93 @@ TEST_F(CodecSetupProgramTest, FaultsEndTheRunWithTheirMessage) {
         if (!c.registered) {
             EXPECT_EQ(ReadFile(machineDir_ + "/machine.reg"), machineBefore);
         }
+    }
+}
+
+// Each registry step that fails ends the run with "Registry Update Fail"
+// and status 255: what the steps before it wrote stays, the failing step
+// writes nothing and no later step runs. With a fresh machine hive the run
+// writes it in this order: 1 the codec's registration, 2 its description
+// under drivers.desc, 3 the extension's key, 4 the extension's file type;
+// the preloaded fault fails the one asked for.
+TEST_F(CodecSetupProgramTest, RegistryFailuresKeepWhatCameBefore) {
+    enum Written { kRegistered = 1, kDescribed, kExtensionKey };
+    struct Case {
+        const char* name;
+        int failedWrite;  // 0: no write fails
+        std::function<void()> prepare;
+        int written;  // the writes that stay done
+    };
+    const Case cases[] = {
+        {"drivers.desc missing", 0,
+         [] {
+             SetText(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.XVID", "xvid.so");
+             ASSERT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, kDriversDesc), ERROR_SUCCESS);
+         },
+         kRegistered},
+        {"description not written", 2, [] {}, kRegistered},
+        {"extension key not made", 3, [] {}, kDescribed},
+        {"extension's file type not written", 4, [] {}, kExtensionKey},
+    };
+    std::string preload = std::string("LD_PRELOAD=") + PV_HIVE_WRITE_FAULT;
+    // A sanitizer runtime asks to come first; the fault library only wraps rename.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string asanOptions =
+        std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteInf(kInf);
+        WriteWorkFile("pvicm32.so", "the driver\n");
+        c.prepare();
+        std::string errors;
+        EXPECT_EQ(RunSetupProgram(PV_CODECSETUP, workDir_, errors,
+                                  {preload, asanOptions,
+                                   "PV_FAIL_HIVE_WRITE=" + std::to_string(c.failedWrite)}),
+                  255);
+        EXPECT_EQ(errors, "Error: Registry Update Fail\n");
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10"), "pvicm32.so");
+        EXPECT_EQ(ReadFile(systemDir_ + "/pvicm32.so"), "the driver\n");
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDriversDesc, "pvicm32.so").has_value(),
+                  c.written >= kDescribed);
+        EXPECT_EQ(KeyExists(HKEY_CLASSES_ROOT, ".pvf"), c.written >= kExtensionKey);
+        EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf"), std::nullopt);
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "pvffile"));
+        EXPECT_FALSE(std::filesystem::exists(userDir_));
+    }
+}
+
+// Without a system folder to copy into nothing is installed: both hives
+// stay as they were, byte for byte.
+TEST_F(CodecSetupProgramTest, NoSystemFolderChangesNothing) {
+    const std::string plainFile = scratch_ + "/plain";
+    const std::string part(100, 's');
+    const std::string cases[] = {
+        plainFile + "/system",                            // cannot be made
+        scratch_ + "/" + part + "/" + part + "/" + part,  // longer than a system path
+    };
+    for (const std::string& folder : cases) {
+        SCOPED_TRACE(folder.size());
+        TearDown();
+        SetUp();
+        WriteInf(kInf);
+        WriteWorkFile("pvicm32.so");
+        WriteFile(plainFile, "not a folder\n");
+        SetText(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "v", "x");
+        SetText(HKEY_CURRENT_USER, "Software\\Vendor", "v", "x");
+        const std::string machineBefore = ReadFile(machineDir_ + "/machine.reg");
+        const std::string userBefore = ReadFile(userDir_ + "/user.reg");
+        ASSERT_NE(machineBefore, "");
+        ASSERT_NE(userBefore, "");
+        std::string errors;
+        EXPECT_EQ(RunSetupProgram(PV_CODECSETUP, workDir_, errors, {"PV_SYSTEM_DIR=" + folder}),
+                  255);
+        EXPECT_EQ(errors, "Error: Can not get system directory\n");
+        EXPECT_EQ(ReadFile(machineDir_ + "/machine.reg"), machineBefore);
+        EXPECT_EQ(ReadFile(userDir_ + "/user.reg"), userBefore);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/pvicm32.so"));
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10"), std::nullopt);
     }
 }
 

@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "SetupFixture.h"
+
+// From the hive write fault linked into this test.
+extern "C" void FailHiveWrite(int n);
 
 namespace {
 
@@ -23,8 +28,7 @@ BOOL FailingQuery(OSVERSIONINFO*) {
     return 0;
 }
 
-const std::string kInf =
-    "fourcc\nPV10\ndriver\npvicm32.so\ndescription\nThe PV10 decoder\n";
+const std::string kInf = "fourcc\nPV10\ndriver\npvicm32.so\ndescription\nThe PV10 decoder\n";
 
 // Runs the installer in the work folder; its result and standard error.
 class CodecSetupTest : public SetupFixture {
@@ -59,7 +63,8 @@ TEST_F(CodecSetupTest, NtFamilyWritesDriverDescriptions) {
     EXPECT_EQ(errors_, "");
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10"), "pvicm32.so");
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDriversDesc, "pvicm32.so"), "The PV10 decoder");
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\MediaResources"));
+    EXPECT_FALSE(
+        KeyExists(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\MediaResources"));
     EXPECT_EQ(ReadFile(systemDir_ + "/pvicm32.so"), "new driver\n");
     // Without "ext-mplayer2": the streaming type, no file type of its own.
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf"), "ASFFile");
@@ -71,8 +76,9 @@ TEST_F(CodecSetupTest, NtFamilyWritesDriverDescriptions) {
 TEST_F(CodecSetupTest, Family9xRemakesTheMediaResourcesKey) {
     SetText(HKEY_LOCAL_MACHINE, std::string(kMediaResources) + "\\Stale", "old", "x");
     SetText(HKEY_LOCAL_MACHINE, kMediaResources, "Old", "x");
-    WriteInf("fourcc\r\nPV10\r\ndriver\r\npvicm32.so\r\ndescription\r\nThe PV10 decoder\r\n"
-             "extension\r\npvf\r\n");
+    WriteInf(
+        "fourcc\r\nPV10\r\ndriver\r\npvicm32.so\r\ndescription\r\nThe PV10 decoder\r\n"
+        "extension\r\npvf\r\n");
     ASSERT_EQ(Run(Windows9x), 0) << errors_;
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kMediaResources, "Driver"), "pvicm32.so");
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kMediaResources, "Description"), "The PV10 decoder");
@@ -81,6 +87,59 @@ TEST_F(CodecSetupTest, Family9xRemakesTheMediaResourcesKey) {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kMediaResources) + "\\Stale"));
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDriversDesc, "pvicm32.so"), std::nullopt);
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10"), "pvicm32.so");
+}
+
+// Only the fourcc's first four characters name the codec, in its
+// registration and in the MediaResources key alike.
+TEST_F(CodecSetupTest, Family9xKeyTakesTheFirstFourCharacters) {
+    WriteInf(
+        "fourcc\nPV10 codec\ndriver\npvicm32.so\ndescription\nThe PV10 decoder\n"
+        "extension\npvf\n");
+    ASSERT_EQ(Run(Windows9x), 0) << errors_;
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10"), "pvicm32.so");
+    EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kMediaResources, "Driver"), "pvicm32.so");
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kMediaResources) + " codec"));
+}
+
+// Each failing step of the 9x family's MediaResources key ends the run with
+// "Registry Update Fail": what came before stays, nothing after is written.
+// With a fresh machine hive the writes are: 1 the codec's registration, then
+// the key's removal when it is there, its making, and its three values.
+TEST_F(CodecSetupTest, Family9xKeyFailuresKeepWhatCameBefore) {
+    struct Case {
+        const char* name;
+        bool oldKey;                      // a key from an earlier install is there
+        int failedWrite;                  // the write that fails
+        bool keyAfter;                    // the key is there after the run
+        std::vector<std::string> values;  // with these values
+    };
+    const Case cases[] = {
+        {"old key not removed", true, 2, true, {"Old"}},
+        {"key not made", false, 2, false, {}},
+        {"Driver not written", false, 3, true, {}},
+        {"Description not written", false, 4, true, {"Driver"}},
+        {"FriendlyName not written", false, 5, true, {"Driver", "Description"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteInf(kInf + "extension\npvf\n");
+        if (c.oldKey) {
+            SetText(HKEY_LOCAL_MACHINE, kMediaResources, "Old", "x");
+        }
+        FailHiveWrite(c.failedWrite);
+        EXPECT_EQ(Run(Windows9x), -1);
+        FailHiveWrite(0);
+        EXPECT_EQ(errors_, "Error: Registry Update Fail\n");
+        EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kDrivers32, "vidc.PV10"), "pvicm32.so");
+        EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, kMediaResources), c.keyAfter);
+        for (const char* name : {"Old", "Driver", "Description", "FriendlyName"}) {
+            bool kept = std::find(c.values.begin(), c.values.end(), name) != c.values.end();
+            EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kMediaResources, name).has_value(), kept) << name;
+        }
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".pvf"));
+    }
 }
 
 TEST_F(CodecSetupTest, OtherFamiliesAreUnsupported) {
@@ -149,7 +208,8 @@ TEST_F(CodecSetupTest, StreamingExtensionCopiesAsf) {
 
     SetText(HKEY_CLASSES_ROOT, extensions, ".ASF", "{C7B5C3D9-0000-11D0-A0C2-00AA00B3A1B4}");
     ASSERT_EQ(Run(), 0) << errors_;
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, extensions, ".PVF"), "{C7B5C3D9-0000-11D0-A0C2-00AA00B3A1B4}");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, extensions, ".PVF"),
+              "{C7B5C3D9-0000-11D0-A0C2-00AA00B3A1B4}");
 }
 
 // The driver in the system folder is replaced by a rename: a host that has

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Registry.h"
@@ -52,15 +53,25 @@ protected:
         WriteFile(workDir_ + "/" + name, text);
     }
 
-    // Runs `args` (the program first) in `folder`; its exit status (-1 when
-    // it did not exit) and its standard error.
-    int RunProgram(std::vector<std::string> args, const std::string& folder,
-                   std::string& errors) const {
+    // Runs `args` (the program first) in `folder`, with `env` ("NAME=value")
+    // over the test's environment; its exit status (-1 when it did not exit)
+    // and its standard error.
+    int RunProgram(std::vector<std::string> args, const std::string& folder, std::string& errors,
+                   std::vector<std::string> env = {}) const {
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
+        // The first of two same names is the one a program finds.
+        std::vector<char*> envp;
+        for (std::string& entry : env) {
+            envp.push_back(entry.data());
+        }
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            envp.push_back(*entry);
+        }
+        envp.push_back(nullptr);
         const std::string errorsFile = dir_ + "/stderr.txt";
         pid_t child = fork();
         if (child == 0) {
@@ -68,7 +79,7 @@ protected:
             if (fd < 0 || dup2(fd, 2) < 0 || chdir(folder.c_str()) != 0) {
                 _exit(126);
             }
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         int status = 0;
@@ -80,9 +91,9 @@ protected:
     }
 
     // codecsetup in `folder`, given arguments it must ignore.
-    int RunSetupProgram(const std::string& program, const std::string& folder,
-                      std::string& errors) const {
-        return RunProgram({program, "/nonexistent/icm.inf", "-9x"}, folder, errors);
+    int RunSetupProgram(const std::string& program, const std::string& folder, std::string& errors,
+                        std::vector<std::string> env = {}) const {
+        return RunProgram({program, "/nonexistent/icm.inf", "-9x"}, folder, errors, std::move(env));
     }
 
     static bool KeyExists(HKEY root, const std::string& path) {

@@ -54,7 +54,7 @@ inline uint32_t CueMs(int32_t samples) {
 
 inline void ScheduleCues(const ShowData& show) {
     constexpr int32_t kMaxCues = 64;
-    FapScheduler scheduler(false);
+    FapScheduler scheduler(kBuiltInFapTables);
     for (int32_t i = 0; i < show.GetVisemeCount() && i < kMaxCues; ++i) {
         const VisemeCue* cue = show.GetViseme(i);
         scheduler.AddViseme(cue->viseme, cue->value, CueMs(cue->start), CueMs(cue->duration));

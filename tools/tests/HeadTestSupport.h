@@ -16,7 +16,7 @@ inline int32_t FeaturePointVertex(const FaceModel& model, int32_t group, int32_t
 
 // A viseme row as the scheduler's table holds it.
 inline FapRow SchedulerViseme(int32_t viseme) {
-    FapScheduler scheduler(false);
+    FapScheduler scheduler(kBuiltInFapTables);
     const int32_t* table = scheduler.GetTable(kVisemeTableBase + viseme);
     FapRow row{};
     std::copy(table, table + kFapCount, row.begin());

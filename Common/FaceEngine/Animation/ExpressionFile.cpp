@@ -5,10 +5,14 @@
 #include <new>
 #include <string>
 
-#include "FapFrame.h"
+#include "FapTables.h"
 #include "ProgramFolder.h"
 
 namespace {
+
+constexpr const char* kExpressionFileNames[kExpressionCount] = {
+    nullptr, "Joy.ev", "Sadness.ev", "Anger.ev", "Fear.ev", "Disgust.ev", "Surprise.ev",
+};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -117,4 +121,11 @@ int32_t ReadExpressionFile(const char* name, int32_t* values) {
         return 0;
     }
     return ReadExpressionValues(file.get(), values);
+}
+
+const char* ExpressionFileName(int32_t expression) {
+    if (expression < 0 || expression >= kExpressionCount) {
+        return nullptr;
+    }
+    return kExpressionFileNames[expression];
 }

@@ -22,3 +22,6 @@ int32_t ReadExpressionValues(std::FILE* file, int32_t* values);
 // Reads "<program folder>Expressions/<name>" into values as above. Returns 0
 // when values is null, the path does not fit or the file cannot be opened.
 int32_t ReadExpressionFile(const char* name, int32_t* values);
+
+// "Joy.ev" ... "Surprise.ev" for expressions 1-6, nullptr for any other id.
+const char* ExpressionFileName(int32_t expression);

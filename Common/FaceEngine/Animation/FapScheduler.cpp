@@ -5,8 +5,6 @@
 #include <limits>
 #include <new>
 
-#include "ExpressionFile.h"
-
 namespace {
 
 // Expressions and blinks reach full strength at most this long after their
@@ -74,20 +72,18 @@ int64_t Midpoint(const FapEvent& event) {
 
 }  // namespace
 
-FapScheduler::FapScheduler(bool readExpressionFiles) {
-    LoadTables(readExpressionFiles);
+FapScheduler::FapScheduler(BuiltInFapTables) {
+    LoadTables(nullptr);
     Reset();
 }
 
-void FapScheduler::LoadTables(bool readExpressionFiles) {
-    std::array<FapRow, kExpressionCount> expressions;
+void FapScheduler::LoadTables(void (*readRows)(ExpressionRows& rows)) {
+    ExpressionRows expressions;
     {
         std::lock_guard<std::mutex> rowsLock(ProcessRowsLock());
-        std::array<FapRow, kExpressionCount>& rows = ProcessExpressionRows();
-        if (readExpressionFiles) {
-            for (int e = 1; e < kExpressionCount; ++e) {
-                ReadExpressionFile(ExpressionFileName(e), rows[e].data());
-            }
+        ExpressionRows& rows = ProcessExpressionRows();
+        if (readRows != nullptr) {
+            readRows(rows);
         }
         expressions = rows;
     }
@@ -109,10 +105,6 @@ void FapScheduler::LoadTables(bool readExpressionFiles) {
     tables_[kHeadPitchTable][kFapHeadPitch - 1] = kHeadRotationUnit;
     tables_[kHeadYawTable][kFapHeadYaw - 1] = kHeadRotationUnit;
     tables_[kHeadRollTable][kFapHeadRoll - 1] = kHeadRotationUnit;
-}
-
-int32_t FapScheduler::ReadExpressionFile(const char* name, int32_t* values) {
-    return ::ReadExpressionFile(name, values);
 }
 
 void FapScheduler::Reset() {

@@ -38,20 +38,25 @@ struct HeadMotionEvent {
 };
 static_assert(sizeof(HeadMotionEvent) == 20);
 
+// Asks for a scheduler that reads no expression file.
+struct BuiltInFapTables {};
+inline constexpr BuiltInFapTables kBuiltInFapTables{};
+
 class FapScheduler {
 public:
-    // The decompressor passes false: it never reads files.
-    explicit FapScheduler(bool readExpressionFiles = true);
+    // Reads the six expression files (Joy, Sadness, Anger, Fear, Disgust,
+    // Surprise) over the process's built-in expression rows, so a file's
+    // values stay in force for every scheduler built later, then fills the
+    // 27 tables.
+    FapScheduler();
+    // Fills the tables from the process's expression rows without reading a
+    // file: the decompressor's scheduler, since the decompressor never reads
+    // files. It links none of the file reading, which lives apart.
+    explicit FapScheduler(BuiltInFapTables);
     virtual ~FapScheduler() = default;
 
     FapScheduler(const FapScheduler&) = delete;
     FapScheduler& operator=(const FapScheduler&) = delete;
-
-    // Fills the 27 tables. With readExpressionFiles, first reads the six
-    // expression files (Joy, Sadness, Anger, Fear, Disgust, Surprise) over
-    // the process's built-in expression rows, so a file's values stay in
-    // force for every scheduler built later.
-    void LoadTables(bool readExpressionFiles);
 
     // Reads "<program folder>Expressions/<name>" into values[0..67]. 1 when
     // all 68 items were read; 0 when values is null, the file cannot be
@@ -95,6 +100,12 @@ public:
     const int32_t* GetTable(int32_t index) const;
 
 private:
+    using ExpressionRows = std::array<FapRow, kExpressionCount>;
+
+    // Fills the 27 tables from the process's expression rows, once
+    // `readRows`, when given, has read into them under their lock.
+    void LoadTables(void (*readRows)(ExpressionRows& rows));
+
     void EvaluateExpressions(FapFrame& frame);
     void EvaluateVisemes(FapFrame& frame);
     void EvaluateBlinks(FapFrame& frame);

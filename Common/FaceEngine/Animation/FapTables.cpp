@@ -246,10 +246,6 @@ constexpr bool RowsLeaveUnusedFapsZero() {
 }
 static_assert(RowsLeaveUnusedFapsZero(), "a built-in row moves a FAP it must leave alone");
 
-constexpr const char* kExpressionFileNames[kExpressionCount] = {
-    nullptr, "Joy.ev", "Sadness.ev", "Anger.ev", "Fear.ev", "Disgust.ev", "Surprise.ev",
-};
-
 }  // namespace
 
 const FapRow& BuiltInExpressionRow(int32_t expression) {
@@ -268,11 +264,4 @@ const FapRow& BuiltInVisemeRow(int32_t viseme) {
 
 const FapRow& BuiltInClosedEyeRow() {
     return kClosedEyeRow;
-}
-
-const char* ExpressionFileName(int32_t expression) {
-    if (expression < 0 || expression >= kExpressionCount) {
-        return nullptr;
-    }
-    return kExpressionFileNames[expression];
 }

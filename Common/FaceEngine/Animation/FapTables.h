@@ -39,6 +39,3 @@ const FapRow& BuiltInVisemeRow(int32_t viseme);
 
 // The closed eye: both upper eyelids down.
 const FapRow& BuiltInClosedEyeRow();
-
-// "Joy.ev" ... "Surprise.ev" for expressions 1-6, nullptr for any other id.
-const char* ExpressionFileName(int32_t expression);

@@ -1,11 +1,9 @@
-// The binary face model: little-endian int32 and float32, no header.
-#include <sys/stat.h>
-
-#include <cstdio>
+// The binary face model: little-endian int32 and float32, no header. The
+// reading itself and the memory form; the file form is apart.
 #include <cstring>
 #include <exception>
 
-#include "ByteOrder.h"
+#include "BinaryFaceModelSource.h"
 #include "FaceModelContent.h"
 #include "FaceModelFiles.h"
 
@@ -15,60 +13,19 @@ constexpr uint64_t kVertexBytes = 12;    // x, y, z
 constexpr uint64_t kTriangleBytes = 40;  // three corners, slot, six texture coordinates
 constexpr uint64_t kPairBytes = 8;
 
-// The bytes of a model, from a buffer or from an open file. Remaining() is
-// exact in both cases, so every count can be checked before it is used.
-class BinarySource {
+// A buffer's bytes.
+class MemorySource : public BinarySource {
 public:
-    BinarySource(const uint8_t* data, uint64_t length) : m_data(data), m_remaining(length) {}
-    BinarySource(FILE* file, uint64_t length) : m_file(file), m_remaining(length) {}
-
-    uint64_t Remaining() const { return m_remaining; }
-
-    bool Read(void* out, uint64_t n) {
-        if (n > m_remaining) {
-            return false;
-        }
-        if (m_file != nullptr) {
-            if (fread(out, 1, n, m_file) != n) {
-                return false;
-            }
-        } else {
-            memcpy(out, m_data, n);
-            m_data += n;
-        }
-        m_remaining -= n;
-        return true;
-    }
-
-    bool ReadInt(int32_t& value) {
-        uint8_t b[4];
-        if (!Read(b, 4)) {
-            return false;
-        }
-        value = static_cast<int32_t>(LoadU32(b));
-        return true;
-    }
-
-    bool ReadFloat(float& value) {
-        int32_t bits;
-        if (!ReadInt(bits)) {
-            return false;
-        }
-        memcpy(&value, &bits, sizeof value);
-        return true;
-    }
-
-    // A list count that is not negative, within `cap`, and whose items of
-    // itemBytes each are all present.
-    bool ReadCount(int32_t& count, int32_t cap, uint64_t itemBytes) {
-        return ReadInt(count) && count >= 0 && count <= cap &&
-               static_cast<uint64_t>(count) * itemBytes <= m_remaining;
-    }
+    MemorySource(const uint8_t* data, uint64_t length) : BinarySource(length), m_data(data) {}
 
 private:
-    const uint8_t* m_data = nullptr;
-    FILE* m_file = nullptr;
-    uint64_t m_remaining;
+    bool ReadBytes(void* out, uint64_t n) override {
+        memcpy(out, m_data, n);
+        m_data += n;
+        return true;
+    }
+
+    const uint8_t* m_data;
 };
 
 bool ReadPairs(BinarySource& in, std::vector<FaceModelContent::Pair>& pairs) {
@@ -148,44 +105,12 @@ bool ReadContent(BinarySource& in, const FaceModel* target, FaceModelContent& c)
     return ReadBody(in, c);
 }
 
-bool ReadFromFile(const char* path, int64_t offset, const FaceModel* target, FaceModelContent& c) {
-    if (path == nullptr || offset < 0) {
-        return false;
-    }
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = false;
-    struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && offset <= st.st_size &&
-        fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0) {
-        BinarySource in(file, static_cast<uint64_t>(st.st_size - offset));
-        ok = ReadContent(in, target, c);
-    }
-    fclose(file);
-    return ok;
-}
-
-bool ReadFromMemory(const void* buffer, int64_t offset, int64_t length, const FaceModel* target,
-                    FaceModelContent& c) {
-    if (buffer == nullptr || offset < 0 || length < 0) {
-        return false;
-    }
-    BinarySource in(static_cast<const uint8_t*>(buffer) + offset, static_cast<uint64_t>(length));
-    return ReadContent(in, target, c);
-}
-
 }  // namespace
 
-FaceModel* ReadBinaryFaceModel(FaceModel* model, const void* source, int32_t fromMemory,
-                               int64_t offset, int64_t length) {
+FaceModel* ReadBinaryModel(BinarySource& in, FaceModel* model) {
     try {
         FaceModelContent content;
-        bool ok = fromMemory
-                      ? ReadFromMemory(source, offset, length, model, content)
-                      : ReadFromFile(static_cast<const char*>(source), offset, model, content);
-        if (!ok) {
+        if (!ReadContent(in, model, content)) {
             return nullptr;
         }
         if (model == nullptr) {
@@ -201,7 +126,11 @@ FaceModel* ReadBinaryFaceModel(FaceModel* model, const void* source, int32_t fro
     }
 }
 
-FaceModel* LoadBinaryFaceModel(const void* source, int32_t fromMemory, int64_t offset,
-                               int64_t length) {
-    return ReadBinaryFaceModel(nullptr, source, fromMemory, offset, length);
+FaceModel* ReadBinaryFaceModelFromMemory(FaceModel* model, const void* data, int64_t offset,
+                                         int64_t length) {
+    if (data == nullptr || offset < 0 || length < 0) {
+        return nullptr;
+    }
+    MemorySource in(static_cast<const uint8_t*>(data) + offset, static_cast<uint64_t>(length));
+    return ReadBinaryModel(in, model);
 }

@@ -40,3 +40,8 @@ FaceModel* LoadBinaryFaceModel(const void* source, int32_t fromMemory, int64_t o
 // into (new ones owned by the caller), or nullptr with `model` untouched.
 FaceModel* ReadBinaryFaceModel(FaceModel* model, const void* source, int32_t fromMemory,
                                int64_t offset, int64_t length);
+
+// ReadBinaryFaceModel from memory alone: the length bytes at data + offset.
+// It links no file reading, for the decompressor, which never reads files.
+FaceModel* ReadBinaryFaceModelFromMemory(FaceModel* model, const void* data, int64_t offset,
+                                         int64_t length);

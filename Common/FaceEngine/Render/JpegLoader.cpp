@@ -1,7 +1,4 @@
-#include "JpegLoader.h"
-
-#include <sys/stat.h>
-
+// The decoding both JPEG loaders share, and the loader over memory.
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -11,6 +8,9 @@
 #include <cstdio>
 #include <jpeglib.h>
 // clang-format on
+
+#include "JpegDecode.h"
+#include "JpegLoader.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ void SkipMemoryInputData(j_decompress_ptr cinfo, long count) {
     src->bytes_in_buffer -= skip;
 }
 
-void SetJpegMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t length) {
+void SetJpegMemorySource(j_decompress_ptr cinfo, const void* source, size_t length) {
+    const uint8_t* data = static_cast<const uint8_t*>(source);
     if (cinfo->src == nullptr) {
         cinfo->src = static_cast<jpeg_source_mgr*>(cinfo->mem->alloc_small(
             reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
@@ -101,17 +102,6 @@ void SetJpegMemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t len
     src->pub.next_input_byte = data;
     src->pub.bytes_in_buffer = length;
 }
-
-// Where the compressed bytes come from: a file when `file` is set, else memory.
-// `length` is the byte count of either. A required size of 0 x 0 accepts any
-// size within the cap.
-struct JpegInput {
-    FILE* file;
-    const uint8_t* data;
-    size_t length;
-    int32_t exactWidth;
-    int32_t exactHeight;
-};
 
 void CheckFormat(j_decompress_ptr cinfo, const JpegInput& input) {
     if (cinfo->num_components != 3) {
@@ -152,8 +142,9 @@ void CheckFormat(j_decompress_ptr cinfo, const JpegInput& input) {
     }
 }
 
-// Decodes into a new[] buffer, or returns null. Nothing with a destructor may
-// live in this frame: errors leave it by longjmp.
+}  // namespace
+
+// Nothing with a destructor may live in this frame: errors leave it by longjmp.
 uint8_t* DecodeJpeg(const JpegInput& input, int32_t padRows, int32_t& width, int32_t& height) {
     jpeg_decompress_struct cinfo;
     memset(&cinfo, 0, sizeof cinfo);  // a failed create leaves nothing to destroy
@@ -170,11 +161,7 @@ uint8_t* DecodeJpeg(const JpegInput& input, int32_t padRows, int32_t& width, int
     }
 
     jpeg_create_decompress(&cinfo);
-    if (input.file != nullptr) {
-        jpeg_stdio_src(&cinfo, input.file);
-    } else {
-        SetJpegMemorySource(&cinfo, input.data, input.length);
-    }
+    input.setSource(&cinfo, input.source, input.length);
     jpeg_read_header(&cinfo, TRUE);
     CheckFormat(&cinfo, input);
 
@@ -214,31 +201,6 @@ uint8_t* DecodeJpeg(const JpegInput& input, int32_t padRows, int32_t& width, int
     return rows;
 }
 
-}  // namespace
-
-std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32_t& width,
-                                        int32_t& height, int32_t exactWidth,
-                                        int32_t exactHeight) {
-    width = 0;
-    height = 0;
-    if (path == nullptr) {
-        return nullptr;
-    }
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) {
-        return nullptr;
-    }
-    struct stat st;
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        fclose(file);
-        return nullptr;
-    }
-    JpegInput input = {file, nullptr, static_cast<size_t>(st.st_size), exactWidth, exactHeight};
-    uint8_t* rows = DecodeJpeg(input, padRows, width, height);
-    fclose(file);
-    return std::unique_ptr<uint8_t[]>(rows);
-}
-
 std::unique_ptr<uint8_t[]> LoadJpegFromMemory(const uint8_t* data, size_t length, int32_t padRows,
                                               int32_t& width, int32_t& height, int32_t exactWidth,
                                               int32_t exactHeight) {
@@ -247,6 +209,6 @@ std::unique_ptr<uint8_t[]> LoadJpegFromMemory(const uint8_t* data, size_t length
     if (data == nullptr) {
         return nullptr;
     }
-    JpegInput input = {nullptr, data, length, exactWidth, exactHeight};
+    JpegInput input = {SetJpegMemorySource, data, length, exactWidth, exactHeight};
     return std::unique_ptr<uint8_t[]>(DecodeJpeg(input, padRows, width, height));
 }

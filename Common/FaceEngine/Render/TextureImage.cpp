@@ -11,18 +11,6 @@ constexpr size_t kDecodedBytes = 3;  // blue, green, red from the loader
 
 }  // namespace
 
-TextureImage::TextureImage(const char* path, int32_t alphaMode, int32_t exactWidth,
-                           int32_t exactHeight)
-    : m_alphaMode(alphaMode != 0) {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::unique_ptr<uint8_t[]> rows =
-        LoadJpegFile(path, 0, width, height, exactWidth, exactHeight);
-    if (rows) {
-        TakeRows(rows.get(), width, height);
-    }
-}
-
 TextureImage::TextureImage(const uint8_t* data, size_t length, int32_t alphaMode,
                            int32_t exactWidth, int32_t exactHeight)
     : m_alphaMode(alphaMode != 0) {

@@ -52,7 +52,7 @@ TEST(CpuPath, DetectionOrderOverInjectedProbes) {
 TEST(CpuPath, DecompressorTestUsesOnlyTheSseProbes) {
     FakeCpu::answers = "1111";
     FakeCpu::calls.clear();
-    EXPECT_EQ(HasUsableSse(kFake), 1);
+    EXPECT_EQ(HasUsableSse(kFake.sse), 1);
     EXPECT_EQ(FakeCpu::calls, "iro");
 }
 
