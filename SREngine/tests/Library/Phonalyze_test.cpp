@@ -18,6 +18,9 @@
 
 namespace {
 
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
 // Frames as the search counts them, plus the one the wait for speech skipped.
 constexpr int kSkip = 1;
 
@@ -173,6 +176,35 @@ TEST(PhonalyzeTest, BrokenModelSetsFailInitialisation) {
         EXPECT_EQ(VREGetNumTotalSyl(), VRE_ERR_NOT_INITIALIZED);  // destroyed again
     }
     EXPECT_EQ(VREInit("/nonexistent/config"), VRE_ERR_NO_ACOUSTIC_MODEL);
+}
+
+TEST(PhonalyzeTest, TreeLexiconThatIsNoTreeIsRefusedWithOneReport) {
+    // Before its shape was proven, shared paths took time exponential in
+    // their length and a cycle a stack as deep as the file wanted.
+    for (const std::string variant : {"tree-shared-paths", "tree-cycle"}) {
+        SCOPED_TRACE(variant);
+        ScratchDir dir(true);
+        const std::string config = ToneSet(dir, variant);
+        CaptureStderr();
+        EXPECT_EQ(VREInit(config.c_str()), VRE_ERR_NO_TREE_LEXICON);
+        const std::string report = GetCapturedStderr();
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+        EXPECT_NE(report.find("[" + dir.File("TreeLexicon") + "] is not a tree"), std::string::npos)
+            << report;
+        EXPECT_EQ(VREGetNumTotalSyl(), VRE_ERR_NOT_INITIALIZED);
+    }
+}
+
+TEST(PhonalyzeTest, DeepTreesAndTrailingBytesAreAccepted) {
+    for (const std::string variant : {"tree-deep-chain", "tree-trailing-bytes"}) {
+        SCOPED_TRACE(variant);
+        ScratchDir dir(true);
+        const std::string config = ToneSet(dir, variant);
+        ASSERT_EQ(VREInit(config.c_str()), 0);
+        EXPECT_EQ(VREPhonalyze(ToneWave(dir, "speech.wav", kPattern).c_str()), 2);
+        EXPECT_EQ(Text(Results()), kExpected);
+        EXPECT_EQ(VREDestroy(), 0);
+    }
 }
 
 TEST(PhonalyzeTest, AbortFromASecondThreadEndsTheSearch) {

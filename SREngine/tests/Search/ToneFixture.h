@@ -124,8 +124,35 @@ struct Word {
 
 inline std::vector<Word> DefaultWords() { return {{"a", {kA}}, {"b", {kB}}, {"bb", {kB}}}; }
 
-// The prefix tree of the pronunciations in the binary tree-lexicon form.
-inline std::string TreeLexiconBytes(const std::vector<Word>& words) {
+// A tree lexicon's arrays as its binary file holds them (each link array and
+// the word ids written with one spare entry more).
+struct TreeArrays {
+    int32_t words = 0;
+    std::vector<uint16_t> internalRanges{0}, leafRanges{0}, wordRanges{0}, wordIds;
+    std::vector<std::pair<uint16_t, uint16_t>> internalLinks, leafLinks;  // phone, node
+};
+
+inline std::string TreeLexiconBytes(TreeArrays t) {
+    ModelBytes out;
+    for (int32_t v : {0, t.words, int32_t(t.wordIds.size()), int32_t(t.internalLinks.size()),
+                      int32_t(t.leafLinks.size()), int32_t(t.internalRanges.size() - 1),
+                      int32_t(t.wordRanges.size() - 1)}) {
+        out.Put(v);
+    }
+    t.internalLinks.push_back({0, 0});
+    t.leafLinks.push_back({0, 0});
+    t.wordIds.push_back(0);
+    for (uint16_t v : t.internalRanges) out.Put(v);
+    for (uint16_t v : t.leafRanges) out.Put(v);
+    for (const auto& l : t.internalLinks) { out.Put(l.first); out.Put(l.second); }
+    for (const auto& l : t.leafLinks) { out.Put(l.first); out.Put(l.second); }
+    for (uint16_t v : t.wordRanges) out.Put(v);
+    for (uint16_t v : t.wordIds) out.Put(v);
+    return out.bytes;
+}
+
+// The prefix tree of the pronunciations.
+inline TreeArrays PrefixTree(const std::vector<Word>& words) {
     struct Internal {
         std::vector<std::pair<uint16_t, uint16_t>> internal, leaves;  // phone, node
     };
@@ -152,34 +179,49 @@ inline std::string TreeLexiconBytes(const std::vector<Word>& words) {
         }
         leafWords[leafOf[key]].push_back(uint16_t(w));
     }
-    ModelBytes out;
-    std::vector<uint16_t> internalRanges{0}, leafRanges{0}, wordRanges{0}, wordIds;
-    std::vector<std::pair<uint16_t, uint16_t>> internalLinks, leafLinks;
+    TreeArrays t;
+    t.words = int32_t(words.size());
     for (const Internal& n : nodes) {
-        internalLinks.insert(internalLinks.end(), n.internal.begin(), n.internal.end());
-        leafLinks.insert(leafLinks.end(), n.leaves.begin(), n.leaves.end());
-        internalRanges.push_back(uint16_t(internalLinks.size()));
-        leafRanges.push_back(uint16_t(leafLinks.size()));
+        t.internalLinks.insert(t.internalLinks.end(), n.internal.begin(), n.internal.end());
+        t.leafLinks.insert(t.leafLinks.end(), n.leaves.begin(), n.leaves.end());
+        t.internalRanges.push_back(uint16_t(t.internalLinks.size()));
+        t.leafRanges.push_back(uint16_t(t.leafLinks.size()));
     }
     for (const auto& ids : leafWords) {
-        wordIds.insert(wordIds.end(), ids.begin(), ids.end());
-        wordRanges.push_back(uint16_t(wordIds.size()));
+        t.wordIds.insert(t.wordIds.end(), ids.begin(), ids.end());
+        t.wordRanges.push_back(uint16_t(t.wordIds.size()));
     }
-    for (int32_t v : {0, int32_t(words.size()), int32_t(wordIds.size()),
-                      int32_t(internalLinks.size()), int32_t(leafLinks.size()),
-                      int32_t(nodes.size()), int32_t(leafWords.size())}) {
-        out.Put(v);
+    return t;
+}
+
+inline std::string TreeLexiconBytes(const std::vector<Word>& words) {
+    return TreeLexiconBytes(PrefixTree(words));
+}
+
+// The default words' tree with a chain of A nodes below the root besides:
+// nodes 1 .. nodes - 1, each with linksToNext links to the next, the last one
+// leading to a leaf that lists "a" again, or with a link back to node backTo.
+inline TreeArrays WithChain(int nodes, int linksToNext, int backTo = -1) {
+    TreeArrays t = PrefixTree(DefaultWords());  // the root alone, with two leaves
+    t.internalLinks = {{kA, 1}};
+    t.internalRanges = {0, 1};
+    t.leafRanges = {0, uint16_t(t.leafLinks.size())};
+    const uint16_t leaf = uint16_t(t.wordRanges.size() - 1);
+    for (int k = 1; k < nodes; ++k) {
+        if (k + 1 < nodes) {
+            t.internalLinks.insert(t.internalLinks.end(), size_t(linksToNext), {kA, uint16_t(k + 1)});
+        } else if (backTo >= 0) {
+            t.internalLinks.push_back({kA, uint16_t(backTo)});
+        }
+        t.internalRanges.push_back(uint16_t(t.internalLinks.size()));
+        if (k + 1 == nodes && backTo < 0) t.leafLinks.push_back({kA, leaf});
+        t.leafRanges.push_back(uint16_t(t.leafLinks.size()));
     }
-    internalLinks.push_back({0, 0});  // each array carries one spare entry
-    leafLinks.push_back({0, 0});
-    wordIds.push_back(0);
-    for (uint16_t v : internalRanges) out.Put(v);
-    for (uint16_t v : leafRanges) out.Put(v);
-    for (const auto& l : internalLinks) { out.Put(l.first); out.Put(l.second); }
-    for (const auto& l : leafLinks) { out.Put(l.first); out.Put(l.second); }
-    for (uint16_t v : wordRanges) out.Put(v);
-    for (uint16_t v : wordIds) out.Put(v);
-    return out.bytes;
+    if (backTo < 0) {
+        t.wordIds.push_back(0);
+        t.wordRanges.push_back(uint16_t(t.wordIds.size()));
+    }
+    return t;
 }
 
 struct ModelSet {

@@ -234,4 +234,27 @@ TEST(LookAheadTest, SingleWordsAndTransitions) {
     }
 }
 
+TEST(LookAheadTest, TheDeepestTreeIsWalkedWithoutRecursion) {
+    // 65,536 internal nodes in one chain, one leaf at its end listing syllable 0.
+    ScratchDir dir;
+    const std::string path = dir.File("deep.tree");
+    bool ok = false;
+    RunTool("python3 " PV_TEST_DATA_DIR "/Lexicon/make_tree_lexicon.py " + path + " deep-chain", &ok);
+    ASSERT_TRUE(ok);
+    PhonemeSet phones(dir.Write("Phoneme", "SIL\na\nb\ni\n").c_str());
+    TreeLexicon tree(path.c_str(), &phones);
+    ASSERT_TRUE(tree.IsLoaded());
+    ASSERT_EQ(tree.NumInternalNodes(), 65536);
+    TrigramLM lm;
+    for (int w = 0; w < 7; ++w) lm.Bigram()->SetUnigram(w, w == 0 ? -2.0f : -1.0f, 0.0f);
+    LookAhead la(&tree, &lm);
+    ASSERT_EQ(la.InitializeWordLookAhead(), 0);
+    ASSERT_EQ(la.InitializeUnigramLookAhead(), 0);
+    for (int node : {0, 1, 65535}) {
+        EXPECT_EQ(la.NodeSingleWord(node), 0) << node;
+        EXPECT_EQ(la.GetNodeLookAhead(node), -2.0f) << node;
+    }
+    EXPECT_EQ(la.LeafSingleWord(0), 0);
+}
+
 }  // namespace
