@@ -90,11 +90,12 @@ int Feature::GetFeatureAttr(Resource* resource) {
 
 int Feature::InitFeatureEx(Resource* resource, bool createWaveSource) {
     constexpr const char* kTag = "Feature::InitFeatureEx";
+    constexpr const char* kMissingTag = "Feature::InitFeature";
     if (resource == nullptr || resource->GetInt("WaveAudio", "SampleRate", &sampleRate_) != 0) {
-        return ReportError(kTag, -1, "Resource [WaveAudio.SampleRate] is missing.");
+        return ReportError(kMissingTag, -1, "Resource [WaveAudio.SampleRate] is missing.");
     }
     if (resource->GetInt("WaveAudio", "BitsPerSample", &bitsPerSample_) != 0) {
-        return ReportError(kTag, -1, "Resource [WaveAudio.BitsPerSample] is missing.");
+        return ReportError(kMissingTag, -1, "Resource [WaveAudio.BitsPerSample] is missing.");
     }
     if (sampleRate_ <= 0) {
         return ReportError(kTag, -1, "Resource [WaveAudio.SampleRate] must be above 0.");

@@ -47,7 +47,6 @@ int MfccMean::ProcessNoiseComp(Resource* resource, WaveAudio* source) {
     if (measured != 0) {
         return ReportError(kNoiseTag, -1, "No noise recording from [%s] (code %d).", mode, measured);
     }
-    SetDcOffset(source->GetDcOffset());
     return ComputeCompensationVector(source);
 }
 
@@ -64,6 +63,10 @@ int MfccMean::ComputeCompensationVector(WaveAudio* source) {
         return ReportError("Feature::ComputeCompensationVector()", -1,
                            "Unable to allocate memory.\n");
     }
+    // The recording alone: its own DC offset, and no pre-emphasis carried in
+    // from whatever was analysed before it.
+    SetDcOffset(source->GetDcOffset());
+    ResetPreEmphasis();
     const int k = Compensated();
     int frames = 0;
     for (int position = 0; source->ReadSamples(position, windowLength_, samples) == windowLength_;
@@ -117,7 +120,9 @@ int MfccMean::MergeMeans() {
     return 0;
 }
 
+// The recording's own state; the means are measured anew or restart with it.
 int MfccMean::Reset() {
     frames_ = 0;
+    std::fill(previous_, previous_ + kMaxCompensated, 0.0f);
     return 0;
 }

@@ -16,10 +16,12 @@ public:
     // Cepstrum to compensated cepstrum (unchanged when compensation is off).
     int PostProcessFeature(const float* in, float* out) override;
     int MergeMeans() override;
-    // Frames since the reset to 0; the means stay.
+    // Frames since the reset to 0 and no previous output, as when new; the
+    // means stay.
     int Reset() override;
     // The noise mean of the source's recording (frames of c0 > 0 summed over
-    // all frames counted); 0 when no frame was counted.
+    // all frames counted), with its DC offset and from a cleared pre-emphasis;
+    // 0 when no frame was counted.
     int ComputeCompensationVector(WaveAudio* source) override;
     bool IsNoiseCompOn() override { return compensationOn_; }
 

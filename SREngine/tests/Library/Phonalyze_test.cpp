@@ -143,6 +143,25 @@ TEST(PhonalyzeTest, RunsAndTheirResults) {
     EXPECT_EQ(VREDestroy(), 0);
 }
 
+TEST(PhonalyzeTest, TheSameWaveGivesTheSameSyllablesWhateverRanBefore) {
+    // A second of digital silence before the speech: compensated frames
+    // whose energy lies below its range repeat the last output, which a fresh
+    // recognizer does not have.
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir, "noise-comp");
+    const std::string wave = ToneWave(dir, "speech.wav", "100.10-10A10B10-");
+    const std::string other = ToneWave(dir, "other.wav", "10-10A10-10B", 4);  // ends in the B tone
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2);
+    const std::string fresh = Text(Results());
+    EXPECT_EQ(fresh, "0 " + std::to_string(110 + kSkip) + " " + std::to_string(119 + kSkip) +
+                         "\n1 " + std::to_string(120 + kSkip) + " " + std::to_string(129 + kSkip) + "\n");
+    ASSERT_EQ(VREPhonalyze(other.c_str()), 8);
+    EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+    EXPECT_EQ(Text(Results()), fresh);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
 TEST(PhonalyzeTest, BrokenModelSetsFailInitialisation) {
     const auto replaced = [](std::string s, const std::string& from, const std::string& to) {
         const size_t at = s.find(from);

@@ -8,11 +8,12 @@
 // lexicon), tree-trailing-bytes (more than its header announces),
 // tree-deep-chain (a chain of A nodes as deep as 16-bit node numbers go),
 // tree-shared-paths (40 nodes, each with two links to the next) and
-// tree-cycle (a chain whose last node links back to its first).
+// tree-cycle (a chain whose last node links back to its first), noise-comp
+// (noise compensation on, the models measured under it).
 //
 // A pattern is counts of frames: "10-10A10B" is ten frames of noise, ten of
-// tone A, ten of tone B; the two frames the wait for speech takes come first
-// by themselves.
+// tone A, ten of tone B ("." digital silence); the two frames the wait for
+// speech takes come first by themselves, of the pattern's first kind.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,11 +40,16 @@ int WriteSet(const std::string& folder, const std::string& variant) {
     static const std::set<std::string> kVariants = {
         "good", "stream-dimension", "no-B-triphone", "no-triphones", "tree-cut-short",
         "tree-word-count", "tree-trailing-bytes", "tree-deep-chain", "tree-shared-paths",
-        "tree-cycle"};
+        "tree-cycle", "noise-comp"};
     if (kVariants.count(variant) == 0) {
         return 2;
     }
-    tone::ModelSet m = tone::Estimated(folder);
+    // Compensation from a noise wave, redone at every run from its recording.
+    const std::string noiseComp = variant == "noise-comp" ? folder + "/noise.wav" : "NOTHING";
+    if (variant == "noise-comp" && !tone::WriteWave(noiseComp, tone::Samples(std::string(50, '-')))) {
+        return 1;
+    }
+    tone::ModelSet m = tone::Estimated(folder, noiseComp);
     std::vector<tone::Word> words = tone::DefaultWords();
     if (variant == "stream-dimension") {
         m.model.genones[0].gaussians[0].mean.pop_back();
@@ -69,7 +75,7 @@ int WriteSet(const std::string& folder, const std::string& variant) {
     }
     tone::WriteModelSet(folder, m);
     tone::WriteFile(folder + "/TreeLexicon", tree);
-    tone::WriteFile(folder + "/config", tone::Config(folder));
+    tone::WriteFile(folder + "/config", tone::Config(folder, "", noiseComp));
     return 0;
 }
 
@@ -82,7 +88,7 @@ int main(int argc, char** argv) {
     if (argc >= 5 && strcmp(argv[2], "wave") == 0) {
         const std::string once = Expand(argv[4]);
         const int repeat = argc >= 6 ? atoi(argv[5]) : 1;
-        std::string frames(tone::kLeadFrames, '-');
+        std::string frames(tone::kLeadFrames, once.empty() ? '-' : once[0]);
         for (int k = 0; k < repeat; ++k) frames += once;
         if (once.empty()) return 2;
         return tone::WriteWave(std::string(argv[1]) + "/" + argv[3], tone::Samples(frames)) ? 0 : 1;

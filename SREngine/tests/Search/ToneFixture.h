@@ -25,21 +25,25 @@ constexpr int kDimension = 12;
 // Search frame 0 is the third frame of a wave: the wait for speech takes two.
 constexpr int kLeadFrames = 2;
 
-inline std::string FrontEndConfig() {
+// noiseComp: "NOTHING", or a noise wave whose compensation each run redoes
+// from its own recording.
+inline std::string FrontEndConfig(const std::string& noiseComp = "NOTHING") {
     return "Resource WaveAudio\nSampleRate 16000\nBitsPerSample 16\n"
            "Resource SigProc\nWindowSize 160\nWindowShift 160\nNumMelFilter 24\nNumCpestrum 13\n"
-           "Resource Feature\nFeature MFCC\nDimension 12\nNoiseComp NOTHING\n";
+           "Resource Feature\nFeature MFCC\nDimension 12\nNoiseComp " + noiseComp + "\n";
 }
 
 // A whole configuration over a model folder; extra lines go to TreeSearch.
-inline std::string Config(const std::string& folder, const std::string& search = "") {
-    return FrontEndConfig() + "Resource Recognizer\nAcousticModel " + folder +
+inline std::string Config(const std::string& folder, const std::string& search = "",
+                          const std::string& noiseComp = "NOTHING") {
+    return FrontEndConfig(noiseComp) + "Resource Recognizer\nAcousticModel " + folder +
            "\nLexicon " + folder + "/Lexicon\nTreeLexicon " + folder + "/TreeLexicon\n" +
            "Resource TreeSearch\n" + search;
 }
 
 // One character per frame: 'A' and 'B' tones (periods that divide a frame),
-// '-' noise. The tones carry a little noise too, so that no value is constant.
+// '-' noise, '.' digital silence. The tones carry a little noise too, so that
+// no value is constant.
 inline std::vector<int16_t> Samples(const std::string& pattern, uint32_t seed = 7) {
     std::vector<int16_t> s;
     s.reserve(pattern.size() * kFrame);
@@ -48,7 +52,7 @@ inline std::vector<int16_t> Samples(const std::string& pattern, uint32_t seed = 
         for (int i = 0; i < kFrame; ++i) {
             noise = noise * 1664525u + 1013904223u;
             const double n = double(int(noise >> 23) - 256);  // -256 .. 255
-            double v = n;
+            double v = c == '.' ? 0.0 : n;
             if (c == 'A') v = 9000 * std::sin(2 * M_PI * i / 32.0) + n / 4;  // 500 Hz
             if (c == 'B') v = 9000 * std::sin(2 * M_PI * i / 8.0) + n / 4;   // 2000 Hz
             s.push_back(static_cast<int16_t>(v));
@@ -73,10 +77,11 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     }
 }
 
-// The front end's vectors of a wave; the current folder takes its temporary wave.
-inline std::vector<std::vector<float>> Vectors(const std::string& folder,
-                                               const std::string& pattern) {
-    WriteFile(folder + "/frontend.cfg", FrontEndConfig());
+// The front end's vectors of a wave, as a run computes them; the current
+// folder takes its temporary wave.
+inline std::vector<std::vector<float>> Vectors(const std::string& folder, const std::string& pattern,
+                                               const std::string& noiseComp = "NOTHING") {
+    WriteFile(folder + "/frontend.cfg", FrontEndConfig(noiseComp));
     const std::string wave = folder + "/class.wav";
     WriteWave(wave, Samples(pattern, 99));
     Feature feature(new Resource((folder + "/frontend.cfg").c_str()), true);
@@ -84,7 +89,10 @@ inline std::vector<std::vector<float>> Vectors(const std::string& folder,
     feature.SetEndCondition(1000, 1.02f);
     feature.SetInitialFrames(50);
     std::vector<std::vector<float>> out;
-    if (feature.InitResult() != 0 || feature.LoadWaveFile(wave.c_str()) != 0) return out;
+    if (feature.InitResult() != 0 || feature.ComputeCepMean(wave.c_str()) != 0 ||
+        feature.LoadWaveFile(wave.c_str()) != 0) {
+        return out;
+    }
     std::vector<float> v(kDimension);
     int position = 0;
     // The wait for speech, as a run does it: the vector that ends it is dropped.
@@ -230,13 +238,28 @@ struct ModelSet {
 };
 
 // Two states for each tone, one for silence, all from the estimated classes.
-inline ModelSet Estimated(const std::string& folder) {
+// Without compensation each class is measured in a wave of its own. With it
+// every run subtracts means of its own recording, so the classes are measured
+// inside one recording that mixes them as the tests' waves do; digital
+// silence counts as silence.
+inline ModelSet Estimated(const std::string& folder, const std::string& noiseComp = "NOTHING") {
+    std::map<char, std::vector<std::vector<float>>> byClass;
+    if (noiseComp == "NOTHING") {
+        for (char c : {'A', 'B', '-'}) byClass[c] = Vectors(folder, std::string(80, c));
+    } else {
+        std::string pattern = std::string(100, '.');
+        for (int k = 0; k < 4; ++k) pattern += "----------AAAAAAAAAA----------BBBBBBBBBB";
+        pattern += "----------";
+        const std::vector<std::vector<float>> vectors = Vectors(folder, pattern, noiseComp);
+        for (size_t k = 0; k < vectors.size() && k + kLeadFrames < pattern.size(); ++k) {
+            const char c = pattern[k + kLeadFrames];
+            byClass[c == '.' ? '-' : c].push_back(vectors[k]);
+        }
+    }
     ModelSet m;
-    for (const char* pattern : {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
-                                "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-                                "--------------------------------------------------------------------------------"}) {
+    for (char c : {'A', 'B', '-'}) {
         TestGenone g;
-        g.gaussians = {Estimate(Vectors(folder, pattern))};
+        g.gaussians = {Estimate(byClass[c])};
         m.model.genones.push_back(g);
         TestState s;
         s.streams = {{kDimension, 1.0f, int(m.model.genones.size()) - 1, {1.0f}}};
