@@ -45,7 +45,12 @@ int MfccMean::ProcessNoiseComp(Resource* resource, WaveAudio* source) {
     compensationOn_ = true;
     const int measured = strcmp(mode, "MIC") == 0 ? source->RecordNoise() : source->LoadWaveFile(mode);
     if (measured != 0) {
-        return ReportError(kNoiseTag, -1, "No noise recording from [%s] (code %d).", mode, measured);
+        // Not fatal: every recognition measures the noise of its own recording.
+        ReportError(kNoiseTag, -1,
+                    "No noise recording from [%s] (code %d); each recognition compensates from "
+                    "its own recording.",
+                    mode, measured);
+        return 0;
     }
     return ComputeCompensationVector(source);
 }

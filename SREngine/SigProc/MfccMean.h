@@ -25,7 +25,9 @@ public:
     int ComputeCompensationVector(WaveAudio* source) override;
     bool IsNoiseCompOn() override { return compensationOn_; }
 
-    // "MIC", "NOTHING" (also when missing) or the path of a noise wave.
+    // "MIC", "NOTHING" (also when missing) or the path of a noise wave. A
+    // noise that cannot be recorded or loaded is reported and leaves the
+    // noise mean 0: the runs measure their own.
     int ProcessNoiseComp(Resource* resource, WaveAudio* source);
 
     const float* NoiseMean() const { return noise_; }

@@ -1,6 +1,7 @@
 // The library as a client meets it: this program has the header alone and
 // links libPhonalyze.so; its model set and waves come from make_tone_set.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -159,6 +160,40 @@ TEST(PhonalyzeTest, TheSameWaveGivesTheSameSyllablesWhateverRanBefore) {
     ASSERT_EQ(VREPhonalyze(other.c_str()), 8);
     EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
     EXPECT_EQ(Text(Results()), fresh);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+TEST(PhonalyzeTest, AFailedNoiseMeasurementIsReportedAndInitialisationGoesOn) {
+    // Every run measures the noise of its own recording, so the results are
+    // those of a measurement that worked.
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir, "noise-comp");
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2);
+    const std::string expected = Text(Results());
+    const std::string noiseLine = "NoiseComp " + dir.File("noise.wav");
+    const std::string text = ScratchDir::Read(config);
+    const struct {
+        std::string mode, driver, report;
+    } cases[] = {
+        {dir.File("missing.wav"), "dummy", "[" + dir.File("missing.wav") + "] (code -1500)"},
+        {"MIC", "no-such-driver", "[MIC] (code -1531)"},  // no capture device
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        dir.Write("config", text.substr(0, text.find(noiseLine)) + "NoiseComp " + c.mode +
+                                text.substr(text.find(noiseLine) + noiseLine.size()));
+        setenv("SDL_AUDIODRIVER", c.driver.c_str(), 1);
+        CaptureStderr();
+        EXPECT_EQ(VREInit(config.c_str()), 0);
+        const std::string report = GetCapturedStderr();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+        EXPECT_NE(report.find("No noise recording from " + c.report), std::string::npos) << report;
+        EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+        EXPECT_EQ(Text(Results()), expected);
+    }
     EXPECT_EQ(VREDestroy(), 0);
 }
 

@@ -205,8 +205,14 @@ TEST_F(MfccMeanTest, NoiseCompModes) {
         auto res = Res(Config("NoiseComp " + dir_.File("absent.wav") + "\n"));
         MfccMean mfcc;
         CaptureStderr();
-        EXPECT_EQ(mfcc.InitFeature(16000, res.get(), 13, &audio), -1);
-        EXPECT_NE(GetCapturedStderr().find("absent.wav"), std::string::npos);
+        // Reported, and the initialisation goes on: each run measures its own.
+        EXPECT_EQ(mfcc.InitFeature(16000, res.get(), 13, &audio), 0);
+        EXPECT_EQ(GetCapturedStderr(), "Error [MfccMean::ProcessNoiseComp -1] : No noise recording from [" +
+                                           dir_.File("absent.wav") +
+                                           "] (code -1500); each recognition compensates from its "
+                                           "own recording.\n");
+        EXPECT_TRUE(mfcc.IsNoiseCompOn());
+        EXPECT_EQ(mfcc.NoiseFrames(), 0);
     }
 }
 
