@@ -107,6 +107,10 @@ int Feature::InitFeatureEx(Resource* resource, bool createWaveSource) {
         source_ = new WaveAudio(sampleRate_, bitsPerSample_);
         source_->SetSizeLimitCallback(&Feature::OnSizeLimit, this);
     }
+    // A source without its temporary wave could deliver nothing (reported).
+    if (source_ != nullptr && source_->InitResult() != 0) {
+        return source_->InitResult();
+    }
     int result = GetFeatureAttr(resource);
     if (result == 0) result = CheckSettings(resource);
     if (result == 0) result = pack_.InitFeaturePack(kMaxFeatures);

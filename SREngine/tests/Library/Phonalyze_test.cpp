@@ -2,6 +2,7 @@
 // links libPhonalyze.so; its model set and waves come from make_tone_set.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -195,6 +196,50 @@ TEST(PhonalyzeTest, AFailedNoiseMeasurementIsReportedAndInitialisationGoesOn) {
         EXPECT_EQ(Text(Results()), expected);
     }
     EXPECT_EQ(VREDestroy(), 0);
+}
+
+// All hundred names of the temporary wave in the current folder: waves a
+// killed recognizer left (a RIFF header, nobody holding them), or files of
+// somebody else's.
+void FillTemporaryNames(const ScratchDir& dir, bool stale) {
+    const std::string header("RIFF\x2a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\x3e\0\0\0\x7d\0\0"
+                             "\x02\0\x10\0data\x06\0\0\0", 44);
+    for (int k = 0; k <= 99; ++k) {
+        char name[16];
+        snprintf(name, sizeof name, "$HHHER%02d.WAV", k);
+        dir.Write(name, stale ? header + "abcdef" : "somebody else's");
+    }
+}
+
+TEST(PhonalyzeTest, StaleTemporaryWavesAreReused) {
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    FillTemporaryNames(dir, true);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+    EXPECT_EQ(Text(Results()), kExpected);
+    EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+    EXPECT_EQ(VREDestroy(), 0);
+    // The one reused went with its run; the others wait for the next.
+    EXPECT_NE(access(dir.File("$HHHER00.WAV").c_str(), F_OK), 0);
+    EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER01.WAV")).size(), 50u);
+}
+
+TEST(PhonalyzeTest, NoTemporaryWaveIsAFailedInitialisationWithItsReport) {
+    // Before, initialisation went through and every run failed with -1007
+    // and no word why.
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    FillTemporaryNames(dir, false);
+    CaptureStderr();
+    EXPECT_EQ(VREInit(config.c_str()), VRE_ERR_NO_ACOUSTIC_MODEL);
+    const std::string report = GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find("No temporary wave can be made in [" + dir.Path() + "]"), std::string::npos)
+        << report;
+    EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER00.WAV")), "somebody else's");
+    EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER99.WAV")), "somebody else's");
 }
 
 TEST(PhonalyzeTest, BrokenModelSetsFailInitialisation) {
