@@ -306,6 +306,30 @@ TEST(PhonalyzeTest, DeepTreesAndTrailingBytesAreAccepted) {
     }
 }
 
+TEST(PhonalyzeTest, PruningFromTheConfigurationKeepsTheAnswerOnClearSpeech) {
+    // Settings under which every kind of pruning acts (the search's own
+    // tests show each one doing so); below 0 the look-ahead beam leaves no
+    // path at all.
+    const struct {
+        std::string settings;
+        int result;
+    } cases[] = {
+        {"BeamWidthAs 0\nBeamWidthAsLm 6400\nExtraBeamWidth 0\nBeamWidthWordEnd 0\n"
+         "MaxActiveState 0\nMaxWordTransition 0\n", 2},
+        {"BeamWidthAs 0\nBeamWidthAsLm -1\nExtraBeamWidth 0\n", VRE_ERR_NO_RESULT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ScratchDir dir(true);
+        const std::string config = ToneSet(dir);
+        dir.Write("config", ScratchDir::Read(config) + c.settings);
+        ASSERT_EQ(VREInit(config.c_str()), 0);
+        EXPECT_EQ(VREPhonalyze(ToneWave(dir, "speech.wav", kPattern).c_str()), c.result);
+        if (c.result > 0) EXPECT_EQ(Text(Results()), kExpected);
+        EXPECT_EQ(VREDestroy(), 0);
+    }
+}
+
 TEST(PhonalyzeTest, AbortFromASecondThreadEndsTheSearch) {
     ScratchDir dir(true);
     const std::string config = ToneSet(dir);
