@@ -132,8 +132,8 @@ int WaveRecorder::CreateTemp() {
         }
     }
     return ReportError("WaveRecorder::CreateTemp", WAVEFILE_ERR_CREATE,
-                       "No temporary wave can be made in [%s]: $HHHER00.WAV .. $HHHER99.WAV are "
-                       "taken (%s).",
+                       "No temporary wave can be made in [%s]: none of $HHHER00.WAV .. "
+                       "$HHHER99.WAV can be had (%s).",
                        folder_, strerror(reason));
 }
 

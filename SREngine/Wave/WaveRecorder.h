@@ -1,10 +1,10 @@
 // The recognizer's sample store: one temporary wave in the current folder
 // ("$HHHER<nn>.WAV"), filled either by copying a wave into it or by recording
 // the microphone. The wave is held under an advisory lock while it is in
-// use, so that a wave left by a killed process, which holds none, is told
-// from a live one's and reused. Recording runs a capture thread (from Init to release:
-// requeues the buffers the device hands back) and, while recording, a writer
-// thread (appends finished buffers to the temporary wave).
+// use, so that one a killed process left, which nobody holds, is told from a
+// live one's and reused. Recording runs a capture thread (from Init to
+// release: requeues the buffers the device hands back) and, while recording,
+// a writer thread (appends finished buffers to the temporary wave).
 //
 // Locks: the recorder's re-entrant lock guards the temporary wave, the device
 // and the recording state; the ring has its own. The writer and the capture

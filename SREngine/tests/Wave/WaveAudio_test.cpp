@@ -223,7 +223,7 @@ TEST(WaveAudioTest, NoNameLeftIsReportedAndFailsTheInitialisation) {
     WaveAudio audio(16000, 16);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error [WaveRecorder::CreateTemp -1507] : No temporary wave can be made in [" +
-                  dir.Path() + "]: $HHHER00.WAV .. $HHHER99.WAV are taken (File exists).\n");
+                  dir.Path() + "]: none of $HHHER00.WAV .. $HHHER99.WAV can be had (File exists).\n");
     EXPECT_EQ(audio.InitResult(), WAVEFILE_ERR_CREATE);
     EXPECT_EQ(dir.Entries().size(), 100u);
     EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER42.WAV")), "somebody else's");
