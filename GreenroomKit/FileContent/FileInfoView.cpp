@@ -9,6 +9,7 @@
 #include "AfxResources.h"
 #include "ResourceLibrary.h"
 #include "ShowPackage.h"
+#include "StoredText.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ QTreeWidgetItem* CFileInfoView::AddItem(QTreeWidgetItem* parent, const QString& 
 QTreeWidgetItem* CFileInfoView::AddRow(QTreeWidgetItem* parent, UINT labelId, const char* value, int image) {
     const QString label = AfxLoadString(labelId);
     if (label.isEmpty()) return nullptr;
-    const QString shown = value && *value ? QString::fromUtf8(value) : UntitledText();
+    const QString shown = value && *value ? DecodeStoredText(value) : UntitledText();
     return AddItem(parent, AfxSubstituteArguments("%s - [%s]", {label.toStdString(), shown.toStdString()}).c_str(),
                    image);
 }

@@ -86,6 +86,7 @@ TEST_F(FileContent, HeadAnimationPackHasSixRowsAndItsGroupOnly) {
     FileInfoBlock block{};
     package_.GetHeadAnimationFileInfo(&block);
     block.author[0] = '\0';
+    std::strcpy(block.company, "Ma\xEEtre");  // Windows-1252, as other writers store it
     package_.SetHeadAnimationFileInfo(&block);
     bar_.ShowFileInfo(&package_, FILETYPE_HAP, FALSE, FALSE);
 
@@ -94,6 +95,7 @@ TEST_F(FileContent, HeadAnimationPackHasSixRowsAndItsGroupOnly) {
     const QStringList rows = Texts(root);
     ASSERT_EQ(rows.size(), 7);
     EXPECT_EQ(rows[1], "Author - [Untitled]");
+    EXPECT_EQ(rows[2], QString::fromUtf8("Company - [Maître]"));
     EXPECT_EQ(rows[3], QString("Title - [%1]").arg(block.title));
     EXPECT_EQ(rows[6], "Head Animation");
     QTreeWidgetItem* group = root->child(6);
