@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -181,7 +182,12 @@ BOOL CFileInfoView::Fill(const ShowPackage* package, GalleryFileType type, BOOL 
             }
         }
     }
-    root->setExpanded(true);
+    // Expanded from here, as TVM_EXPAND does, without the notification that
+    // would give the root the expanded image: it keeps the collapsed one.
+    {
+        const QSignalBlocker quiet(tree);
+        root->setExpanded(true);
+    }
     return TRUE;
 }
 

@@ -66,7 +66,7 @@ TEST_F(FileContent, UntitledDefaultProjectShowsItsTypeAndEveryRow) {
     QTreeWidgetItem* root = Tree()->topLevelItem(0);
     EXPECT_EQ(root->text(0), "Project - Untitled.pvp");
     EXPECT_TRUE(root->isExpanded());
-    EXPECT_EQ(Image(root), kImageGroupOpen);
+    EXPECT_EQ(Image(root), kImageGroupClosed);  // expanded at creation, it keeps the collapsed image
     const QStringList rows = Texts(root);
     ASSERT_EQ(rows.size(), 10);
     EXPECT_TRUE(rows[0].startsWith("Category - ["));
