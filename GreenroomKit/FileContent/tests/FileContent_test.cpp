@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FileContentBar.h"
+#include "FrameWnd.h"
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "ShowPackage.h"
@@ -181,6 +182,31 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     EXPECT_FALSE(dock->isFloating());
     EXPECT_EQ(dock->geometry(), before);
     EXPECT_EQ(bar_.GetClientWidget()->size(), QSize(304, 160));
+}
+
+// Counts the bar's command-UI updates.
+class CountingContentBar : public CFileContentBar {
+public:
+    int updates = 0;
+    void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override {
+        ++updates;
+        CFileContentBar::OnUpdateCmdUI(target, disableIfNoHandler);
+    }
+};
+
+TEST(FileContentInAFrame, TheFramesIdleStepUpdatesTheBar) {
+    TestApp();
+    ASSERT_TRUE(PvrtResources());
+    constexpr UINT kMainFrameResource = 101;
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(kMainFrameResource));
+    {
+        CountingContentBar bar;
+        ASSERT_TRUE(bar.Create("File Content Window", &frame, QSize(380, 200), TRUE, 0xE801, WS_CHILD | WS_VISIBLE));
+        frame.OnIdleUpdateCmdUI();
+        EXPECT_EQ(bar.updates, 1);
+    }
+    frame.OnIdleUpdateCmdUI();  // a bar that is gone has left the frame
 }
 
 }  // namespace
