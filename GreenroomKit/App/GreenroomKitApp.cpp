@@ -9,6 +9,7 @@
 
 #include "AfxResources.h"
 #include "CpuSwitches.h"
+#include "DisplayNames.h"
 #include "GreenroomKitFrame.h"
 #include "HelpViewer.h"
 #include "MessageBox.h"
@@ -23,6 +24,14 @@ namespace {
 
 // How long a second start waits for the first to answer its activate record.
 constexpr int kActivateReplyMs = 2000;
+
+// The show data's expression names, from the resource library.
+int32_t LoadResourceString(int32_t id, char* buffer, size_t size) {
+    const QString text = AfxLoadString(static_cast<UINT>(id));
+    if (text.isEmpty()) return 0;
+    CopyBounded(buffer, size, text.toUtf8().constData());
+    return 1;
+}
 
 }  // namespace
 
@@ -46,6 +55,7 @@ BOOL CPVGreenroomKitApp::InitInstance() {
         return FALSE;
     }
     AfxSetResourceHandle(m_resourceLibrary.get());
+    SetResourceStringLookup(LoadResourceString);
     m_programResources = ResourceLibrary::FromTable(ProgramResourceTable());
     AfxSetInstanceHandle(m_programResources.get());
 
@@ -144,6 +154,7 @@ int CPVGreenroomKitApp::ExitInstance() {
         m_pMainWnd = nullptr;
     }
     if (m_resourceLibrary) {
+        SetResourceStringLookup(nullptr);
         AfxSetResourceHandle(nullptr);
         AfxSetInstanceHandle(nullptr);
         m_programResources.reset();

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 
 #include "AfxResources.h"
 #include "ResourceLibrary.h"
 #include "ShowPackage.h"
+#include "StoredText.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ QTreeWidgetItem* CFileInfoView::AddItem(QTreeWidgetItem* parent, const QString& 
 QTreeWidgetItem* CFileInfoView::AddRow(QTreeWidgetItem* parent, UINT labelId, const char* value, int image) {
     const QString label = AfxLoadString(labelId);
     if (label.isEmpty()) return nullptr;
-    const QString shown = value && *value ? QString::fromUtf8(value) : UntitledText();
+    const QString shown = value && *value ? DecodeStoredText(value) : UntitledText();
     return AddItem(parent, AfxSubstituteArguments("%s - [%s]", {label.toStdString(), shown.toStdString()}).c_str(),
                    image);
 }
@@ -180,7 +182,12 @@ BOOL CFileInfoView::Fill(const ShowPackage* package, GalleryFileType type, BOOL 
             }
         }
     }
-    root->setExpanded(true);
+    // Expanded from here, as TVM_EXPAND does, without the notification that
+    // would give the root the expanded image: it keeps the collapsed one.
+    {
+        const QSignalBlocker quiet(tree);
+        root->setExpanded(true);
+    }
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QMainWindow>
 
+#include "FrameWnd.h"
 #include "ResizeWatcher.h"
 #include "WindowStyles.h"
 
@@ -24,6 +25,11 @@ BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSiz
     if (OnCreate() == -1) {
         DestroyWindow();
         return FALSE;
+    }
+    // A frame's bars get its idle command-UI updates.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd)) {
+        frame->AddControlBar(this);
+        m_pDockSite = frame;
     }
     dock->setVisible(dwStyle & WS_VISIBLE);
     return TRUE;

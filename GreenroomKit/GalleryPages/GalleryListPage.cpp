@@ -20,7 +20,9 @@
 #include "MessageBox.h"
 #include "ProfileNames.h"
 #include "ResizeWatcher.h"
+#include "ResourceIds.h"
 #include "ResourceLibrary.h"
+#include "StoredText.h"
 #include "WinApp.h"
 #include "WindowStyles.h"
 
@@ -32,10 +34,6 @@ constexpr UINT kDateIndicator = 59458;
 constexpr UINT kPathIndicator = 59459;
 constexpr UINT kColumnTitleFirst = 20003;
 constexpr UINT kSizeUnit = 20010;
-constexpr UINT kTipCategory = 59440;
-constexpr UINT kTipAuthor = 59441;
-constexpr UINT kTipCompany = 59442;
-constexpr UINT kTipTitle = 59443;
 constexpr int kThumbnailFileSize = 128;  // thumbnail files are always made at this size
 constexpr int kBarFallbackHeight = 50;
 
@@ -397,15 +395,15 @@ void GalleryListPage::GetTooltipText(QString* text, int item, void* data) {
     }
     const TooltipFields& fields = page->tooltipFields;
     auto line = [](UINT label, const std::string& value) {
-        return "\r\n" + AfxLoadString(label) + QString::fromStdString(value);
+        return "\r\n" + AfxLoadString(label) + DecodeStoredText(value);
     };
     QString tip = QString::fromStdString(entry->name);
     if (fields.fileSize) tip += " " + ThousandsText(row->size);
-    if (fields.category && !row->category.empty()) tip += line(kTipCategory, row->category);
-    if (fields.title && !row->title.empty()) tip += line(kTipTitle, row->title);
-    if (fields.author && !row->author.empty()) tip += line(kTipAuthor, row->author);
+    if (fields.category && !row->category.empty()) tip += line(IDS_TIP_CATEGORY, row->category);
+    if (fields.title && !row->title.empty()) tip += line(IDS_TIP_TITLE, row->title);
+    if (fields.author && !row->author.empty()) tip += line(IDS_TIP_AUTHOR, row->author);
     if (fields.fileTime) tip += "\r\n" + QString::fromStdString(row->date.Format("%m/%d/%Y"));
-    if (fields.company && !row->company.empty()) tip += line(kTipCompany, row->company);
+    if (fields.company && !row->company.empty()) tip += line(IDS_TIP_COMPANY, row->company);
     *text = tip;
 }
 

@@ -61,10 +61,6 @@ void CProjectWindowBar::SetZoom(double zoom) {
     RecalcFixedLayout();
 }
 
-void CProjectWindowBar::OnUpdateCmdUI(CCmdTarget*, BOOL disableIfNoHandler) {
-    if (m_dialog.GetWidget()) m_dialog.GetToolBar().OnUpdateCmdUI(&m_dialog, disableIfNoHandler);
-}
-
 bool CProjectWindowBar::Forward(CCmdUI* pCmdUI) {
     if (GetSafeHwnd() && m_dialog.GetWidget()) return true;
     pCmdUI->Enable(FALSE);

@@ -30,8 +30,6 @@ public:
     // The zoomed base rectangle, 15 pixels higher: base width x zoom, base
     // height x zoom + 15, each product truncated.
     QSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-    // Brings the dialog's toolbar up to date against the dialog's handlers.
-    void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override;
 
     void SetModel(FaceModel* model) { m_dialog.SetModel(model); }
     void SetShowData(ShowData* show) { m_dialog.SetShowData(show); }

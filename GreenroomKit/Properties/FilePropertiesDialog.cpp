@@ -15,6 +15,7 @@
 #include "HoverComboBox.h"
 #include "ProgramFolder.h"
 #include "ShowPackage.h"
+#include "StoredText.h"
 
 namespace {
 
@@ -28,26 +29,21 @@ struct EditField {
     size_t size;
 };
 
-const EditField kEditFields[] = {
+constexpr EditField kEditFields[] = {
     {1178, [](FileInfoBlock& b) { return b.author; }, sizeof(FileInfoBlock::author)},
     {1179, [](FileInfoBlock& b) { return b.company; }, sizeof(FileInfoBlock::company)},
     {1180, [](FileInfoBlock& b) { return b.title; }, sizeof(FileInfoBlock::title)},
     {1181, [](FileInfoBlock& b) { return b.keyword; }, sizeof(FileInfoBlock::keyword)},
     {1182, [](FileInfoBlock& b) { return b.comment; }, sizeof(FileInfoBlock::comment)},
 };
+static_assert(std::size(kEditFields) == CFilePropertiesDialog::kEditFieldCount);
 
-// Copies at most size - 1 bytes of the text's UTF-8 into out, never cutting
-// a character in two, and terminates it.
-void StoreText(const QString& text, char* out, size_t size) {
-    QByteArray bytes = text.toUtf8();
-    size_t n = std::min(static_cast<size_t>(bytes.size()), size - 1);
-    while (n > 0 && n < static_cast<size_t>(bytes.size()) && (static_cast<uint8_t>(bytes[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(out, bytes.constData(), n);
-    out[n] = '\0';
+std::string FieldBytes(const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
 }
 
 QString FieldText(const char* field, size_t size) {
-    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, size)));
+    return DecodeStoredText(FieldBytes(field, size));
 }
 
 void SetEditText(QWidget* widget, const QString& text) {
@@ -81,6 +77,17 @@ bool FileTimes(const char* path, time_t& created, long& size) {
     created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
     size = static_cast<long>(st.stx_size);
     return true;
+}
+
+// The field's bytes as they came when its text is what it was filled with;
+// else the text, in the encoding the field came in where it fits.
+void StoreField(const CFilePropertiesDialog::ShownField& shown, const QString& text, char* out, size_t size) {
+    std::string bytes = shown.fromBytes && text == shown.text
+                            ? shown.bytes
+                            : EncodeStoredText(text, StoredTextEncodingOf(shown.bytes), size - 1);
+    bytes.resize(std::min(bytes.size(), size - 1));
+    std::memcpy(out, bytes.data(), bytes.size());
+    out[bytes.size()] = '\0';
 }
 
 }  // namespace
@@ -141,7 +148,8 @@ BOOL CFilePropertiesDialog::OnInitDialog() {
     m_category = std::make_unique<CLockableComboBox>();
     const bool haveCombo = m_category->SubclassDlgItem(kCategoryId, this);
     QComboBox* combo = haveCombo ? m_category->GetComboBox() : nullptr;
-    QString category = FieldText(block.category, sizeof block.category);
+    const QString stored = FieldText(block.category, sizeof block.category);
+    QString category = stored;
     if (combo) {
         combo->clear();
         for (UINT id = IDS_CATEGORY_BASE + 1; id <= IDS_CATEGORY_BASE + 6; ++id) {
@@ -155,7 +163,15 @@ BOOL CFilePropertiesDialog::OnInitDialog() {
         if (!byId.isEmpty()) category = byId;
     }
     if (combo) combo->setEditText(category);
-    for (const EditField& f : kEditFields) SetEditText(GetDlgItemWidget(f.id), FieldText(f.field(block), f.size));
+    // What each field holds now, to tell on OK which ones the user changed.
+    m_shown.category = {FieldBytes(block.category, sizeof block.category),
+                        combo ? combo->currentText() : category, category == stored};
+    for (size_t i = 0; i < std::size(kEditFields); ++i) {
+        const EditField& f = kEditFields[i];
+        QWidget* edit = GetDlgItemWidget(f.id);
+        SetEditText(edit, FieldText(f.field(block), f.size));
+        m_shown.edits[i] = {FieldBytes(f.field(block), f.size), EditText(edit), true};
+    }
 
     if (combo && m_category->CreateOverlay(category)) SetFieldsLocked(TRUE);
     return TRUE;
@@ -199,9 +215,12 @@ void CFilePropertiesDialog::OnOK() {
     std::memset(&block, 0, sizeof block);
     auto* combo = m_category ? m_category->GetComboBox() : nullptr;
     const QString category = combo ? combo->currentText() : QString();
-    StoreText(category, block.category, sizeof block.category);
-    block.categoryId = CategoryIdOf(QString::fromUtf8(block.category));
-    for (const EditField& f : kEditFields) StoreText(EditText(GetDlgItemWidget(f.id)), f.field(block), f.size);
+    StoreField(m_shown.category, category, block.category, sizeof block.category);
+    block.categoryId = CategoryIdOf(FieldText(block.category, sizeof block.category));
+    for (size_t i = 0; i < std::size(kEditFields); ++i) {
+        const EditField& f = kEditFields[i];
+        StoreField(m_shown.edits[i], EditText(GetDlgItemWidget(f.id)), f.field(block), f.size);
+    }
     switch (m_type) {
         case FILETYPE_PVP: m_pPackage->SetProjectFileInfo(&block); break;
         case FILETYPE_HDP: m_pPackage->SetHeadDefinitionFileInfo(&block); break;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Dialog.h"
 #include "GalleryFileType.h"
@@ -35,6 +36,16 @@ public:
     // of 30001..30006 equal to it without regard to case, else 0.
     static int32_t CategoryIdOf(const QString& text);
 
+    // A field as the dialog filled it: the stored bytes, the text the control
+    // then held and whether that text was decoded from the bytes (a category
+    // may show its id's name instead).
+    static constexpr size_t kEditFieldCount = 5;  // 1178..1182
+    struct ShownField {
+        std::string bytes;
+        QString text;
+        bool fromBytes = false;
+    };
+
 private:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnEditButton();
@@ -46,4 +57,8 @@ private:
     GalleryFileType m_type;
     BOOL m_bEditMode = FALSE;
     std::unique_ptr<CLockableComboBox> m_category;
+    struct {
+        ShownField category;
+        ShownField edits[kEditFieldCount];
+    } m_shown;
 };

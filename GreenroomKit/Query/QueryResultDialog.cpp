@@ -16,6 +16,7 @@
 #include "QueryDialog.h"
 #include "ResizeWatcher.h"
 #include "ResourceIds.h"
+#include "StoredText.h"
 #include "SysColors.h"
 #include "WindowStyles.h"
 
@@ -27,10 +28,6 @@ constexpr UINT kDateIndicator = 59458;
 constexpr UINT kPathIndicator = 59459;
 constexpr UINT kNameColumnTitle = 20003;
 constexpr UINT kSizeUnit = 20010;
-constexpr UINT kTipCategory = 59440;
-constexpr UINT kTipAuthor = 59441;
-constexpr UINT kTipCompany = 59442;
-constexpr UINT kTipTitle = 59443;
 constexpr int kThumbnailFileSize = 128;  // thumbnail files are always made at this size
 constexpr int kThumbnailViewMode = 1;
 constexpr int kReportViewMode = 5;
@@ -324,16 +321,16 @@ void QueryResultDialog::GetTooltipText(QString* text, int item, void* data) {
     }
     const TooltipFields& fields = dialog->m_tooltipFields;
     auto line = [](UINT label, const std::string& value) {
-        return "\r\n" + AfxLoadString(label) + QString::fromStdString(value);
+        return "\r\n" + AfxLoadString(label) + DecodeStoredText(value);
     };
     QString tip = QString::fromStdString(entry->name);
     if (fields.fileSize)
         tip += QString::asprintf(" %d %s", static_cast<int>(entry->size * 0.001), qPrintable(AfxLoadString(kSizeUnit)));
-    if (fields.category && !row->category.empty()) tip += line(kTipCategory, row->category);
-    if (fields.title && !row->title.empty()) tip += line(kTipTitle, row->title);
-    if (fields.author && !row->author.empty()) tip += line(kTipAuthor, row->author);
+    if (fields.category && !row->category.empty()) tip += line(IDS_TIP_CATEGORY, row->category);
+    if (fields.title && !row->title.empty()) tip += line(IDS_TIP_TITLE, row->title);
+    if (fields.author && !row->author.empty()) tip += line(IDS_TIP_AUTHOR, row->author);
     if (fields.fileTime) tip += "\r\n" + QString::fromStdString(row->date.Format("%m/%d/%Y"));
-    if (fields.company && !row->company.empty()) tip += line(kTipCompany, row->company);
+    if (fields.company && !row->company.empty()) tip += line(IDS_TIP_COMPANY, row->company);
     row->Close();
     *text = tip;
 }

@@ -226,6 +226,11 @@
 #define IDS_ABOUT_LINK2 10009
 #define IDS_WEB_SITE_ADDRESS 10010
 #define IDS_ABOUT_LICENSED 59549
+// ---- Gallery tool tips: a line's label and what parts it from the value ------
+#define IDS_TIP_CATEGORY 59530
+#define IDS_TIP_AUTHOR 59531
+#define IDS_TIP_COMPANY 59532
+#define IDS_TIP_TITLE 59533
 // ---- Gallery page commands ---------------------------------------------------
 #define IDR_GALLERY_ITEM_MENU 226
 #define IDR_GALLERY_PAGE_MENU 227

@@ -58,8 +58,8 @@ std::unique_ptr<DibSection> DrawWaveform(ShowData& show, const BITMAPINFOHEADER&
     std::unique_ptr<int16_t[]> samples = show.ReadSamples(format.avgBytesPerSec * kWaveformSeconds, read);
     if (samples) {
         const uint32_t limit = format.samplesPerSec * kWaveformSeconds;
-        // The block holds ten seconds of samples, zero past what was read.
-        const uint32_t held = format.avgBytesPerSec * kWaveformSeconds / 2;
+        // The block holds what was read; past it nothing can raise a column.
+        const uint32_t held = read / 2;
         const uint32_t count = static_cast<uint32_t>(std::max(show.GetSampleCount(), 0));
         const uint32_t perColumn = limit / static_cast<uint32_t>(width);
         const uint32_t stride = perColumn / 64 + 1;

@@ -22,7 +22,3 @@ public:
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
-
-// Sends the message to every window below wnd's, as MFC's idle step does
-// with WM_IDLEUPDATECMDUI.
-void SendMessageToDescendants(CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -7,7 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "WindowStyles.h"
 
@@ -138,6 +140,16 @@ void Draw3dRect(QPainter& p, const QRect& r, const QColor& topLeft, const QColor
     p.fillRect(r.x(), r.bottom(), r.width(), 1, bottomRight);
 }
 
+// The rectangle the combo's style gives its drop-down arrow.
+QRect ArrowRect(QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.subControls = QStyle::SC_All;
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+}
+
 }  // namespace
 
 void CHoverComboBox::PaintBorder(QPainter& p) const {
@@ -152,10 +164,10 @@ void CHoverComboBox::PaintBorder(QPainter& p) const {
     r.adjust(1, 1, -1, -1);
     FrameRect(p, r, enabled ? face : highlight);
     r.adjust(1, 1, -1, -1);
-    // The drop-down button: as wide as a horizontal scroll bar's thumb.
-    const int thumb = combo->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, combo);
+    // The drop-down button: from where the style draws the combo's arrow to
+    // the right edge.
     QRect button = r;
-    button.setLeft(r.right() + 1 - thumb);
+    button.setLeft(std::max(r.left(), ArrowRect(combo).left()));
     FrameRect(p, button, face);
     button.adjust(1, 1, -1, -1);
     FrameRect(p, button, face);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,19 @@ std::optional<std::string> ClassesRootDefault(const std::string& subKey) {
     }
     RegCloseKey(key);
     return text;
+}
+
+// A bare address gets the scheme a browser's address bar would give it:
+// "mailto:" for a mail address, "http://" for a web address. Targets with a
+// scheme and paths stay as they are.
+QString WithScheme(const QString& url) {
+    static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+-]*:");
+    if (url.isEmpty() || scheme.match(url).hasMatch() || url.startsWith('/') || url.startsWith('.') ||
+        url.startsWith('~'))
+        return url;
+    const qsizetype at = url.indexOf('@');
+    if (at > 0 && !url.left(at).contains('/')) return "mailto:" + url;
+    return "http://" + url;
 }
 
 }  // namespace
@@ -142,7 +156,7 @@ void CLinkLabel::OnClicked() {
 }
 
 int CLinkLabel::GotoUrl(const QString& url, int) {
-    const std::string target = url.toStdString();
+    const std::string target = WithScheme(url).toStdString();
     const int shell = ShellOpen(target);
     if (shell > 32) return shell;
     const std::optional<std::string> htmlClass = ClassesRootDefault(".htm");

@@ -1,9 +1,10 @@
 // A static text that behaves as a web link: coloured by its state (normal,
 // being opened, visited), underlined, as wide and high as its text, with the
-// link cursor and its target as tool tip. A click opens the target with the
-// desktop's program for it, else with the browser registered for ".htm"
-// pages; a link that cannot be opened shows a warning and is visited all
-// the same. The state is never reset.
+// link cursor and its target as tool tip. A click opens the target (a bare
+// address made a web or mail link) with the desktop's program for it, else
+// with the browser registered for ".htm" pages; a link that cannot be
+// opened shows a warning and is visited all the same. The state is never
+// reset.
 #pragma once
 
 #include <QFont>
@@ -34,7 +35,8 @@ public:
     int GetState() const { return m_state; }
     void SetUnderline(BOOL underline);
 
-    // Opens url; the answer is the shell's (above 32: success).
+    // Opens url, a bare web address with "http://" before it and a bare mail
+    // address with "mailto:"; the answer is the shell's (above 32: success).
     int GotoUrl(const QString& url, int nShowCmd);
 
     // The click: active, open, warn on failure, visited.

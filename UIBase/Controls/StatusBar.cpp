@@ -89,10 +89,12 @@ QString CStatusBar::GetPaneText(int nIndex) const {
     return pane ? pane->text() : QString();
 }
 
-void CStatusBar::OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) {
+void CStatusBar::OnUpdateCmdUI(CCmdTarget* target, BOOL) {
+    // As in MFC, a pane without a handler stays as it is: panes show text,
+    // they are no commands to disable.
     for (Pane& pane : m_panes) {
         if (pane.id == ID_SEPARATOR) continue;
         CCmdUI ui(pane.label, pane.id);
-        ui.DoUpdate(target, disableIfNoHandler);
+        ui.DoUpdate(target, FALSE);
     }
 }

@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <QVariant>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -297,6 +299,18 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::
         return 0;
     CWnd* wnd = CWnd::FromHandle(hwnd);
     return wnd ? wnd->SendMessage(message, wParam, lParam, std::move(value)) : 0;
+}
+
+void SendMessageToDescendants(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    QWidget* root = wnd ? wnd->GetWidget() : nullptr;
+    if (!root) return;
+    // Collected first: a handler may create or destroy windows.
+    std::vector<QPointer<QWidget>> below;
+    for (QWidget* child : root->findChildren<QWidget*>()) below.emplace_back(child);
+    for (const QPointer<QWidget>& child : below) {
+        if (!child) continue;
+        if (CWnd* target = CWnd::FromWidget(child)) target->SendMessage(message, wParam, lParam);
+    }
 }
 
 BOOL IsWindow(HWND hwnd) {

@@ -109,4 +109,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, 
 // Sends to a window on the user-interface thread; 0 when it does not exist
 // or the caller is another thread.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0, std::string value = {});
+// Sends the message to every window below wnd's, as MFC's idle step does
+// with WM_IDLEUPDATECMDUI.
+void SendMessageToDescendants(CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL IsWindow(HWND hwnd);

@@ -158,6 +158,8 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
 
 void CFrameWnd::OnIdleUpdateCmdUI() {
     for (CControlBar* bar : m_bars) bar->OnUpdateCmdUI(this, TRUE);
+    // Bars inside the frame's dialogs update themselves on this message.
+    SendMessageToDescendants(this, WM_IDLEUPDATECMDUI, TRUE);
 }
 
 void CFrameWnd::AddControlBar(CControlBar* bar) {

@@ -37,7 +37,8 @@ public:
 
     // A command from a menu, toolbar button or accelerator.
     BOOL RunUserCommand(UINT nID);
-    // Updates every control bar's buttons (the application's first idle step).
+    // Updates every control bar's buttons and sends WM_IDLEUPDATECMDUI to
+    // every window below the frame (the application's first idle step).
     void OnIdleUpdateCmdUI();
 
     QMainWindow* GetMainWindow() const;

@@ -1,8 +1,9 @@
 // What the program does with a show package it has just read: shows its
 // names and file info, opens every element with the element's own reader
 // (the mesh, the pictures at their slots' sizes, the tracks, the speech, the
-// backgrounds and audio clips), then saves the package under a new name and
-// reads that file again.
+// backgrounds and audio clips), draws the thumbnails' head still and speech
+// waveform, then saves the package under a new name and reads that file
+// again.
 #pragma once
 
 #include <cstring>
@@ -10,11 +11,15 @@
 
 #include "FaceModelFiles.h"
 #include "FuzzSupport.h"
+#include "HeadStill.h"
+#include "PictureHeader.h"
 #include "ShowData.h"
 #include "ShowPackage.h"
 #include "TextureImage.h"
+#include "ThumbnailMakers.h"
 #include "TrackWalk.h"
 #include "WaveFile.h"
+#include "Waveform.h"
 
 enum class ShowPackageKind { Project, HeadDefinition, HeadAnimation };
 
@@ -40,8 +45,14 @@ inline void OpenPicture(const char* path, int32_t alphaMode, int32_t width, int3
 inline void OpenElements(const ShowPackage& package) {
     char path[kMaxPath];
     package.GetElementPath(path, sizeof path, ELEM_MESH, 0);
+    const BITMAPINFOHEADER thumbnail = MakePictureHeader(128, 128);
     if (path[0] != '\0') {
         std::unique_ptr<FaceModel> model(LoadBinaryFaceModel(path, 0, 0, 0));
+        if (model) {
+            SetFaceTextureFromPackage(package, *model);
+            std::unique_ptr<uint8_t[]> pixels;
+            RenderHeadStill(*model, thumbnail, pixels);
+        }
     }
     const struct {
         int32_t slot, alphaMode, width, height;
@@ -66,6 +77,7 @@ inline void OpenElements(const ShowPackage& package) {
     ShowData show;
     package.GetElementPath(path, sizeof path, ELEM_SPEECH, 0);
     if (path[0] != '\0' && show.CopyWaveFile(path) == 1) {
+        DrawWaveform(show, thumbnail);
         show.OpenWave();
     }
     for (const auto& track : kTracks) {

@@ -1,9 +1,12 @@
 // The speech of a show: copied, opened as 16 kHz mono 16-bit PCM, read in the
-// player's blocks, and sought to the middle and read again.
+// player's blocks, sought to the end and read again, then drawn as the
+// thumbnail maker draws a head animation pack's waveform.
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "PictureHeader.h"
 #include "ShowData.h"
+#include "Waveform.h"
 
 PV_FUZZ_TARGET(data, size) {
     std::string path = FuzzInputFile(data, size, "speech.wav");
@@ -27,4 +30,5 @@ PV_FUZZ_TARGET(data, size) {
         }
         show.SeekSamples(show.GetSampleCount(), 0);
     }
+    DrawWaveform(show, MakePictureHeader(128, 128));
 }

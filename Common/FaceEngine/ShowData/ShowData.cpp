@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -89,8 +90,12 @@ int32_t ShowData::OpenWave() {
     if (WaveOpenForRead(wavePath_, file, format, riffChunk) != 0) {
         return 0;
     }
+    // The byte rate and block must follow from the rest: readers size their
+    // reads by them.
+    constexpr uint16_t kBlock = kSpeechChannels * kSpeechBitsPerSample / 8;
     if (format->samplesPerSec != kSpeechSampleRate || format->channels != kSpeechChannels ||
-        format->bitsPerSample != kSpeechBitsPerSample) {
+        format->bitsPerSample != kSpeechBitsPerSample || format->blockAlign != kBlock ||
+        format->avgBytesPerSec != kSpeechSampleRate * kBlock) {
         return 0;
     }
     RiffChunk dataChunk;
@@ -115,7 +120,9 @@ std::unique_ptr<int16_t[]> ShowData::ReadSamples(uint32_t bytes, uint32_t& read)
     if (!wave_) {
         return nullptr;
     }
-    // Sized in samples, rounded up, so the caller may read it as 16-bit data.
+    // No larger than the data left, whatever is asked; sized in samples,
+    // rounded up, so the caller may read it as 16-bit data.
+    bytes = std::min(bytes, dataChunk_.size);
     std::unique_ptr<int16_t[]> block(
         new (std::nothrow) int16_t[(static_cast<uint64_t>(bytes) + 1) / 2]());
     if (!block) {

@@ -41,18 +41,19 @@ public:
     int32_t CopyWaveFile(const char* path);
 
     // Closes any open wave and opens the temporary copy; accepts only PCM of
-    // the speech format, then keeps its format and data chunk and sets the
-    // sample count to the data bytes / 2. Otherwise the wave is closed.
+    // the speech format whose byte rate and block follow from it (32,000 and
+    // 2), then keeps its format and data chunk and sets the sample count to
+    // the data bytes / 2. Otherwise the wave is closed.
     int32_t OpenWave();
     void CloseWave();
 
     int32_t GetSampleCount() const { return sampleCount_; }
     const WaveFormat& GetWaveFormat() const { return format_; }
 
-    // A new zero-filled block of `bytes` bytes (an odd count rounded up to a
-    // whole sample) holding up to that many bytes of sample data from the
-    // current position; `read` is how many were read. Empty without an open
-    // wave or when the read fails.
+    // A new zero-filled block of up to `bytes` bytes of sample data from the
+    // current position, never more than the data left (an odd count rounded
+    // up to a whole sample); `read` is how many were read. Empty without an
+    // open wave or when the read fails.
     std::unique_ptr<int16_t[]> ReadSamples(uint32_t bytes, uint32_t& read);
 
     // With origin 0 (from the start of the sample data) moves to byte

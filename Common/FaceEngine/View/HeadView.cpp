@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "FrameBlit.h"
+#include "ThreadPriority.h"
 
 CHeadView::CHeadView(int32_t useOpenGL, int32_t cpuPath, QWidget* parent)
     : QWidget(parent), m_useOpenGL(useOpenGL), m_cpuPath(cpuPath) {
@@ -75,6 +76,8 @@ int CHeadView::OnCreate() {
 }
 
 void CHeadView::BlitThreadProc(BlitParams* params) {
+    // Above normal where the system allows, so frames reach the screen promptly.
+    RaiseThreadPriority();
     for (;;) {
         if (WaitAny({params->quit, params->frameDone}, kWaitInfinite) == 0) {
             break;

@@ -11,6 +11,7 @@ struct WaveSpec {
     uint32_t rate = 16000;
     uint16_t bits = 16;
     int64_t bytesPerSecond = -1;  // -1: rate x block
+    int32_t blockAlign = -1;      // -1: channels x bits / 8
     bool withData = true;
 };
 
@@ -29,9 +30,10 @@ inline std::vector<uint8_t> SampleBytes(const std::vector<int16_t>& samples) {
 }
 
 inline std::vector<uint8_t> MakeWave(const WaveSpec& spec, const std::vector<uint8_t>& data) {
-    uint16_t block = static_cast<uint16_t>(spec.channels * spec.bits / 8);
+    uint16_t frame = static_cast<uint16_t>(spec.channels * spec.bits / 8);
+    uint16_t block = spec.blockAlign >= 0 ? static_cast<uint16_t>(spec.blockAlign) : frame;
     uint32_t perSecond = spec.bytesPerSecond >= 0 ? static_cast<uint32_t>(spec.bytesPerSecond)
-                                                  : spec.rate * block;
+                                                  : spec.rate * frame;
     std::vector<uint8_t> body = {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     PutLe(body, 16, 4);
     PutLe(body, spec.formatTag, 2);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QLabel>
 #include <functional>
 
 #include "AppTestbed.h"
@@ -253,6 +254,28 @@ TEST_F(FrameCommands, HelpAndTheWebSite) {
     EXPECT_FALSE(CHelpViewer::Current()->SearchStarted());
     Menu(ID_WEB_SITE);
     EXPECT_EQ(browser_->Arguments(), (Strings{"http://www.puppetvoice.example/"}));
+}
+
+TEST_F(FrameCommands, TheAboutBoxLinksOpenTheWebSiteAndTheMailAddress) {
+    std::vector<Strings> opened;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible()) return;
+        clicker.stop();
+        for (uint id : {1179u, 1180u}) {  // the first link, then the second
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->property("pvControlId").toUInt() != id) continue;
+                QTest::mouseClick(label, Qt::LeftButton);
+                opened.push_back(browser_->Arguments());
+            }
+        }
+        box->close();
+    });
+    clicker.start(20);
+    Menu(ID_APP_ABOUT);  // runs until the box is closed
+    EXPECT_EQ(opened, (std::vector<Strings>{{"http://www.puppetvoice.example"},
+                                            {"mailto:support@puppetvoice.example"}}));
 }
 
 TEST_F(FrameCommands, ShowCommandsPlayTheDefaultProject) {

@@ -5,6 +5,7 @@
 
 #include "AboutBox.h"
 #include "AppTestbed.h"
+#include "DisplayNames.h"
 #include "ResourceIds.h"
 
 namespace {
@@ -23,8 +24,13 @@ TEST_F(Startup, SwitchesProfileAndTheClassSetTheProgramUp) {
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     const fs::path socket = dir_ / "runtime" / ("GreenroomKit Class-" + std::to_string(geteuid()));
     EXPECT_TRUE(fs::is_socket(socket));
+    char expression[16];
+    ExpressionDisplayName(0, sizeof expression, expression);
+    EXPECT_STREQ(expression, "Neutral");  // the resource library's name, not the built-in "<Neutral>"
 
     app_->ExitInstance();
+    ExpressionDisplayName(0, sizeof expression, expression);
+    EXPECT_STREQ(expression, "<Neutral>");  // the library is gone
     EXPECT_EQ(app_->m_pMainWnd, nullptr);
     EXPECT_FALSE(app_->IsClassRegistered());
     EXPECT_EQ(app_->GetResourceLibrary(), nullptr);

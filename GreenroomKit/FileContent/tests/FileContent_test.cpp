@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FileContentBar.h"
+#include "FrameWnd.h"
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "ShowPackage.h"
@@ -66,7 +67,7 @@ TEST_F(FileContent, UntitledDefaultProjectShowsItsTypeAndEveryRow) {
     QTreeWidgetItem* root = Tree()->topLevelItem(0);
     EXPECT_EQ(root->text(0), "Project - Untitled.pvp");
     EXPECT_TRUE(root->isExpanded());
-    EXPECT_EQ(Image(root), kImageGroupOpen);
+    EXPECT_EQ(Image(root), kImageGroupClosed);  // expanded at creation, it keeps the collapsed image
     const QStringList rows = Texts(root);
     ASSERT_EQ(rows.size(), 10);
     EXPECT_TRUE(rows[0].startsWith("Category - ["));
@@ -86,6 +87,7 @@ TEST_F(FileContent, HeadAnimationPackHasSixRowsAndItsGroupOnly) {
     FileInfoBlock block{};
     package_.GetHeadAnimationFileInfo(&block);
     block.author[0] = '\0';
+    std::strcpy(block.company, "Ma\xEEtre");  // Windows-1252, as other writers store it
     package_.SetHeadAnimationFileInfo(&block);
     bar_.ShowFileInfo(&package_, FILETYPE_HAP, FALSE, FALSE);
 
@@ -94,6 +96,7 @@ TEST_F(FileContent, HeadAnimationPackHasSixRowsAndItsGroupOnly) {
     const QStringList rows = Texts(root);
     ASSERT_EQ(rows.size(), 7);
     EXPECT_EQ(rows[1], "Author - [Untitled]");
+    EXPECT_EQ(rows[2], QString::fromUtf8("Company - [Maître]"));
     EXPECT_EQ(rows[3], QString("Title - [%1]").arg(block.title));
     EXPECT_EQ(rows[6], "Head Animation");
     QTreeWidgetItem* group = root->child(6);
@@ -185,6 +188,31 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     EXPECT_FALSE(dock->isFloating());
     EXPECT_EQ(dock->geometry(), before);
     EXPECT_EQ(client->width(), 304);
+}
+
+// Counts the bar's command-UI updates.
+class CountingContentBar : public CFileContentBar {
+public:
+    int updates = 0;
+    void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override {
+        ++updates;
+        CFileContentBar::OnUpdateCmdUI(target, disableIfNoHandler);
+    }
+};
+
+TEST(FileContentInAFrame, TheFramesIdleStepUpdatesTheBar) {
+    TestApp();
+    ASSERT_TRUE(PvrtResources());
+    constexpr UINT kMainFrameResource = 101;
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(kMainFrameResource));
+    {
+        CountingContentBar bar;
+        ASSERT_TRUE(bar.Create("File Content Window", &frame, QSize(380, 200), TRUE, 0xE801, WS_CHILD | WS_VISIBLE));
+        frame.OnIdleUpdateCmdUI();
+        EXPECT_EQ(bar.updates, 1);
+    }
+    frame.OnIdleUpdateCmdUI();  // a bar that is gone has left the frame
 }
 
 }  // namespace

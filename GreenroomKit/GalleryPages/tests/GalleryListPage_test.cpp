@@ -171,10 +171,11 @@ TEST_F(ListPage, HeaderClicksSortAndTipsShowTheChosenInfo) {
     EXPECT_EQ(click(0), (Order{"A.hdp", "b.hdp", "c.hdp"}));
     EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "3\n");  // sorting leaves the table alone
 
-    Sql("UPDATE HDP SET title = 'Chief' WHERE filename = 'c.hdp';");
+    // A title in Windows-1252, as the files' other writers store it: "Chéf".
+    Sql("UPDATE HDP SET title = CAST(X'4368E966' AS TEXT) WHERE filename = 'c.hdp';");
     QString tip;
     GalleryListPage::GetTooltipText(&tip, 2, &page);
-    EXPECT_EQ(tip, "c.hdp 2 KB\r\nTitleChief\r\n01/01/2100");
+    EXPECT_EQ(tip, QString::fromUtf8("c.hdp 2 KB\r\nTitle: Chéf\r\n01/01/2100"));
     TooltipFields none{0, 0, 0, 0, 0, 0};
     page.SetTooltipFields(&none);
     GalleryListPage::GetTooltipText(&tip, 2, &page);

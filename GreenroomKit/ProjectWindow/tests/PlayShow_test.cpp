@@ -398,7 +398,7 @@ protected:
     void TearDown() override { window.reset(); }
 
     bool Enabled(UINT id) {
-        window->bar->OnUpdateCmdUI(&window->owner, TRUE);
+        window->IdleUpdate();
         return window->Action(id)->isEnabled();
     }
 

@@ -90,9 +90,10 @@ public:
         return toolbar.GetButtonAction(toolbar.CommandToIndex(id));
     }
     QWidget* Button(UINT id) { return Dialog().GetToolBar().GetToolBar()->widgetForAction(Action(id)); }
-    // The idle update, then a click on the toolbar button.
+    // The frame's idle update, then a click on the toolbar button.
+    void IdleUpdate() { SendMessageToDescendants(&owner, WM_IDLEUPDATECMDUI, TRUE); }
     void Press(UINT id) {
-        bar->OnUpdateCmdUI(&owner, TRUE);
+        IdleUpdate();
         QTest::mouseClick(Button(id), Qt::LeftButton);
     }
     uint32_t Control(int32_t source, uint32_t type) { return *mixer.Control(0, 0, source, type); }

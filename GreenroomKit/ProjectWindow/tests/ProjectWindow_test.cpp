@@ -219,7 +219,7 @@ TEST(ProjectWindow, CommandStatesFollowTheBarTheModelAndThePlayer) {
     EXPECT_FALSE(stop.m_bEnabled);
     EXPECT_EQ(stop.m_nCheck, 1);
     EXPECT_FALSE(test.m_bEnabled);
-    w.bar->OnUpdateCmdUI(&w.owner, TRUE);
+    w.IdleUpdate();
     EXPECT_FALSE(w.Action(ID_SPEECH_TEST)->isEnabled());
     EXPECT_TRUE(w.Action(ID_MUTE)->isEnabled());
 }

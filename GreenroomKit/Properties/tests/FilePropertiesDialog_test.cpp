@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +62,14 @@ protected:
         if (auto* combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
         QTest::mouseDClick(widget, Qt::LeftButton);
         QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(widget, text);
+        // One key event per character with its text, as a keyboard or an
+        // input method delivers characters beyond ASCII.
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+        }
     }
     FileInfoBlock Info() const {
         FileInfoBlock block{};
@@ -172,6 +181,40 @@ TEST_F(FileProperties, AFileGoneFromDiskStillShowsAndKeepsItsInformation) {
     }), IDOK);
     EXPECT_STREQ(Info().title, "Kept title");
     EXPECT_STREQ(Info().author, block.author);
+}
+
+TEST_F(FileProperties, TextsOfOtherWritersShowAsWindows1252AndComeBackInTheirEncoding) {
+    ReadCopy("Other.hdx");
+    FileInfoBlock block = Info();
+    block.categoryId = 0;
+    std::strcpy(block.category, "Caf\xE9s");            // Windows-1252, as other writers store it
+    std::strcpy(block.author, "Caf\xE9 Ren\xE9");
+    std::strcpy(block.company, "Ma\xEEtre");
+    std::strcpy(block.keyword, "na\xEFve");
+    std::strcpy(block.comment, "D\xC3\xA9j\xC3\xA0 vu");  // UTF-8
+    package_.SetHeadDefinitionFileInfo(&block);
+
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+        EXPECT_EQ(Combo(d)->currentText(), QString::fromUtf8("Cafés"));
+        EXPECT_EQ(Edit(d, 1178)->text(), QString::fromUtf8("Café René"));
+        EXPECT_EQ(Edit(d, 1179)->text(), QString::fromUtf8("Maître"));
+        EXPECT_EQ(Edit(d, 1181)->text(), QString::fromUtf8("naïve"));
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        Type(Edit(d, 1180), "New title");
+        Type(Edit(d, 1181), QString::fromUtf8("naïve café"));  // fits Windows-1252
+        Type(Edit(d, 1179), QString::fromUtf8("Maître 東京"));  // does not
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+    }), IDOK);
+    const FileInfoBlock after = Info();
+    EXPECT_STREQ(after.title, "New title");
+    // Untouched fields byte for byte, edited ones in their own encoding where it fits.
+    EXPECT_STREQ(after.category, "Caf\xE9s");
+    EXPECT_EQ(after.categoryId, 0);
+    EXPECT_STREQ(after.author, "Caf\xE9 Ren\xE9");
+    EXPECT_STREQ(after.comment, "D\xC3\xA9j\xC3\xA0 vu");
+    EXPECT_STREQ(after.keyword, "na\xEFve caf\xE9");
+    EXPECT_STREQ(after.company, "Ma\xC3\xAEtre \xE6\x9D\xB1\xE4\xBA\xAC");
 }
 
 }  // namespace

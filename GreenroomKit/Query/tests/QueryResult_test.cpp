@@ -328,7 +328,9 @@ TEST_F(QueryResult, TheOwnerGetsWholePathsAlsoOfDeletedFiles) {
 }
 
 TEST_F(QueryResult, TipsShowTheChosenInfoOfTheRow) {
-    AddRow("HAP", "plain.hap", ", title, author, category, company", ", '', 'Kim', 'People', 'Acme'", 2600);
+    // The company in Windows-1252, as the files' other writers store it: "Maître".
+    AddRow("HAP", "plain.hap", ", title, author, category, company",
+           ", '', 'Kim', 'People', CAST(X'4D61EE747265' AS TEXT)", 2600);
     AddRow("HAP", "titled.hap", ", title", ", 'Chief'", 900);
     pane_.RunQuery(&db_, R"([filename] Like "*")", FILETYPE_HAP);
     auto tip = [&](int item) {
@@ -336,8 +338,9 @@ TEST_F(QueryResult, TipsShowTheChosenInfoOfTheRow) {
         QueryResultDialog::GetTooltipText(&text, item, &pane_);
         return text;
     };
-    EXPECT_EQ(tip(0), "plain.hap 2 KB\r\nCategoryPeople\r\nAuthorKim\r\n03/09/2024\r\nCompanyAcme");
-    EXPECT_EQ(tip(1), "titled.hap 0 KB\r\nTitleChief\r\n03/09/2024");
+    EXPECT_EQ(tip(0), QString::fromUtf8("plain.hap 2 KB\r\nCategory: People\r\nAuthor: Kim\r\n03/09/2024\r\n"
+                                        "Company: Maître"));
+    EXPECT_EQ(tip(1), "titled.hap 0 KB\r\nTitle: Chief\r\n03/09/2024");
     TooltipFields some{0, 0, 1, 1, 0, 0};  // file time and title
     pane_.SetTooltipFields(&some);
     pane_.SetTooltipFields(nullptr);

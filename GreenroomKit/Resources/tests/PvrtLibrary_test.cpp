@@ -59,6 +59,7 @@ TEST(PvrtLibrary, LoadsByBareNameFromTheStagedFolder) {
     EXPECT_EQ(library->LoadString(IDR_MAINFRAME)->section('\n', 0, 0), "PuppetVoice GreenroomKit");
     EXPECT_EQ(library->LoadString(ID_PLAY)->section('\n', 1), "Play");
     EXPECT_FALSE(library->LoadString(1).has_value());
+    for (UINT id = 59538; id <= 59544; ++id) EXPECT_TRUE(library->LoadString(id).has_value()) << id;  // expressions
     EXPECT_TRUE(library->LoadMenu(IDR_MAINFRAME).has_value());
     EXPECT_TRUE(library->LoadAccelerators(IDR_MAINFRAME).has_value());
     EXPECT_FALSE(library->LoadIcon(IDR_MAINFRAME).isNull());

@@ -350,4 +350,32 @@ TEST_F(Thumbnails, HeadAnimationPackGivesItsSpeechWaveform) {
     std::system(("convert " + path + " -alpha off /tmp/default_speech_waveform.png").c_str());
 }
 
+TEST_F(Thumbnails, APackWhoseSpeechClaimsAnyByteRateGivesNoThumbnail) {
+    // 100 ms of 16 kHz mono 16-bit speech whose header claims 429,496,729
+    // bytes a second: ten seconds of it would be 4 GiB.
+    std::vector<uint8_t> wave(44 + 3200, 0);
+    const uint32_t fields[][2] = {{4, 36 + 3200}, {16, 16}, {24, 16000}, {28, 429496729}, {40, 3200}};
+    std::memcpy(&wave[0], "RIFF", 4);
+    std::memcpy(&wave[8], "WAVEfmt ", 8);
+    std::memcpy(&wave[36], "data", 4);
+    for (const auto& [at, value] : fields) StoreU32(&wave[at], value);
+    StoreU16(&wave[20], 1);   // PCM
+    StoreU16(&wave[22], 1);   // mono
+    StoreU16(&wave[32], 2);   // block
+    StoreU16(&wave[34], 16);  // bits
+    for (size_t i = 44; i < wave.size(); i += 2) StoreU16(&wave[i], static_cast<uint16_t>(i * 40));
+    const std::string speech = At("crafted.wav");
+    std::ofstream(speech, std::ios::binary).write(reinterpret_cast<const char*>(wave.data()), wave.size());
+    ASSERT_EQ(fs::file_size(speech), 3244u);
+
+    ShowPackage pack;
+    ASSERT_EQ(pack.ReadPack((kDefault + "Male.hax").c_str(), 0), 1);
+    ASSERT_EQ(pack.SetElementPath(speech.c_str(), ELEM_SPEECH, false), 1);
+    const std::string crafted = At("crafted.hap");
+    ASSERT_EQ(pack.WritePackAs(crafted.c_str(), 0), 1);
+
+    EXPECT_EQ(MakeHAPThumbnail(crafted.c_str(), 128, 128, At("crafted.bmp").c_str()), 0);
+    EXPECT_FALSE(fs::exists(At("crafted.bmp")));
+}
+
 }  // namespace

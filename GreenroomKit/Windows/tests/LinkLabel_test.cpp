@@ -184,4 +184,29 @@ TEST_F(LinkLabelTest, TheRegisteredBrowserGetsTheUrlAsOneArgument) {
     EXPECT_FALSE(fs::exists(dir_ / "x"));
 }
 
+TEST_F(LinkLabelTest, ABareAddressOpensAsAWebOrMailLink) {
+    RecordingPrograms opener(dir_ / "bin");
+    opener.Make("xdg-open");
+    struct Case {
+        QString target;
+        std::string opened;
+    } cases[] = {
+        {"www.puppetvoice.example", "http://www.puppetvoice.example"},
+        {"support@puppetvoice.example", "mailto:support@puppetvoice.example"},
+        {"https://www.puppetvoice.example/a@b", "https://www.puppetvoice.example/a@b"},
+        {"mailto:kim@puppetvoice.example", "mailto:kim@puppetvoice.example"},
+        {"www.puppetvoice.example/people/@kim", "http://www.puppetvoice.example/people/@kim"},
+        {"/usr/share/doc/index.htm", "/usr/share/doc/index.htm"},
+    };
+    host_.GetWidget()->show();
+    for (const Case& c : cases) {
+        CLinkLabel link;
+        QLabel* label = MakeLink(link, c.target);
+        const std::vector<SeenBox> boxes = WatchingBoxes([&] { QTest::mouseClick(label, Qt::LeftButton); });
+        EXPECT_TRUE(boxes.empty()) << c.opened;
+        EXPECT_EQ(opener.Arguments(), (std::vector<std::string>{c.opened}));
+        EXPECT_EQ(label->text(), c.target);  // the label shows what it was given
+    }
+}
+
 }  // namespace

@@ -66,14 +66,17 @@ TEST_F(ControlBars, HostedBarsFollowTheDialogsHandlersOnlyWhileShown) {
     SendMessageToDescendants(&dialog, WM_IDLEUPDATECMDUI, TRUE);
     EXPECT_EQ(dialog.updates, 1);
     EXPECT_EQ(status.GetPaneText(1), "Ready");
-    EXPECT_FALSE(status.GetPane(2)->isEnabled());  // no handler, and wParam asks to disable
+    // wParam asks to disable what has no handler: buttons, never panes.
+    EXPECT_TRUE(status.GetPane(2)->isEnabled());
     EXPECT_FALSE(tools.GetButtonAction(tools.CommandToIndex(kCmdOpen))->isEnabled());
+    EXPECT_FALSE(tools.GetButtonAction(tools.CommandToIndex(kCmdSave))->isEnabled());
 
-    // wParam 0 leaves items without a handler as they are.
-    status.GetPane(2)->setEnabled(true);
+    // wParam 0 leaves buttons without a handler as they are.
+    tools.GetButtonAction(tools.CommandToIndex(kCmdSave))->setEnabled(true);
+    tools.SendMessage(WM_IDLEUPDATECMDUI, FALSE);
     status.SendMessage(WM_IDLEUPDATECMDUI, FALSE);
     EXPECT_EQ(dialog.updates, 2);
-    EXPECT_TRUE(status.GetPane(2)->isEnabled());
+    EXPECT_TRUE(tools.GetButtonAction(tools.CommandToIndex(kCmdSave))->isEnabled());
 }
 
 class ProjectBar : public CFixedControlBar {

@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "Dialog.h"
@@ -81,6 +83,26 @@ TEST_F(HoverCombos, TheSecondComboLightsOnlyOnceTheFirstHasSeenTheCursorLeave) {
     b.OnLButtonUp();
     EXPECT_EQ(b.GetBorderKind(), int(CHoverComboBox::Flat));
     EXPECT_EQ(LeftEdge(b), Face(b));
+}
+
+TEST_F(HoverCombos, TheRaisedButtonFramesTheArrowTheStyleDraws) {
+    QComboBox* box = a.GetComboBox();
+    QTest::mouseMove(box, box->rect().center());
+    QTRY_COMPARE(a.GetBorderKind(), int(CHoverComboBox::Raised));
+    const QImage lit = box->grab().toImage();
+
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    ASSERT_GT(arrow.width(), 0);
+    // Inside the outer frames the first highlight pixel of the middle row is
+    // the raised button's left edge: two frames inside where the arrow starts.
+    const QRgb highlight = box->palette().color(QPalette::Light).rgb();
+    int edge = -1;
+    for (int x = 2; x < lit.width() - 2 && edge < 0; ++x)
+        if ((lit.pixel(x, lit.height() / 2) | 0xFF000000) == highlight) edge = x;
+    EXPECT_EQ(edge, arrow.left() + 2);
 }
 
 TEST(LockableCombo, ALockedComboShowsItsTextOverADisabledBox) {

@@ -5,12 +5,16 @@
 
 #include <QAction>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
+#include <functional>
 
 #include "CmdUI.h"
+#include "Dialog.h"
 #include "ControlBar.h"
 #include "FixtureResources.h"
 #include "FrameWnd.h"
+#include "HostedBars.h"
 #include "QtTestApp.h"
 #include "WinApp.h"
 
@@ -53,6 +57,20 @@ void RunLoopFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the event loop, which idles as the program's does, until done() or
+// the time is up; done() is asked every 10 ms.
+bool RunLoopUntil(const std::function<bool()>& done, int ms) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 TEST(Idle, PostedEventsGetThroughBetweenIdleSteps) {
@@ -99,6 +117,44 @@ TEST(Idle, TheFirstStepUpdatesTheFramesBars) {
     bar.PostMessage(WM_TEST_PING);  // any message starts idle over at count 0
     RunLoopFor(50);
     EXPECT_TRUE(bar.GetButtonAction(2)->isEnabled());
+    app.m_pMainWnd = nullptr;
+}
+
+// A dialog of the frame with a toolbar and a status bar of its own.
+class BarsDialog : public CDialog {
+public:
+    BarsDialog() : CDialog(kFixtureDialog) {}
+    void OnUpdateOpen(CCmdUI* ui) { ui->Enable(FALSE); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BarsDialog, CDialog)
+    ON_UPDATE_COMMAND_UI(kCmdOpen, OnUpdateOpen)
+END_MESSAGE_MAP()
+
+TEST(Idle, TheFirstStepReachesTheBarsInsideTheFramesDialogs) {
+    TestApp();
+    FixtureResources();
+    CWinApp app;
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(kFixtureFrame));
+    BarsDialog dialog;
+    ASSERT_TRUE(dialog.Create(kFixtureDialog, &frame));
+    CHostedToolBar tools;
+    ASSERT_TRUE(tools.Create(&dialog));
+    ASSERT_TRUE(tools.LoadToolBar(kFixtureToolBar));
+    CHostedStatusBar status;
+    ASSERT_TRUE(status.Create(&dialog));
+    const UINT panes[] = {ID_SEPARATOR, 205};  // a pane nobody updates
+    ASSERT_TRUE(status.SetIndicators(panes, 2));
+    frame.ShowWindow(SW_SHOW);
+    dialog.ShowWindow(SW_SHOW);
+    QAction* open = tools.GetButtonAction(tools.CommandToIndex(kCmdOpen));
+    ASSERT_TRUE(open->isEnabled());
+
+    app.m_pMainWnd = &frame;
+    EXPECT_TRUE(RunLoopUntil([&] { return !open->isEnabled(); }, 10000)) << "the dialog's update handler";
+    EXPECT_TRUE(status.GetPane(1)->isEnabled());
     app.m_pMainWnd = nullptr;
 }
 

@@ -8,10 +8,15 @@
 #include <QTest>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "PlayerTestSupport.h"
 #include "SteadyTime.h"
+#include "ThreadPriority.h"
 #include "ViewTestSupport.h"
 
 namespace {
@@ -47,6 +52,28 @@ int ThreadCount() {
     if (DIR* dir = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(dir)) {
             count += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// Threads of this process whose nice value is below normal's 0.
+int RaisedThreadCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            // After the name in parentheses: state, 14 more fields, the priority, then nice.
+            std::istringstream fields(line.substr(line.rfind(')') + 2));
+            std::string field;
+            for (int i = 0; i < 16 && fields >> field; ++i) {
+            }
+            int nice = 0;
+            count += (fields >> nice) && nice < 0;
         }
         closedir(dir);
     }
@@ -168,6 +195,20 @@ TEST_F(HeadViewTest, DestroyingAPlayingViewReturnsOnlyOnceBothThreadsEnded) {
     int calls = clock.calls;
     RunFor(100);
     EXPECT_EQ(clock.calls, calls) << "the player thread still ran";
+}
+
+TEST_F(HeadViewTest, TheBlitThreadRunsAboveNormalWhereTheSystemAllows) {
+    bool allowed = false;
+    std::thread([&] { allowed = RaiseThreadPriority(); }).join();
+    const int raised = RaisedThreadCount();
+    auto* view = new CHeadView(0, CPU_PATH_GENERIC, parent_.get());
+    ASSERT_EQ(view->GetCreateResult(), 0);
+    // The blit thread raises itself as it starts; the player's stays as it was.
+    const int expected = raised + (allowed ? 1 : 0);
+    EXPECT_TRUE(RunUntil([&] { return RaisedThreadCount() == expected; }, kWaitMs))
+        << "raised threads: " << RaisedThreadCount() << ", awaited " << expected;
+    delete view;
+    EXPECT_EQ(RaisedThreadCount(), raised);
 }
 
 }  // namespace

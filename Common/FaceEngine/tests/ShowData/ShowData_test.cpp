@@ -108,6 +108,12 @@ TEST_F(ShowDataTest, OnlyTheSpeechFormatIsTaken) {
         {"8 bits", {.bits = 8}, 0},
         {"not PCM", {.formatTag = 3}, 0},
         {"no data chunk", {.withData = false}, 0},
+        // A byte rate or block that does not follow from the rest would make
+        // readers of "ten seconds" ask for any amount.
+        {"byte rate far above the format", {.bytesPerSecond = 429496729}, 0},
+        {"byte rate of zero", {.bytesPerSecond = 0}, 0},
+        {"block of four bytes", {.blockAlign = 4}, 0},
+        {"block of zero", {.blockAlign = 0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,12 +148,11 @@ TEST_F(ShowDataTest, SamplesAreReadInBlocksFromWhereTheySeek) {
               std::vector<int16_t>(samples.begin(), samples.begin() + 3));
 
     ASSERT_EQ(show.SeekSamples(190, 0), 1);  // the last 5 samples
-    block = show.ReadSamples(16, read);      // the block has the size asked, zero past the data
+    block = show.ReadSamples(0xFFFFFFFF, read);  // any request: the block holds what is left
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(read, 10u);
-    std::vector<int16_t> expected(samples.end() - 5, samples.end());
-    expected.resize(8, 0);
-    EXPECT_EQ(std::vector<int16_t>(block.get(), block.get() + 8), expected);
+    EXPECT_EQ(std::vector<int16_t>(block.get(), block.get() + 5),
+              std::vector<int16_t>(samples.end() - 5, samples.end()));
 
     EXPECT_EQ(show.SeekSamples(200, 0), 1);  // the end itself
     EXPECT_NE(show.ReadSamples(4, read), nullptr);
