@@ -22,6 +22,7 @@ deadlines hold on a loaded two-core machine running the sanitizer build.
 import array
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -57,6 +58,13 @@ def wait_for(awaited, seconds, look):
         if time.monotonic() > deadline:
             fail("awaited %s for %d s; seen: %s" % (awaited, seconds, seen))
         time.sleep(POLL_SECONDS)
+
+
+def describe_exit(code):
+    """A process's end as a person reads it."""
+    if code < 0:
+        return "ended by signal %d (%s)" % (-code, signal.Signals(-code).name)
+    return "ended with exit status %d" % code
 
 
 class XServer:
@@ -138,7 +146,7 @@ class Program:
         code = self.process.poll()
         if code is None:
             return None
-        return "the program ended with status %d (%s); its output:\n%s" % (code, self.xserver.state(), self.output())
+        return "the program %s (%s); its output:\n%s" % (describe_exit(code), self.xserver.state(), self.output())
 
     def wait_for_window(self, awaited, seconds, matches):
         def look():
@@ -296,7 +304,7 @@ def first_run(staged, shots, xserver):
     # Everything that went wrong, at once.
     faults = []
     if code != 0:
-        faults.append("exit status %d after File > Exit; the program's output:\n%s" % (code, program.output()))
+        faults.append("%s after File > Exit; the program's output:\n%s" % (describe_exit(code), program.output()))
     left = sorted(os.listdir(folders["tmp"]))
     if left:
         faults.append("temporary files left: %s" % left)
@@ -334,7 +342,7 @@ def missing_library_run(staged, shots, xserver):
     finally:
         program.kill_if_running()
     if code != 0:
-        fail("exit status %d without pvrt.dll; the program's output:\n%s" % (code, program.output()))
+        fail("%s without pvrt.dll; the program's output:\n%s" % (describe_exit(code), program.output()))
     hive = os.path.join(folders["hive-user"], "user.reg")
     if os.path.exists(hive) and "Morvantis" in open(hive).read():
         fail("the profile was written without pvrt.dll")
