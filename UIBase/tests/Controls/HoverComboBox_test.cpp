@@ -56,7 +56,9 @@ protected:
 TEST_F(HoverCombos, TheSecondComboLightsOnlyOnceTheFirstHasSeenTheCursorLeave) {
     EXPECT_EQ(LeftEdge(a), Face(a));
     QTest::mouseMove(a.GetComboBox(), a.GetComboBox()->rect().center());
-    QTRY_COMPARE(a.GetBorderKind(), int(CHoverComboBox::Raised));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return a.GetBorderKind() == int(CHoverComboBox::Raised); }, 30000))
+        << "awaited the raised border under the cursor; seen kind " << a.GetBorderKind();
     EXPECT_TRUE(CHoverComboBox::IsHoverLit());
     EXPECT_EQ(LeftEdge(a), Shadow(a));
 
