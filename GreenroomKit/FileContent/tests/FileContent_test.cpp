@@ -162,8 +162,13 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     ASSERT_TRUE(dock);
     EXPECT_EQ(window_->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
 
+    const QRect unscaled = dock->geometry();
     bar_.SetScale(0.8);
-    QTest::qWait(20);
+    const QWidget* client = bar_.GetClientWidget();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return client->size() == QSize(304, 160) && dock->geometry() != unscaled; }, 30000))
+        << "awaited the scaled bar of 304 x 160 in its dock; seen " << client->width() << " x "
+        << client->height() << " in a dock of " << dock->width() << " x " << dock->height();
     EXPECT_EQ(bar_.GetClientWidget()->size(), QSize(304, 160));
     EXPECT_EQ(bar_.GetDialog().GetWidget()->geometry(), QRect(0, 0, 304, 160));
     EXPECT_EQ(Tree()->geometry(), QRect(0, 0, 304, 160));
@@ -175,7 +180,7 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     QTest::mouseMove(dock, title + QPoint(200, 150));
     QTest::mouseRelease(dock, Qt::LeftButton, {}, title + QPoint(200, 150));
     QTest::mouseDClick(dock, Qt::LeftButton, {}, title);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // what the mouse may have set going
     EXPECT_FALSE(dock->isFloating());
     EXPECT_EQ(dock->geometry(), before);
     EXPECT_EQ(bar_.GetClientWidget()->size(), QSize(304, 160));

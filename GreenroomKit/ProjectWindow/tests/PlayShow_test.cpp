@@ -316,7 +316,7 @@ TEST_F(Preview, PlaysTheMixOnceWithFramesStopsAndPlaysAgain) {
     std::vector<QImage> frames;
     QObject::connect(view, &CHeadView::frameShown, [&] { frames.push_back(view->GrabFrame()); });
     ASSERT_TRUE(viewtest::RunUntil([&] { return !player.IsBusy(); }, 30000));
-    viewtest::RunFor(300);
+    disk.WaitForMore(4096);  // the block with the show's end written too
     EXPECT_TRUE(messages.ids.empty());
     EXPECT_EQ(playback.GetStream()->GetBufferBytes(), 0u) << "closed at the end";
     EXPECT_EQ(show.GetPlayPosition(), 0);
@@ -332,8 +332,8 @@ TEST_F(Preview, PlaysTheMixOnceWithFramesStopsAndPlaysAgain) {
     show.SetPlayRange(0, 0);
     playback.Play(&window, model.get(), &show, &package, &player);
     ASSERT_TRUE(player.IsBusy());
-    viewtest::RunFor(400);
-    EXPECT_GT(show.GetPlayPosition(), 0);
+    EXPECT_TRUE(viewtest::RunUntil([&] { return show.GetPlayPosition() > 0; }, 30000))
+        << "awaited the play position past the start";
     CShowPlayback::Stop(&player);
     EXPECT_FALSE(player.IsBusy());
     EXPECT_EQ(playback.GetStream()->GetBufferBytes(), 0u);
@@ -424,7 +424,7 @@ TEST_F(ProjectWindowPlay, PlayButtonPlaysTheMixOnceWithMovingFramesAndStopEndsIt
     EXPECT_FALSE(Enabled(ID_SPEECH_TEST)) << "the tests wait for the player";
     EXPECT_TRUE(window->Action(ID_PLAY)->isChecked());
     ASSERT_TRUE(viewtest::RunUntil([&] { return !player->IsBusy(); }, 30000));
-    viewtest::RunFor(300);
+    disk.WaitForMore(4096);  // the block with the show's end written too
 
     const std::string wave = window->Dialog().GetPlayback().GetTemporaryWavePath();
     EXPECT_EQ(SoxInfo(folder, wave), "16000 1 16 40000");
@@ -444,8 +444,8 @@ TEST_F(ProjectWindowPlay, PlayButtonPlaysTheMixOnceWithMovingFramesAndStopEndsIt
     show.SetPlayRange(0, 0);
     window->Press(ID_PLAY);
     ASSERT_TRUE(player->IsBusy());
-    viewtest::RunFor(400);
-    EXPECT_GT(show.GetPlayPosition(), 0);
+    EXPECT_TRUE(viewtest::RunUntil([&] { return show.GetPlayPosition() > 0; }, 30000))
+        << "awaited the play position past the start";
     window->Press(ID_STOP);
     EXPECT_FALSE(player->IsBusy());
     EXPECT_EQ(window->Dialog().GetPlayback().GetStream()->GetBufferBytes(), 0u) << "closed";
