@@ -73,9 +73,11 @@ class XServer:
     def __init__(self, log_path):
         self.log_path = log_path
         read_end, write_end = os.pipe()
+        # Without -noreset the server resets each time its last client leaves
+        # (an xdotool call, say) and turns away whoever connects meanwhile.
         with open(log_path, "w") as log:
             self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                                             stdout=subprocess.DEVNULL, stderr=log)
         os.close(write_end)
         number = b""
