@@ -73,6 +73,7 @@ TEST_F(SoundStreamTest, PlaysTheWaveOnceAndAgainFromTheStartWithAnElapsedClock) 
     EXPECT_EQ(stream.GetBufferBytes(), 64000u) << "two seconds";
     EXPECT_EQ(stream.GetDuration(), 3000u);
     EXPECT_EQ(stream.GetElapsedMs(), 0u);
+    ASSERT_TRUE(disk_.WaitForMore(1024));  // silence before the first play
 
     for (int round = 0; round < 2; ++round) {
         stream.Play();
