@@ -80,6 +80,14 @@ class XServer:
                                              "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                                             stdout=subprocess.DEVNULL, stderr=log)
         os.close(write_end)
+        try:
+            self.display = self.wait_until_it_answers(read_end)
+        except BaseException:
+            self.stop()
+            raise
+
+    def wait_until_it_answers(self, read_end):
+        """The display the server names on `read_end`, once it answers there."""
         number = b""
         with os.fdopen(read_end, "rb") as pipe:
             while not number.endswith(b"\n"):
@@ -87,15 +95,16 @@ class XServer:
                 if not chunk:
                     fail("Xvfb did not start: %s" % self.state())
                 number += chunk
-        self.display = ":" + number.decode().strip()
-        env = dict(os.environ, DISPLAY=self.display)
+        display = ":" + number.decode().strip()
+        env = dict(os.environ, DISPLAY=display)
 
         def look():
             if self.process.poll() is not None:
-                fail("awaited the X server on %s; %s" % (self.display, self.state()))
+                fail("awaited the X server on %s; %s" % (display, self.state()))
             answer = run(["xdotool", "getdisplaygeometry"], env=env, check=False)
             return answer.returncode == 0, answer.stderr.strip()
-        wait_for("the X server on %s to answer" % self.display, START_SECONDS, look)
+        wait_for("the X server on %s to answer" % display, START_SECONDS, look)
+        return display
 
     def state(self):
         code = self.process.poll()
@@ -105,8 +114,9 @@ class XServer:
             return "Xvfb ended with status %d: %s" % (code, log.read()[-2000:])
 
     def stop(self):
-        self.process.terminate()
-        self.process.wait()
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
 
 
 def xdotool(env, *args, check=True):
