@@ -8,6 +8,7 @@
 
 #include "AfxResources.h"
 #include "CommandToolTip.h"
+#include "FrameStateLog.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ CGreenroomKitFrame::~CGreenroomKitFrame() = default;
 int CGreenroomKitFrame::OnCreate() {
     if (CPVGreenroomKitMainFrame::OnCreate() == -1) return -1;
     InstallToolTips();
+    m_stateLog = MakeFrameStateLog(this);
     return 0;
 }
 

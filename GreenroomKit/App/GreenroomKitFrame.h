@@ -122,6 +122,7 @@ private:
 
     QString m_helpFile;
     std::unique_ptr<QObject> m_toolTipFilter;
+    std::unique_ptr<QObject> m_stateLog;
 
     DECLARE_MESSAGE_MAP()
 };

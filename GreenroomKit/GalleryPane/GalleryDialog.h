@@ -48,6 +48,8 @@ public:
 
     // The open database or none (borrowed).
     CDaoDatabase* GetDatabase() const { return m_database.get(); }
+    // Whether the start-up's deferred open is still to run (tests wait for it).
+    bool IsOpenPending() const { return m_startupThread.joinable(); }
 
     // ---- Start-up, creation and rebuild -----------------------------------
     LRESULT OnOpenDatabase(WPARAM, LPARAM);

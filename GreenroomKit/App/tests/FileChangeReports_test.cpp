@@ -19,7 +19,7 @@ std::string Send(const fs::path& path, int type, int refresh, int size = 0) {
         "size = int(sys.argv[4])\n"
         "record = struct.pack('<260sii', sys.argv[1].encode(), int(sys.argv[2]), int(sys.argv[3]))\n"
         "s.send(record if size == 0 else b'x' * size)\n"
-        "s.settimeout(5)\n"
+        "s.settimeout(60)\n"
         "print(struct.unpack('<i', s.recv(4))[0])\n";
     const fs::path file = path.parent_path() / "send.py";
     std::ofstream(file) << script;
@@ -42,7 +42,8 @@ TEST_F(FileChangeReports, AddOrRefreshReadOnlyAndRecordsOfAnotherSize) {
     // the record: this thread handles the program's events, and has not.
     EXPECT_EQ(Send(anna, 1, 0), "0");
     EXPECT_EQ(rows("Anna.hdp"), "0");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rows("Anna.hdp") == "1"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows("Anna.hdp") == "1"; }, 30000))
+        << "awaited the row of Anna.hdp; seen " << rows("Anna.hdp") << " rows";
 
     // Refresh only: a file the gallery does not hold stays out; one it holds
     // is read again.
@@ -62,7 +63,8 @@ TEST_F(FileChangeReports, AddOrRefreshReadOnlyAndRecordsOfAnotherSize) {
             return Output("sqlite3 '" + Database() + "' \"SELECT date FROM HDP WHERE filename='Anna.hdp'\"") !=
                    before;
         },
-        5000));
+        30000))
+        << "awaited a new date in the row of Anna.hdp; it stayed " << before;
     EXPECT_EQ(rows("Bob.hdp"), "0");
 
     // A record of another size, or of an unknown type, is answered and
@@ -71,9 +73,15 @@ TEST_F(FileChangeReports, AddOrRefreshReadOnlyAndRecordsOfAnotherSize) {
     fs::copy_file(anna, carl);
     EXPECT_EQ(Send(carl, 1, 0, 100), "0");
     EXPECT_EQ(Send(carl, 3, 0), "0");
-    QTest::qWait(300);
+    // Records are handled in the order they came: once a sound one sent
+    // after them has its row, the two were handled.
+    const fs::path dora = dir_ / "files" / "Dora.hdp";
+    fs::copy_file(anna, dora);
+    EXPECT_EQ(Send(dora, 1, 0), "0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows("Dora.hdp") == "1"; }, 30000))
+        << "awaited the row of Dora.hdp; seen " << rows("Dora.hdp") << " rows";
     EXPECT_EQ(rows("Carl.hdp"), "0");
-    EXPECT_EQ(Output("sqlite3 '" + Database() + "' \"SELECT count(*) FROM HDP\""), "1");
+    EXPECT_EQ(Output("sqlite3 '" + Database() + "' \"SELECT count(*) FROM HDP\""), "2");
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 
 namespace {
 
+constexpr int kWaitMs = 30000;  // for what must come: only a fault reaches it
+
 class FrameCommands : public AppTestbed {
 protected:
     void SetUp() override {
@@ -93,7 +95,8 @@ protected:
     // The head pack comes into the gallery.
     void AddAnna() {
         frame_->GetGalleryView()->AddOrRefreshItem(FILETYPE_HDP, anna_.string());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 1; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 1; }, kWaitMs))
+            << "seen " << Rows() << " rows";
     }
     // Selects the head pack in its page as a click would.
     void SelectAnna() {
@@ -101,7 +104,7 @@ protected:
         GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
         ASSERT_NE(page, nullptr);
         page->GetList().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->HasSelection(PAGE_HDP); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->HasSelection(PAGE_HDP); }, kWaitMs));
     }
     std::vector<std::string> Studio() { return studio_->Arguments(); }
     int Rows() {
@@ -133,7 +136,8 @@ TEST_F(FrameCommands, StudioCommandsHandOverTheirSwitches) {
     Key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(Studio(), (Strings{"-hdp", "-default"}));
     Menu(ID_SELECT_PAGE_FIRST + PAGE_HAP);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetCurrentView() == PAGE_HAP; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetCurrentView() == PAGE_HAP; }, kWaitMs))
+        << "seen page " << frame_->GetCurrentView();
     EXPECT_TRUE(Checked(ID_SELECT_PAGE_FIRST + PAGE_HAP));
     EXPECT_FALSE(Checked(ID_SELECT_PAGE_FIRST + PAGE_HDP));
     Key(Qt::Key_N, Qt::ControlModifier);
@@ -198,7 +202,8 @@ TEST_F(FrameCommands, ViewCommandsChangeWhatIsShown) {
     AddAnna();
     fs::remove(anna_);
     Menu(ID_REFRESH_ALL);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows() == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows() == 0; }, kWaitMs))
+        << "seen " << Rows() << " rows";
 }
 
 TEST_F(FrameCommands, DialogCommandsOpenTheirWindows) {
@@ -287,23 +292,24 @@ TEST_F(FrameCommands, ShowCommandsPlayTheDefaultProject) {
         EXPECT_TRUE(Checked(id)) << id;
     }
     EXPECT_TRUE(bar->IsHeadLocked() && bar->IsAnimationLocked() && bar->IsMuted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, kWaitMs));
     EXPECT_FALSE(Checked(ID_PLAY));
     Key(Qt::Key_F5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() != 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() != 0; }, kWaitMs));
     EXPECT_TRUE(Checked(ID_PLAY));
     EXPECT_FALSE(Enabled(ID_SPEECH_TEST));
     Menu(ID_STOP);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() == 0; }, kWaitMs));
     for (UINT id : {ID_SPEECH_TEST, ID_BLINK_TEST, ID_HEAD_MOTION_TEST}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(id); }, 3000)) << id;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(id); }, kWaitMs)) << id;
         Menu(id);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Enabled(ID_SPEECH_TEST); }, 3000)) << id;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Enabled(ID_SPEECH_TEST); }, kWaitMs)) << id;
         Menu(ID_STOP);
     }
     // Exit closes the frame as its close box does.
     Menu(ID_APP_EXIT);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame_->GetWidget() || !frame_->GetWidget()->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !frame_->GetWidget() || !frame_->GetWidget()->isVisible(); }, kWaitMs));
 }
 
 }  // namespace
@@ -316,7 +322,8 @@ TEST_F(FrameCommands, ToolTipsComeFromTheCommandStrings) {
     EXPECT_EQ(frame_->GetToolTipText(IDS_LINK_FAILED), "The link could not be opened.");
     EXPECT_EQ(frame_->GetToolTipText(ID_NEW_CURRENT_FILE), "New head definition pack");
     Menu(ID_SELECT_PAGE_FIRST + PAGE_PVP);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetCurrentView() == PAGE_PVP; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetCurrentView() == PAGE_PVP; }, kWaitMs))
+        << "seen page " << frame_->GetCurrentView();
     EXPECT_EQ(frame_->GetToolTipText(ID_NEW_CURRENT_FILE), "New project");
 
     // A toolbar button asks the frame when the tip is due.
@@ -335,11 +342,13 @@ TEST_F(FrameCommands, PrivateMessagesOfThePanes) {
     // Each page remembers its category; a page change shows it again.
     QComboBox* combo = frame_->GetCategoryCombo().GetComboBox();
     Menu(ID_SELECT_PAGE_FIRST + PAGE_PVP);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetCurrentView() == PAGE_PVP; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetCurrentView() == PAGE_PVP; }, kWaitMs))
+        << "seen page " << frame_->GetCurrentView();
     Menu(ID_CATEGORY_FIRST + 3);
     const int projectChoice = combo->currentIndex();
     Menu(ID_SELECT_PAGE_FIRST + PAGE_HDP);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetCurrentView() == PAGE_HDP; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetCurrentView() == PAGE_HDP; }, kWaitMs))
+        << "seen page " << frame_->GetCurrentView();
     EXPECT_EQ(combo->currentIndex(), frame_->GetCategoryChoice(PAGE_HDP));
     EXPECT_NE(combo->currentIndex(), projectChoice);
     EXPECT_EQ(frame_->SendMessage(WM_GALLERY_PAGE_CHANGED, FILETYPE_PVP, 0), 0);

@@ -55,7 +55,8 @@ TEST_F(HelpViewerTest, OpensOnTheAskedPageAndIsOneWindow) {
     EXPECT_TRUE(viewer->Browser()->toPlainText().contains("keeps the gallery of your PuppetVoice files"));
     // The contents tree is filled from the book's table of contents.
     QHelpContentModel* contents = viewer->Engine()->contentModel();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return contents->rowCount() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contents->rowCount() == 1; }, 30000))
+        << "awaited the one book in the contents; seen " << contents->rowCount() << " rows";
 
     EXPECT_EQ(CHelpViewer::Display(QString::fromStdString(kHelpFile), HelpPage::Index), viewer);
     EXPECT_EQ(viewer->CurrentPage(), HelpPage::Index);
@@ -74,7 +75,8 @@ TEST_F(HelpViewerTest, SearchPageHasTheTextFilledInAndNotRun) {
     QPushButton* button = search->queryWidget()->findChild<QPushButton*>();
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return search->searchResultCount() > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search->searchResultCount() > 0; }, 60000))
+        << "awaited the search's hits; none came";
     EXPECT_TRUE(viewer->SearchStarted());
     const auto hits = search->searchResults(0, 10);
     ASSERT_EQ(hits.size(), 1);

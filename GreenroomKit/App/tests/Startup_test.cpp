@@ -52,11 +52,13 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
     ASSERT_NE(frame, nullptr);
     QWidget* window = frame->GetWidget();
     window->showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 30000))
+        << "awaited the minimised frame; seen state " << window->windowState().toInt();
 
     int exitCode = -1;
     bool restored = false, aboutInFront = false;
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(0, [&] {
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
         auto* about = QApplication::activeModalWidget();
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -64,9 +66,10 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(QString::fromStdString(program_.string()));
         second.start(QString::fromStdString((kStage / "PuppetVoiceGreenroomKit").string()), {});
-        if (second.waitForFinished(20000) && second.exitStatus() == QProcess::NormalExit)
+        if (second.waitForFinished(60000) && second.exitStatus() == QProcess::NormalExit)
             exitCode = second.exitCode();
-        QTest::qWaitFor([&] { return !window->isMinimized(); }, 3000);
+        QTest::qWaitFor(
+            [&] { return !window->isMinimized() && QApplication::activeWindow() == about; }, 30000);
         restored = !window->isMinimized();
         aboutInFront = about && QApplication::activeWindow() == about;
         if (about) about->close();

@@ -169,13 +169,18 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     // row, 160 pixels at the least; the dialog and its tree cover it.
     bar_.SetScale(0.8);
     QWidget* client = bar_.GetClientWidget();
-    QTRY_COMPARE(client->width(), 304);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return client->width() == 304 && bar_.GetDialog().GetWidget()->geometry() == client->rect() &&
+                   std::abs(dock->width() - client->width()) <= 8;
+        },
+        30000))
+        << "awaited the scaled bar 304 wide, covered by its dialog, in a dock of its width; seen " << client->width()
+        << " x " << client->height() << " in a dock of " << dock->width() << " x " << dock->height();
     EXPECT_GE(client->height(), 160);
     EXPECT_GE(dock->geometry().bottom(), window_->centralWidget() ? window_->centralWidget()->geometry().bottom()
                                                                    : window_->height() - 8);
-    QTRY_COMPARE(bar_.GetDialog().GetWidget()->geometry(), client->rect());
     EXPECT_EQ(Tree()->geometry(), client->rect());
-    QTRY_VERIFY(std::abs(dock->width() - client->width()) <= 8);
 
     // Dragging the gripper and double-clicking it neither moves nor floats it.
     const QRect before = dock->geometry();
@@ -184,7 +189,7 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     QTest::mouseMove(dock, title + QPoint(200, 150));
     QTest::mouseRelease(dock, Qt::LeftButton, {}, title + QPoint(200, 150));
     QTest::mouseDClick(dock, Qt::LeftButton, {}, title);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // what the mouse may have set going
     EXPECT_FALSE(dock->isFloating());
     EXPECT_EQ(dock->geometry(), before);
     EXPECT_EQ(client->width(), 304);

@@ -104,13 +104,16 @@ TEST_F(GalleryDialogs, ScanFolderEntriesAndTheAllDrivesChoice) {
     later.SetFirstStart(0);
     std::vector<int> picks;
     auto browse = [&](const QString& folder) {
-        QTimer::singleShot(50, [folder] {
+        QTimer answer;  // looks until the folder dialog shows
+        QObject::connect(&answer, &QTimer::timeout, [&answer, folder] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                    answer.stop();
                     d->setDirectory(folder);
                     static_cast<QDialog*>(d)->accept();
                 }
         });
+        answer.start(10);
         Click(later.GetDlgItemWidget(IDC_SCAN_FOLDER_BROWSE));
         picks.push_back(Selected(later));
     };
@@ -182,7 +185,8 @@ TEST_F(GalleryDialogs, MissingAnimationIsReportedOnceAndTheDialogStillWorks) {
     ASSERT_TRUE(dialog.Open(kScanAnimationId, 1));
     EXPECT_EQ(dialog.SetProgress(0.25), 1);
     EXPECT_EQ(qobject_cast<QProgressBar*>(dialog.GetDlgItemWidget(IDC_SCAN_PROGRESS))->value(), 25);
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.empty(); }, 30000))
+        << "awaited the box; none showed";
     ASSERT_EQ(watcher.boxes.size(), 1u);
     EXPECT_EQ(watcher.boxes[0].text, "load avi fail");
 }

@@ -285,7 +285,8 @@ TEST_F(ListPage, ProjectPageDropsAnUnrenderableItemOnceDrawn) {
     ASSERT_EQ(page.GetList().GetItemCount(), 2);
     page.SetViewModeValue(1);
     page.GetList().SetViewMode(1, &page.GetThumbnailImages());  // the mode whose drawing asks for pictures
-    for (int i = 0; i < 20 && page.GetList().GetItemCount() == 2; ++i) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.GetList().GetItemCount() != 2; }, 30000))
+        << "awaited the unreadable project's row gone; both rows stayed";
     ASSERT_EQ(page.GetList().GetItemCount(), 1);
     EXPECT_EQ(page.GetList().GetItemText(0, 0), "Male.pvx");
     EXPECT_GE(reinterpret_cast<PageItem*>(page.GetList().GetItemData(0))->imageIndex, 0);

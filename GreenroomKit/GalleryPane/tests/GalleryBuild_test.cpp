@@ -80,7 +80,8 @@ TEST_F(GalleryBuild, TheFirstThousandOfAKindGetRowsAndTheLimitIsToldOnce) {
     EXPECT_FALSE(gallery.LimitReached(FILETYPE_HAP));
     EXPECT_EQ(gallery.BuildProgress().GetSafeHwnd(), nullptr);
 
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.empty(); }, 30000))
+        << "awaited the limit box";
     size_t limitBoxes = 0;
     for (const auto& box : watcher.boxes) limitBoxes += box.text == AfxLoadString(32675);
     EXPECT_EQ(limitBoxes, 1u);

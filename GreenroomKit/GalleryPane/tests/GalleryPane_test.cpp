@@ -41,6 +41,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kWaitMs = 30000;  // for what must come: only a fault reaches it
+
 const std::string kDefault = std::string(PV_STAGE_DIR) + "/Default/";
 
 // The main window: keeps the messages the gallery posts it.
@@ -189,8 +191,8 @@ protected:
     }
     // Lets the posted open run; afterwards the start-up has finished.
     static void RunStartup(GalleryDialog& dialog) {
-        QTRY_VERIFY(dialog.GetTabCtrl().GetPage(0) != nullptr);
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsOpenPending(); }, kWaitMs))
+            << "awaited the start-up's open of the database";
     }
     static int Listed(GalleryDialog& dialog, int index) {
         GalleryListPage* page = dialog.GetTabCtrl().GetPage(index);
@@ -213,7 +215,8 @@ TEST_F(GalleryPane, FirstStartBuildsFromTheGalleryFolderChosenInTheDialog) {
     FolderDialogAnswer answer(IDOK);
     AllPageView& view = MakeView();
     EXPECT_EQ(view.GetDatabase(), nullptr) << "the open waits for the event loop";
-    QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
     EXPECT_EQ(frame_.splashCloses, 1);
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(answer.selected, QString::fromStdString(gallery_));
@@ -240,7 +243,8 @@ TEST_F(GalleryPane, WithoutABuildTheFirstStartMakesAnEmptyDatabase) {
         FolderDialogAnswer answer(IDCANCEL);
         MessageBoxWatcher boxes;
         AllPageView& view = MakeView();
-        QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+            << "awaited the gallery's database open";
         EXPECT_EQ(answer.shown, c.shown);
         EXPECT_EQ(Sql(db_, "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = "
                            "'table' ORDER BY name)"),
@@ -262,7 +266,8 @@ TEST_F(GalleryPane, AnUnreadableFileIsKeptAsTheBackUpOfTheFirstBuildOrLeftAloneW
         AllPageView& view = MakeView();
         RunStartup(view.GetDialog());
         if (option) {
-            QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+                << "awaited the gallery's database open";
             EXPECT_EQ(RegistryFixture::ReadFile(GalleryDataFolder::BackupDatabasePath()), "not a database");
             EXPECT_EQ(Counts(db_), "0|0|0");
         } else {
@@ -278,7 +283,8 @@ TEST_F(GalleryPane, RebuildsKeepTheLastDatabaseAndThumbnailsAsBackUps) {
     WriteOldDatabase();
     WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
     AllPageView& view = MakeView();
-    QTRY_VERIFY(view.GetDatabase() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
     EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 1);
     WriteGalleryFiles();
 
@@ -337,7 +343,8 @@ TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain
         SCOPED_TRACE(c.failFile ? "file" : "tables");
         FailingGalleryDialog dialog;
         ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
-        QTRY_VERIFY(dialog.GetDatabase() != nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetDatabase() != nullptr; }, kWaitMs))
+            << "awaited the gallery's database open";
         const std::string before = RegistryFixture::ReadFile(db_);
         dialog.failFile = c.failFile;
         dialog.failTables = c.failTables;
@@ -345,7 +352,8 @@ TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain
         FolderDialogAnswer answer(IDOK);
         MessageBoxWatcher boxes;
         EXPECT_EQ(dialog.RebuildDatabase(0), 1);
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.boxes.size() >= c.texts.size(); }, kWaitMs))
+            << "awaited " << c.texts.size() << " boxes; seen " << boxes.boxes.size();
         std::vector<QString> texts;
         for (const auto& box : boxes.boxes) texts.push_back(box.text);
         EXPECT_EQ(texts, c.texts);
@@ -368,13 +376,15 @@ TEST_F(GalleryPane, ABackUpThatCannotBeReplacedIsToldAndTheOldDatabaseStaysInUse
     WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
     WriteMarker(GalleryDataFolder::BackupDatabasePath() + "/in.use");  // a folder where the back-up goes
     AllPageView& view = MakeView();
-    QTRY_VERIFY(view.GetDatabase() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
     const std::string before = RegistryFixture::ReadFile(db_);
 
     FolderDialogAnswer answer(IDOK, gallery_);
     MessageBoxWatcher boxes;
     EXPECT_EQ(view.RebuildDatabase(), 0);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, kWaitMs))
+        << "awaited the box; none showed";
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.contains("tmp.mdb")) << boxes.boxes[0].text.toStdString();
     EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
@@ -391,7 +401,9 @@ TEST_F(GalleryPane, AFailingTableAtStartUpIsToldAndLeavesNoFileAndNoDatabase) {
     dialog.failTables = true;
     ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
     RunStartup(dialog);
-    QTRY_COMPARE(boxes.boxes.size(), size_t{1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, kWaitMs))
+        << "awaited the box; none showed";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "database or disk is full");
     EXPECT_EQ(dialog.GetDatabase(), nullptr);
     EXPECT_FALSE(fs::exists(db_));
@@ -413,7 +425,8 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
     WriteGalleryFiles();
     FolderDialogAnswer answer(IDOK);
     AllPageView& view = MakeView();
-    QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
     view.SetOwnerWindow(&frame_);
     view.SetPageChangedMessage(WM_GALLERY_PAGE_CHANGED);
     view.SetSelectMessage(WM_GALLERY_SELECT);
@@ -435,7 +448,7 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
     // The head animation page has its one item selected; the others none.
     GalleryListPage& voices = *tabs.GetPage(PAGE_HAP);
     voices.GetList().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // what the selection posted
     frame_.announcements.clear();
 
     click(PAGE_PVP);
@@ -443,7 +456,11 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
     click(PAGE_HAP);
     view.SelectPage(PAGE_HDP);
     view.SelectPage(PAGE_HDP);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return frame_.pageChanges.size() >= 3 && frame_.announcements.size() >= 3; },
+        kWaitMs))
+        << "awaited three page changes and announcements; seen " << frame_.pageChanges.size()
+        << " and " << frame_.announcements.size();
     EXPECT_EQ(frame_.pageChanges, (std::vector<int>{FILETYPE_PVP, FILETYPE_HAP, FILETYPE_HDP}));
     EXPECT_EQ(frame_.announcements,
               (std::vector<std::string>{"cleared 0", "select 2 " + gallery_ + "/voice.hap", "cleared 1"}));
@@ -451,7 +468,9 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
 
     // Pages fill the control below the tabs, inside the 3-pixel margins; only the current one shows.
     view.MoveWindow(0, 0, 500, 300);
-    QTRY_COMPARE(tabs.GetWidget()->size(), QSize(500, 300));
+    QWidget* control = tabs.GetWidget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->size() == QSize(500, 300); }, kWaitMs))
+        << "awaited the tabs at 500 x 300; seen " << control->width() << " x " << control->height();
     QRect item;
     ASSERT_TRUE(tabs.GetItemRect(0, &item));
     const int top = item.top() + item.height() + 5;
@@ -466,7 +485,8 @@ TEST_F(GalleryPane, IdleThumbnailWorkGoesOnUntilEveryPageIsDone) {
     for (const char* name : {"a.hap", "b.hap"}) fs::copy_file(kDefault + "Male.hax", gallery_ + "/" + name);
     FolderDialogAnswer answer(IDOK);
     AllPageView& view = MakeView();
-    QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
     ASSERT_EQ(view.GetDialog().GetTabCtrl().GetCurrentIndex(), PAGE_HDP);
     ASSERT_EQ(Listed(view.GetDialog(), PAGE_HDP), 0);
     ASSERT_EQ(Listed(view.GetDialog(), PAGE_HAP), 2);
@@ -488,7 +508,8 @@ TEST_F(GalleryPane, AddOrRefreshAddsANewFileAndReReadsAListedOne) {
     WriteGalleryFiles();
     FolderDialogAnswer answer(IDOK);
     AllPageView& view = MakeView();
-    QTRY_VERIFY_WITH_TIMEOUT(view.GetDatabase() != nullptr, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
     ASSERT_EQ(Listed(view.GetDialog(), PAGE_HDP), 2);
 
     // A pack whose thumbnail can be drawn, as a page adds only those.

@@ -51,6 +51,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kWaitMs = 30000;  // for what must come: only a fault reaches it
+
 const fs::path kStage = PV_STAGE_DIR;
 const fs::path kSmallMesh = PV_FACE_MODEL_DIR "/small.bin";
 
@@ -226,12 +228,16 @@ TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
     // The File Content Window fills the column down to the client area's
     // bottom, its tree with it: no empty dock below.
     const QWidget* central = Window()->centralWidget();
-    QTRY_VERIFY2(std::abs(Screen(contentDock).bottom() - Screen(central).bottom()) <= 4,
-                 qPrintable(QStringLiteral("dock bottom %1, client bottom %2")
-                                .arg(Screen(contentDock).bottom())
-                                .arg(Screen(central).bottom())));
     const QWidget* tree = content->GetDialog().m_fileInfoView.GetControl();
-    QTRY_COMPARE(tree->height(), content->GetClientWidget()->height());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::abs(Screen(contentDock).bottom() - Screen(central).bottom()) <= 4 &&
+                   tree->height() == content->GetClientWidget()->height();
+        },
+        30000))
+        << "awaited the File Content Window down to the client's bottom, its tree as high; seen dock bottom "
+        << Screen(contentDock).bottom() << ", client bottom " << Screen(central).bottom() << ", tree "
+        << tree->height() << " high in " << content->GetClientWidget()->height();
     // For a person to look at: the frame as it starts.
     Window()->grab().save(PV_BINARY_DIR "/mainframe.png");
 
@@ -239,10 +245,17 @@ TEST_F(MainFrameTest, TheBarsFollowTheScaleAndStayInOneStack) {
     // puts it back above the File Content Window.
     projectDock->setFloating(true);
     projectDock->move(Screen(contentDock).left() + 300, 40);
-    QTest::qWait(10);
-    ASSERT_NE(Screen(projectDock).left(), Screen(contentDock).left());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Screen(projectDock).left() != Screen(contentDock).left(); }, kWaitMs))
+        << "awaited the Project Window elsewhere; it stayed at " << Screen(projectDock).left();
     Window()->resize(Window()->width() + 40, Window()->height() + 30);
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !projectDock->isFloating() &&
+                   Screen(projectDock).left() == Screen(contentDock).left();
+        },
+        kWaitMs))
+        << "awaited the Project Window docked above the File Content Window again";
     EXPECT_FALSE(projectDock->isFloating());
     EXPECT_EQ(Screen(projectDock).left(), Screen(contentDock).left());
     EXPECT_LT(Screen(projectDock).top(), Screen(contentDock).top());
@@ -261,19 +274,20 @@ TEST_F(MainFrameTest, TheClientAreaIsTheGalleryWithTheQueryRowHidden) {
     EXPECT_FALSE(query->GetWidget()->isVisible());
 
     splitter.ShowRow();
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return query->GetWidget()->isVisible(); }, kWaitMs))
+        << "awaited the query row shown";
     EXPECT_EQ(splitter.GetRowCount(), 2);
     EXPECT_EQ(frame_->GetQueryView(), query);
-    EXPECT_TRUE(query->GetWidget()->isVisible());
     int height = 0, minimum = 0;
     splitter.GetRowInfo(1, height, minimum);
     ASSERT_GT(height, 0);
     splitter.HideRow(1);
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !query->GetWidget()->isVisible(); }, kWaitMs))
+        << "awaited the query row hidden";
     EXPECT_EQ(frame_->GetQueryView(), query);
-    EXPECT_FALSE(query->GetWidget()->isVisible());
     splitter.ShowRow();
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return query->GetWidget()->isVisible(); }, kWaitMs))
+        << "awaited the query row shown again";
     int again = 0;
     splitter.GetRowInfo(1, again, minimum);
     EXPECT_EQ(again, height);
@@ -290,7 +304,8 @@ TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
     MakeFrame();
     EXPECT_EQ(Window()->size(), QSize(900, 650));
     Window()->showMaximized();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->isMaximized(); }, kWaitMs))
+        << "awaited the maximised frame; seen state " << Window()->windowState().toInt();
     frame_->OnClose();
     EXPECT_EQ(Profile(kSectionSettings, kEntryShowCmd), 3);
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 900);
@@ -323,17 +338,22 @@ TEST_F(MainFrameTest, SessionEndRunsTheCloseWorkOnce) {
     MakeFrame();
     Window()->setGeometry(30, 40, 820, 610);
     ASSERT_EQ(raise(SIGTERM), 0);
-    QTRY_VERIFY(!frame_->GetSafeHwnd());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame_->GetSafeHwnd(); }, kWaitMs))
+        << "awaited the frame's end after SIGTERM";
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 820);
     app_.WriteProfileInt(kSectionSettings, kEntryFrameWidth, 1);
     frame_->OnEndSession(TRUE);
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 1);
 
     // Without a frame to end, SIGTERM ends the process again.
-    QTest::qWait(10);
-    struct sigaction now {};
-    sigaction(SIGTERM, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            struct sigaction now {};
+            sigaction(SIGTERM, nullptr, &now);
+            return now.sa_handler == SIG_DFL;
+        },
+        kWaitMs))
+        << "awaited the default action of SIGTERM again";
 }
 
 TEST_F(MainFrameTest, TheToolbarComboListsTheCategoriesAndTheMenuGetsThem) {

@@ -182,11 +182,11 @@ TEST_F(AudioDeviceTest, OutputHoldsSilenceThenTheLoopingBufferInOrder) {
         samples[i] = static_cast<int16_t>(i + 1);  // never 0
     }
     ASSERT_EQ(buffer->Unlock(p1, n1, p2, n2), 1);
-    Sleep(100);
+    ASSERT_TRUE(disk_.WaitForMore(1024));  // silence before Play
     buffer->Play();
-    Sleep(400);
+    ASSERT_TRUE(disk_.WaitForMore(3 * kBytes));  // the buffer thrice
     buffer.reset();  // released while it plays
-    Sleep(100);
+    ASSERT_TRUE(disk_.WaitForMore(1024));  // silence after
     device_->CloseOutput();
 
     std::vector<uint8_t> raw = disk_.Output();

@@ -7,11 +7,13 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WaveFormatEx.h"
@@ -51,6 +53,21 @@ public:
     DiskAudio& operator=(const DiskAudio&) = delete;
 
     const std::string& Folder() const { return folder_; }
+    // Waits until the device has written `bytes` more than it had at the
+    // call, for 30 s at most (a loaded machine; only a fault reaches it).
+    bool WaitForMore(size_t bytes) const {
+        const size_t start = Size();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Size() < start + bytes) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "awaited " << bytes << " bytes more sound output; it stayed at "
+                              << Size();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     // Everything the device has written so far.
     std::vector<uint8_t> Output() const {
         std::ifstream in(output_, std::ios::binary);
@@ -58,6 +75,12 @@ public:
     }
 
 private:
+    size_t Size() const {
+        std::error_code missing;
+        const auto size = std::filesystem::file_size(output_, missing);
+        return missing ? 0 : static_cast<size_t>(size);
+    }
+
     std::string folder_;
     std::string output_;
 };

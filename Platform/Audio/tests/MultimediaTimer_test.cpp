@@ -9,21 +9,26 @@
 
 namespace {
 
+constexpr uint32_t kWaitMs = 30000;
+
 struct Ticks {
     std::atomic<int> count{0};
     std::atomic<bool> inTick{false};
-    uint32_t sleepMs = 0;
+    bool holdUntilKill = false;
     bool killInside = false;
     std::atomic<UINT> killResult{99};
     Event first{true, false};
+    Event killing{true, false};
 
     static void Proc(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
         auto* ticks = reinterpret_cast<Ticks*>(user);
         ticks->inTick = true;
         ++ticks->count;
         ticks->first.Set();
-        if (ticks->sleepMs != 0) {
-            Sleep(ticks->sleepMs);
+        if (ticks->holdUntilKill) {
+            // Still running when the kill is asked for, and a while after.
+            ticks->killing.Wait(kWaitMs);
+            Sleep(100);
         }
         if (ticks->killInside) {
             ticks->killResult = timeKillEvent(id);
@@ -31,8 +36,6 @@ struct Ticks {
         ticks->inTick = false;
     }
 };
-
-constexpr uint32_t kWaitMs = 30000;
 
 TEST(MultimediaTimer, TicksEveryPeriodUntilKilled) {
     Ticks ticks;
@@ -50,10 +53,11 @@ TEST(MultimediaTimer, TicksEveryPeriodUntilKilled) {
 
 TEST(MultimediaTimer, KillFromAnotherThreadWaitsForTheRunningTick) {
     Ticks ticks;
-    ticks.sleepMs = 100;
+    ticks.holdUntilKill = true;
     UINT id = timeSetEvent(5, 5, Ticks::Proc, reinterpret_cast<DWORD_PTR>(&ticks), TIME_PERIODIC);
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(ticks.first.Wait(kWaitMs));
+    ticks.killing.Set();
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
     EXPECT_FALSE(ticks.inTick) << "returned while a tick ran";
     EXPECT_EQ(ticks.count, 1);

@@ -93,8 +93,11 @@ TEST_F(LaunchProcessTest, AWaitSeesTheProgramEndAndEndedChildrenAreReaped) {
     EXPECT_TRUE(fs::exists(dir_ / "ended"));
 
     for (int i = 0; i < 3; ++i) EXPECT_EQ(LaunchProcess({"/bin/true"}), 1);
-    for (int i = 0; i < 200 && Zombies() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(Zombies(), 0);
+    // Reaped on the launcher's own time: looked at until none is left.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Zombies() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Zombies(), 0) << "awaited every ended child reaped for 30 s";
 }
 
 TEST_F(LaunchProcessTest, AProgramStillRunningWhenTheWaitEndsStarted) {

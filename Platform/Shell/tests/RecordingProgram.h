@@ -2,6 +2,7 @@
 // line, into a folder's "args" file and then leave a "done" marker there.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -26,8 +27,13 @@ public:
 
     // The arguments of the program that ran last, once it has written them.
     std::vector<std::string> Arguments() const {
-        for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "done"); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(dir_ / "done") &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!std::filesystem::exists(dir_ / "done"))
+            ADD_FAILURE() << "awaited the program started in " << dir_
+                          << " for 60 s; it left no \"done\" there";
         std::ifstream in(dir_ / "args");
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);

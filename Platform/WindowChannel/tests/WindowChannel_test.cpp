@@ -58,7 +58,8 @@ struct Inbox {
     }
     bool WaitFor(size_t count) {
         std::unique_lock lock(mutex);
-        return arrived.wait_for(lock, std::chrono::seconds(5), [&] { return records.size() >= count; });
+        return arrived.wait_for(lock, std::chrono::seconds(30),
+                                [&] { return records.size() >= count; });
     }
 };
 

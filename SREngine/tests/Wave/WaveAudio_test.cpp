@@ -37,6 +37,19 @@ std::vector<int16_t> KnownSamples(int count) {
     return s;
 }
 
+// Looks every 10 ms until done() holds, for a minute at most (a loaded
+// machine; only a fault reaches it); done()'s last answer.
+template <class Done>
+bool PollUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 uint32_t DataSizeOf(const std::string& bytes) {
     uint32_t size = 0;
     memcpy(&size, bytes.data() + 40, 4);
@@ -116,9 +129,8 @@ TEST_F(CaptureTest, SizeLimitCallsTheCallbackOrStops) {
         },
         &counter);
     ASSERT_EQ(audio.Recorder().Start(), 0);
-    for (int i = 0; i < 100 && counter.calls.load() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    EXPECT_TRUE(PollUntil([&] { return counter.calls.load() >= 2; }))
+        << "awaited two calls at the size limit; seen " << counter.calls.load();
     EXPECT_TRUE(audio.IsRecording());
     EXPECT_EQ(audio.StopRecording(), 0);
     EXPECT_GE(counter.calls.load(), 2);
@@ -127,10 +139,8 @@ TEST_F(CaptureTest, SizeLimitCallsTheCallbackOrStops) {
 
     audio.SetSizeLimitCallback(nullptr, nullptr);
     ASSERT_EQ(audio.Recorder().Start(), 0);
-    for (int i = 0; i < 40 && audio.IsRecording(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_FALSE(audio.IsRecording());  // stopped by its writer
+    EXPECT_TRUE(PollUntil([&] { return !audio.IsRecording(); }))
+        << "awaited the writer's stop at the size limit";
     EXPECT_GT(audio.Recorder().TempDataSize(), 8000u);
 }
 
@@ -140,7 +150,8 @@ TEST_F(CaptureTest, DestroyedWhileRecordingStopsAndCleansUp) {
         WaveAudio audio(16000, 16);
         ASSERT_EQ(audio.Recorder().Start(), 0);
         temp = audio.Recorder().TempName();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_TRUE(PollUntil([&] { return audio.Recorder().TempDataSize() > 0; }))
+            << "awaited the first recorded bytes";
     }
     EXPECT_NE(access(temp.c_str(), F_OK), 0);
     for (const std::string& name : dir_.Entries()) {

@@ -58,7 +58,9 @@ protected:
 TEST_F(HoverCombos, TheSecondComboLightsOnlyOnceTheFirstHasSeenTheCursorLeave) {
     EXPECT_EQ(LeftEdge(a), Face(a));
     QTest::mouseMove(a.GetComboBox(), a.GetComboBox()->rect().center());
-    QTRY_COMPARE(a.GetBorderKind(), int(CHoverComboBox::Raised));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return a.GetBorderKind() == int(CHoverComboBox::Raised); }, 30000))
+        << "awaited the raised border under the cursor; seen kind " << a.GetBorderKind();
     EXPECT_TRUE(CHoverComboBox::IsHoverLit());
     EXPECT_EQ(LeftEdge(a), Shadow(a));
 
@@ -88,7 +90,8 @@ TEST_F(HoverCombos, TheSecondComboLightsOnlyOnceTheFirstHasSeenTheCursorLeave) {
 TEST_F(HoverCombos, TheRaisedButtonFramesTheArrowTheStyleDraws) {
     QComboBox* box = a.GetComboBox();
     QTest::mouseMove(box, box->rect().center());
-    QTRY_COMPARE(a.GetBorderKind(), int(CHoverComboBox::Raised));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.GetBorderKind() == int(CHoverComboBox::Raised); }, 30000))
+        << "awaited the raised border under the mouse; seen kind " << a.GetBorderKind();
     const QImage lit = box->grab().toImage();
 
     QStyleOptionComboBox option;

@@ -40,8 +40,10 @@ TEST(HostedStatusBar, PanesNeverOverlapWhenTheWindowIsNarrow) {
         window->setFixedWidth(width);
         bar->setGeometry(0, window->height() - bar->sizeHint().height(), width, bar->sizeHint().height());
         // Laid out: the first pane starts at the bar's left edge.
-        QTRY_VERIFY(status.GetPane(0)->geometry().left() <= 4);
-        QTRY_VERIFY(status.GetPane(3)->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return status.GetPane(0)->geometry().left() <= 4 && status.GetPane(3)->isVisible(); }, 30000))
+            << "awaited the panes laid out from the left edge, the last shown; seen the first at "
+            << status.GetPane(0)->geometry().left();
         for (int i = 0; i + 1 < status.GetCount(); ++i) {
             const QRect left = status.GetPane(i)->geometry(), right = status.GetPane(i + 1)->geometry();
             EXPECT_LT(left.right(), right.left()) << "pane " << i << " " << left.x() << "+" << left.width()

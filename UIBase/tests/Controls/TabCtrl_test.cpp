@@ -87,7 +87,9 @@ TEST_F(Tabs, ItemsSitAtTheTopAndPagesBecomeChildren) {
 
 TEST_F(Tabs, SizeChangesReachOnSize) {
     tabs.MoveWindow(0, 0, 300, 200);
-    QTRY_COMPARE(tabs.sized, QSize(300, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.sized == QSize(300, 200); }, 30000))
+        << "awaited OnSize with 300 x 200; seen " << tabs.sized.width() << " x "
+        << tabs.sized.height();
     EXPECT_EQ(tabs.GetClientRect(), QRect(0, 0, 300, 200));
 }
 

@@ -53,10 +53,21 @@ public:
     }
 };
 
-void RunLoopFor(int ms) {
+constexpr int kWaitMs = 30000;  // for what must come: only a fault reaches it
+
+// Runs the event loop (idle steps come when it would block) until done()
+// holds, for ms at most; done()'s last value.
+bool RunLoopUntil(const std::function<bool()>& done, int ms) {
     QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(5);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+    return done();
 }
 
 // Runs the event loop, which idles as the program's does, until done() or
@@ -76,9 +87,10 @@ bool RunLoopUntil(const std::function<bool()>& done, int ms) {
 TEST(Idle, PostedEventsGetThroughBetweenIdleSteps) {
     TestApp();
     StepApp app;
-    RunLoopFor(150);
     const std::vector<std::string> expected = {"idle 0", "idle 1", "message", "idle 0",
                                                "idle 1", "idle 2", "idle 3"};
+    EXPECT_TRUE(RunLoopUntil([&] { return app.log.size() >= expected.size(); }, kWaitMs))
+        << "awaited " << expected.size() << " steps; seen " << app.log.size();
     EXPECT_EQ(app.log, expected);
 }
 
@@ -108,15 +120,15 @@ TEST(Idle, TheFirstStepUpdatesTheFramesBars) {
     ASSERT_TRUE(bar.LoadToolBar(kFixtureToolBar));
     app.m_pMainWnd = &frame;
 
-    RunLoopFor(50);
-    EXPECT_TRUE(bar.GetButtonAction(0)->isEnabled());   // New: a command handler
+    EXPECT_TRUE(RunLoopUntil([&] { return bar.GetButtonAction(0)->isEnabled(); }, kWaitMs))
+        << "awaited New enabled by the first idle step";  // New: a command handler
     EXPECT_FALSE(bar.GetButtonAction(2)->isEnabled());  // Open: its update handler says no
     EXPECT_FALSE(bar.GetButtonAction(3)->isEnabled());  // Save: nobody handles it
 
     frame.openEnabled = true;
     bar.PostMessage(WM_TEST_PING);  // any message starts idle over at count 0
-    RunLoopFor(50);
-    EXPECT_TRUE(bar.GetButtonAction(2)->isEnabled());
+    EXPECT_TRUE(RunLoopUntil([&] { return bar.GetButtonAction(2)->isEnabled(); }, kWaitMs))
+        << "awaited Open enabled by the idle after the message";
     app.m_pMainWnd = nullptr;
 }
 

@@ -67,7 +67,9 @@ TEST(View, CreatesItsWindowUnderTheParentAndFollowsItsSize) {
     EXPECT_FALSE(view.Create(&host, QRect(0, 0, 10, 10), 1)) << "a second window";
 
     view.MoveWindow(0, 0, 250, 120);
-    QTRY_COMPARE(view.sized, QSize(250, 120));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.sized == QSize(250, 120); }, 30000))
+        << "awaited OnSize with 250 x 120; seen " << view.sized.width() << " x "
+        << view.sized.height();
 
     // The parent's window takes the view's with it.
     host.DestroyWindow();

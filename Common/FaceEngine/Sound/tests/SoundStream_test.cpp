@@ -32,6 +32,17 @@ protected:
         return path;
     }
 
+    // Waits until the stream's clock has reached ms; the time it shows then.
+    static uint32_t WaitForElapsed(const SoundStream& stream, uint32_t ms) {
+        uint32_t start = timeGetTime();
+        while (stream.GetElapsedMs() < ms && timeGetTime() - start < kWaitMs) {
+            Sleep(5);
+        }
+        const uint32_t elapsed = stream.GetElapsedMs();
+        EXPECT_GE(elapsed, ms) << "awaited the clock at " << ms << " ms";
+        return elapsed;
+    }
+
     // Waits until the tick at the duration has stopped the stream.
     static void WaitUntilStopped(const SoundStream& stream) {
         uint32_t start = timeGetTime();
@@ -62,12 +73,11 @@ TEST_F(SoundStreamTest, PlaysTheWaveOnceAndAgainFromTheStartWithAnElapsedClock) 
     EXPECT_EQ(stream.GetBufferBytes(), 64000u) << "two seconds";
     EXPECT_EQ(stream.GetDuration(), 3000u);
     EXPECT_EQ(stream.GetElapsedMs(), 0u);
+    ASSERT_TRUE(disk_.WaitForMore(1024));  // silence before the first play
 
     for (int round = 0; round < 2; ++round) {
         stream.Play();
-        Sleep(500);
-        uint32_t early = stream.GetElapsedMs();
-        EXPECT_GE(early, 400u);
+        uint32_t early = WaitForElapsed(stream, 400);
         EXPECT_LT(early, 3000u);
         WaitUntilStopped(stream);
         uint32_t last = stream.GetElapsedMs();
@@ -87,7 +97,7 @@ TEST_F(SoundStreamTest, PlaysAStopAndPlaysAgainFromTheStart) {
     SoundStream stream;
     ASSERT_EQ(stream.Open(path.c_str(), &device_), 1);
     stream.Play();
-    Sleep(300);
+    WaitForElapsed(stream, 300);
     stream.Stop();
     EXPECT_FALSE(stream.IsPlaying());
     Sleep(100);
@@ -118,7 +128,7 @@ TEST_F(SoundStreamTest, AShortEightBitWaveFillsItsBufferAndEndsIn0x80) {
     EXPECT_EQ(stream.GetDuration(), 1000u);
     stream.Play();
     WaitUntilStopped(stream);
-    Sleep(300);
+    disk_.WaitForMore(2048);  // silence after the play
     stream.Close();
     std::vector<uint8_t> output = Output();
     EXPECT_EQ(FindPlays(output, DataOf(ReadFile(wave)), 0x80).size(), 1u) << "once, then 0x80";

@@ -129,8 +129,9 @@ TEST_F(HeadViewTest, APaintWhileIdleShowsExactlyOneNewFrameTheRightWayUp) {
     ASSERT_TRUE(Settle()) << "frames keep coming while idle";
     frames_ = 0;
     view_->update();
-    // Well within the idle redraw of once a second.
-    RunFor(500);
+    ASSERT_TRUE(RunUntil([&] { return frames_ > 0; }, kWaitMs)) << "awaited the frame of the paint";
+    // A second frame would follow at once; the idle redraw is a second away.
+    RunFor(200);
     EXPECT_EQ(frames_, 1);
 
     QImage shown = view_->GrabFrame();
@@ -149,7 +150,7 @@ TEST_F(HeadViewTest, AResizeWhilePlayingShowsFramesOfTheNewSize) {
         ASSERT_TRUE(RunUntil([&] { return frames_ > before + 1; }, kWaitMs));
     }
     Pixels expected = NeutralFrame(200, 150);
-    EXPECT_TRUE(RunUntil([&] { return PixelsOf(view_->GrabFrame()) == expected; }, 5000))
+    EXPECT_TRUE(RunUntil([&] { return PixelsOf(view_->GrabFrame()) == expected; }, kWaitMs))
         << "a playing frame of 200 x 150";
     EXPECT_EQ(view_->GetPlayer()->IsBusy(), 1);
     view_->GetPlayer()->Stop();
