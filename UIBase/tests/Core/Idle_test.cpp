@@ -70,20 +70,6 @@ bool RunLoopUntil(const std::function<bool()>& done, int ms) {
     return done();
 }
 
-// Runs the event loop, which idles as the program's does, until done() or
-// the time is up; done() is asked every 10 ms.
-bool RunLoopUntil(const std::function<bool()>& done, int ms) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 TEST(Idle, PostedEventsGetThroughBetweenIdleSteps) {
     TestApp();
     StepApp app;
