@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QPointer>
 #include <QHelpEvent>
 #include <functional>
 
@@ -286,6 +287,25 @@ TEST_F(FrameCommands, ShowCommandsPlayTheDefaultProject) {
 }  // namespace
 
 namespace {
+
+// Exit chosen in the open File menu by its key: the frame closes once the
+// menu has done with the key, never under the menu's own feet (the menu
+// would write into freed memory).
+TEST_F(FrameCommands, ExitFromTheOpenFileMenuClosesAfterTheMenuIsDone) {
+    QPointer<QWidget> window = frame_->GetWidget();
+    window->activateWindow();
+    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), 5000);
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu->menuAction()->text(), "&File");
+    bool handlingKey = true;
+    bool goneWhileHandling = false;
+    QObject::connect(menu, &QObject::destroyed, [&] { goneWhileHandling = handlingKey; });
+    QTest::keyClick(menu, Qt::Key_X);
+    handlingKey = false;
+    EXPECT_FALSE(goneWhileHandling);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+}
 
 TEST_F(FrameCommands, ToolTipsComeFromTheCommandStrings) {
     EXPECT_EQ(frame_->GetToolTipText(0), std::nullopt);
