@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QPointer>
+#include <QTimer>
+#include <QAbstractButton>
 #include <QHelpEvent>
 #include <functional>
 
@@ -235,8 +237,7 @@ TEST_F(FrameCommands, DialogCommandsOpenTheirWindows) {
     GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
     auto* field = page->GetList().GetListWidget()->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::qWait(100);
+    QTest::keyClick(field, Qt::Key_Delete);  // an accelerator would run within the key
     EXPECT_EQ(watcher.titles.size() + watcher.boxes.size(), shown);
     EXPECT_TRUE(frame_->IsGalleryEditingLabel());
     EXPECT_EQ(Rows(), 1);
@@ -287,6 +288,116 @@ TEST_F(FrameCommands, ShowCommandsPlayTheDefaultProject) {
 }  // namespace
 
 namespace {
+
+// The control of a dialog built from its template, by its id.
+template <class Control>
+Control* DialogControl(QWidget* dialog, int id) {
+    for (Control* control : dialog->findChildren<Control*>()) {
+        if (control->property("pvControlId").toInt() == id) return control;
+    }
+    return nullptr;
+}
+
+// A person types into a dialog while it runs: `open` gives the command that
+// shows it; once a modal window with that title is up, `type` acts on it and
+// Escape closes it. Any other modal window that comes up meanwhile is
+// recorded and closed.
+struct DialogSession {
+    bool typed = false;
+    std::vector<std::string> others;
+};
+
+DialogSession TypeInto(const QString& title, const std::function<void()>& open,
+                       const std::function<void(QWidget*)>& type) {
+    DialogSession session;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (modal->windowTitle() != title || session.typed) {
+            if (modal->windowTitle() != title) {
+                session.others.push_back(modal->windowTitle().toStdString());
+                modal->close();
+            }
+            return;
+        }
+        session.typed = true;
+        // The window system gives a new dialog the focus.
+        modal->activateWindow();
+        if (!QTest::qWaitFor([&] { return modal->isActiveWindow(); }, 5000)) return;
+        type(modal);
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+    });
+    watch.start();
+    open();
+    return session;
+}
+
+// Every key the frame has an accelerator for, typed into a field.
+void TypeAccelerators(QWidget* field) {
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_F1, Qt::NoModifier}, {Qt::Key_F2, Qt::NoModifier}, {Qt::Key_F5, Qt::NoModifier},
+        {Qt::Key_N, Qt::ControlModifier}, {Qt::Key_Q, Qt::ControlModifier}, {Qt::Key_Delete, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) QTest::keyClick(field, key, modifiers);
+}
+
+// The keys typed into each dialog reach its field; none of them runs one of
+// the frame's commands (help, rename, play, the studio, a second query, the
+// gallery's delete).
+TEST_F(FrameCommands, DialogsKeepTheirKeys) {
+    SelectAnna();
+    // Clicks into a field and types as a person does.
+    // The field is unlocked by its dialog's button first where it has one.
+    auto editField = [](int id, const QString& typed, const QString& expected, int unlock = 0) {
+        return [=](QWidget* dialog) {
+            if (unlock) QTest::mouseClick(DialogControl<QAbstractButton>(dialog, unlock), Qt::LeftButton);
+            auto* field = DialogControl<QLineEdit>(dialog, id);
+            ASSERT_NE(field, nullptr) << id;
+            QTest::mouseClick(field, Qt::LeftButton);
+            ASSERT_TRUE(field->hasFocus());
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Home);
+            TypeAccelerators(field);  // its Delete takes the first letter
+            QTest::keyClick(field, Qt::Key_Delete);
+            EXPECT_EQ(field->text(), expected) << id;
+        };
+    };
+    auto checkBox = [](int id) {
+        return [=](QWidget* dialog) {
+            auto* box = DialogControl<QAbstractButton>(dialog, id);
+            ASSERT_NE(box, nullptr) << id;
+            box->setFocus();
+            ASSERT_TRUE(box->hasFocus());
+            const bool before = box->isChecked();
+            TypeAccelerators(box);
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_NE(box->isChecked(), before) << id;
+        };
+    };
+    const struct {
+        QString title;
+        std::function<void()> open;
+        std::function<void(QWidget*)> type;
+    } dialogs[] = {
+        {"Options", [&] { Menu(ID_OPTIONS); }, checkBox(IDC_OPTION_SHOWPATH)},
+        {"Query", [&] { Key(Qt::Key_Q, Qt::ControlModifier); }, editField(IDC_QUERY_NAME, "Anna", "na")},
+        {"Properties", [&] { Menu(ID_ITEM_PROPERTIES); }, editField(IDC_PROP_AUTHOR, "Ada", "a", IDC_PROP_EDIT)},
+        {"Delete", [&] { Key(Qt::Key_Delete); }, checkBox(IDC_DELETE_DONT_ASK)},
+        {"Build the Gallery", [&] { Menu(ID_REBUILD_DATABASE); }, checkBox(IDC_SCAN_SUBFOLDERS)},
+    };
+    for (const auto& d : dialogs) {
+        const DialogSession session = TypeInto(d.title, d.open, d.type);
+        EXPECT_TRUE(session.typed) << d.title.toStdString();
+        EXPECT_EQ(session.others, Strings{}) << d.title.toStdString();
+        EXPECT_EQ(CHelpViewer::Current(), nullptr) << d.title.toStdString();
+        EXPECT_FALSE(frame_->IsGalleryEditingLabel()) << d.title.toStdString();
+        EXPECT_EQ(frame_->IsModelPlaying(), 0) << d.title.toStdString();
+    }
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Studio(), Strings{});
+}
 
 // Exit chosen in the open File menu by its key: the frame closes once the
 // menu has done with the key, never under the menu's own feet (the menu
