@@ -399,6 +399,21 @@ TEST_F(FrameCommands, DialogsKeepTheirKeys) {
     EXPECT_EQ(Studio(), Strings{});
 }
 
+// The frame's keys work wherever the focus is in it, the toolbar's category
+// combo included.
+TEST_F(FrameCommands, AcceleratorsReachTheFrameFromTheCategoryCombo) {
+    QComboBox* combo = frame_->GetCategoryCombo().GetComboBox();
+    frame_->GetWidget()->activateWindow();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 5000));
+    QTest::keyClick(combo, Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() != 0; }, 3000));
+    QTest::keyClick(combo, Qt::Key_F1);
+    EXPECT_NE(CHelpViewer::Current(), nullptr);
+}
+
 // Exit chosen in the open File menu by its key: the frame closes once the
 // menu has done with the key, never under the menu's own feet (the menu
 // would write into freed memory).

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -112,6 +114,19 @@ TEST_F(FrameTest, ADisabledUpdateHandlerStopsTheAccelerator) {
     QTest::keyClicks(frame.edit, "x");
     EXPECT_EQ(frame.saves, 0);
     EXPECT_EQ(frame.edit->text(), "nx");
+}
+
+// Qt makes its key events at one address: a press to a child window (a
+// combo's popup), its release, then a press to the child's parent (the
+// combo) is a key of its own, not the first one climbing.
+TEST_F(FrameTest, APressAfterAReleaseIsANewKey) {
+    QWidget popup(frame.edit);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(&popup, &press);
+    QApplication::sendEvent(&popup, &release);
+    QApplication::sendEvent(frame.edit, &press);
+    EXPECT_EQ(frame.opens, 2);
 }
 
 TEST_F(FrameTest, TheApplicationCanDenyTheFrameTheFirstLook) {
