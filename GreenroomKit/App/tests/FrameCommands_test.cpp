@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -412,6 +413,35 @@ TEST_F(FrameCommands, AcceleratorsReachTheFrameFromTheCategoryCombo) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() != 0; }, 3000));
     QTest::keyClick(combo, Qt::Key_F1);
     EXPECT_NE(CHelpViewer::Current(), nullptr);
+}
+
+// A lock is the button's own state: focus leaving the button keeps it, and
+// the locked head stays when another head pack is selected.
+TEST_F(FrameCommands, TheHeadLockHoldsWhenTheFocusMoves) {
+    CProjectWindowDialog& dialog = frame_->GetProjectWindowBar()->GetDialog();
+    CBitmapToggleButton* lock = dialog.GetHeadLock();
+    ASSERT_NE(lock, nullptr);
+    frame_->GetWidget()->activateWindow();
+    QTest::mouseClick(lock, Qt::LeftButton);
+    EXPECT_TRUE(Checked(ID_HEAD_LOCK));
+    auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }, 3000));
+    QTest::keyClick(tree, Qt::Key_Tab);
+    lock->repaint();  // the look is drawn from the state, never the state from the look
+    EXPECT_TRUE(Checked(ID_HEAD_LOCK));
+    EXPECT_TRUE(frame_->GetProjectWindowBar()->IsHeadLocked());
+    EXPECT_EQ(lock->CurrentBitmap(), static_cast<uint32_t>(IDB_LOCK_PUSHED));
+
+    const std::string head = frame_->GetHeadSourcePath();
+    SelectAnna();
+    EXPECT_TRUE(frame_->GetWidget()->windowTitle().contains("Anna.hdp"));
+    EXPECT_EQ(frame_->GetHeadSourcePath(), head);
+    EXPECT_TRUE(Checked(ID_HEAD_LOCK));
+    // The next press releases it.
+    QTest::mouseClick(lock, Qt::LeftButton);
+    EXPECT_FALSE(Checked(ID_HEAD_LOCK));
 }
 
 // Exit chosen in the open File menu by its key: the frame closes once the
