@@ -168,15 +168,19 @@ int CPVGreenroomKitMainFrame::LoadAnimation() {
 
 int CPVGreenroomKitMainFrame::NewDefaultProject() {
     if (!m_pDefaultModel) return 0;
-    m_projectWindowBar->SetModel(nullptr);
+    // A locked half and its source stay: the preview keeps its model (a head
+    // that is replaced is detached by LoadHead), only a show is stopped.
+    if (IsModelPlaying()) m_projectWindowBar->Stop();
     m_package.Reset();
     const std::string folder = DefaultFolder();
     m_openingDefault = true;
     const int opened = OpenProject((folder + "/Male.pvx").c_str());
     m_openingDefault = false;
     if (opened != 1) return 0;
-    CopyBounded(m_headSourcePath, sizeof m_headSourcePath, (folder + "/Male.hdx").c_str());
-    CopyBounded(m_animationSourcePath, sizeof m_animationSourcePath, (folder + "/Male.hax").c_str());
+    if (!m_projectWindowBar->IsHeadLocked())
+        CopyBounded(m_headSourcePath, sizeof m_headSourcePath, (folder + "/Male.hdx").c_str());
+    if (!m_projectWindowBar->IsAnimationLocked())
+        CopyBounded(m_animationSourcePath, sizeof m_animationSourcePath, (folder + "/Male.hax").c_str());
     m_bUntitled = TRUE;
     UpdateTitle("Untitled.pvp");
     return 1;

@@ -301,7 +301,7 @@ Control* DialogControl(QWidget* dialog, int id) {
 
 // A person types into a dialog while it runs: `open` gives the command that
 // shows it; once a modal window with that title is up, `type` acts on it and
-// Escape closes it. Any other modal window that comes up meanwhile is
+// Escape closes it if it is still up. Any other modal window that comes up meanwhile is
 // recorded and closed.
 struct DialogSession {
     bool typed = false;
@@ -327,8 +327,10 @@ DialogSession TypeInto(const QString& title, const std::function<void()>& open,
         // The window system gives a new dialog the focus.
         modal->activateWindow();
         if (!QTest::qWaitFor([&] { return modal->isActiveWindow(); }, 5000)) return;
+        QPointer<QWidget> typedInto = modal;
         type(modal);
-        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        if (typedInto && QApplication::activeModalWidget() == typedInto)
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
     });
     watch.start();
     open();
@@ -442,6 +444,28 @@ TEST_F(FrameCommands, TheHeadLockHoldsWhenTheFocusMoves) {
     // The next press releases it.
     QTest::mouseClick(lock, Qt::LeftButton);
     EXPECT_FALSE(Checked(ID_HEAD_LOCK));
+}
+
+// Deleting the last item with the head locked: the default project comes
+// back around the locked head, which keeps its source, and the preview
+// keeps its model (it plays and tests).
+TEST_F(FrameCommands, TheDefaultProjectKeepsTheLockedHead) {
+    SelectAnna();
+    Menu(ID_HEAD_LOCK);
+    ASSERT_TRUE(Checked(ID_HEAD_LOCK));
+    const DialogSession deleting = TypeInto("Delete", [&] { Key(Qt::Key_Delete); }, [](QWidget* dialog) {
+        QTest::mouseClick(DialogControl<QAbstractButton>(dialog, IDOK), Qt::LeftButton);
+    });
+    ASSERT_TRUE(deleting.typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->IsUntitled() != FALSE; }, 5000));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(fs::exists(anna_));
+    EXPECT_EQ(frame_->GetHeadSourcePath(), anna_.string());
+    EXPECT_EQ(fs::path(frame_->GetAnimationSourcePath()).filename(), "Male.hax");
+    EXPECT_TRUE(frame_->GetProjectWindowBar()->GetDialog().GetHeadPicture()->HasPicture());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 5000));
+    EXPECT_TRUE(Enabled(ID_SPEECH_TEST));
+    EXPECT_TRUE(Checked(ID_HEAD_LOCK));
 }
 
 // Exit chosen in the open File menu by its key: the frame closes once the
