@@ -20,6 +20,7 @@
 #include <string>
 
 #include "AfxResources.h"
+#include "AllPageView.h"
 #include "ComboItemData.h"
 #include "FaceModel.h"
 #include "FaceModelFiles.h"
@@ -106,6 +107,7 @@ BOOL CPVGreenroomKitMainFrame::PreCreateWindow() {
                 ProfileInt(kSectionSettings, kEntryFrameTop, kUseDefault),
                 ProfileInt(kSectionSettings, kEntryFrameWidth, kUseDefault),
                 ProfileInt(kSectionSettings, kEntryFrameHeight, kUseDefault)};
+    m_startPage = ProfileInt(kSectionSettings, kEntryGalleryPage, PAGE_HDP);
     m_barScale = BarScaleOf(ProfileInt(kOptionPercent));
     m_bShowFullPaths = ProfileInt(kOptionConfigShowpath);
     m_doubleClickAction = ProfileInt(kOptionDclkExecstudio);
@@ -187,6 +189,10 @@ int CPVGreenroomKitMainFrame::OnCreate() {
     m_sessionEnd = std::make_unique<SessionEndWatcher>([this] { OnEndSession(TRUE); });
 
     NewDefaultProject();
+    // The page shown at the last close; the frame's current view follows the
+    // gallery's page-changed message.
+    if (AllPageView* gallery = GetGalleryView(); gallery && m_startPage >= 0 && m_startPage < GalleryTabCtrl::kPageCount)
+        gallery->SelectPage(static_cast<GalleryPageIndex>(m_startPage));
     return 0;
 }
 
@@ -377,7 +383,9 @@ FramePlacement CPVGreenroomKitMainFrame::GetPlacement() const {
         placement.showCmd = window->isMinimized()   ? SW_SHOWMINIMIZED
                             : window->isMaximized() ? SW_SHOWMAXIMIZED
                                                     : SW_SHOWNORMAL;
-        placement.normal = window->geometry();
+        // The frame's place (what move() places) and the client's size (what
+        // resize() sizes): the next start restores exactly this.
+        placement.normal = QRect(window->pos(), window->size());
     }
     return placement;
 }
@@ -397,6 +405,8 @@ void CPVGreenroomKitMainFrame::CloseWork() {
         WriteProfileInt(kSectionSettings, kEntryFrameLeft, placement.normal.left());
         WriteProfileInt(kSectionSettings, kEntryFrameTop, placement.normal.top());
     }
+    if (AllPageView* gallery = GetGalleryView())
+        WriteProfileInt(kSectionSettings, kEntryGalleryPage, gallery->GetDialog().GetTabCtrl().GetCurrentIndex());
     if (ProfileInt(kOptionConfigListmode)) {
         WriteProfileInt(kOptionHDPListMode.section, kOptionHDPListMode.entry, m_listModes[PAGE_HDP]);
         WriteProfileInt(kOptionHAPListMode.section, kOptionHAPListMode.entry, m_listModes[PAGE_HAP]);

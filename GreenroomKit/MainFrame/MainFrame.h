@@ -73,7 +73,7 @@ inline constexpr const char* kAuthoringProgram = "PVStudio.exe";
 // Where the frame stands and how big it is, as the profile keeps it.
 struct FramePlacement {
     int showCmd = 1;  // 1 normal, 2 minimised, 3 maximised
-    QRect normal;     // the window rectangle in the normal state
+    QRect normal;     // in the normal state: the frame's top-left, the client's size
 };
 
 class CPVGreenroomKitMainFrame : public CFrameWnd {
@@ -193,7 +193,8 @@ public:
     FramePlacement GetPlacement() const;
 
 protected:
-    // Saves the placement and the list modes; the combo's item data goes.
+    // Saves the placement, the gallery page and the list modes; the combo's
+    // item data goes.
     void CloseWork();
     // Puts both left bars into one stack on the left, the Project Window on top.
     void StackLeftBars();
@@ -240,6 +241,7 @@ private:
     struct CreatePlacement {
         int left, top, width, height;
     } m_create{};  // from the profile, for the window's creation
+    int m_startPage = PAGE_HDP;  // the gallery page shown at the last close
     bool m_closeWorkDone = false;
     bool m_openingDefault = false;  // the default project is being opened
     std::unique_ptr<QObject> m_hooks;  // size changes of the window

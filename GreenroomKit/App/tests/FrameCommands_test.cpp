@@ -475,7 +475,7 @@ TEST_F(FrameCommands, ExitFromTheOpenFileMenuClosesAfterTheMenuIsDone) {
     QPointer<QWidget> window = frame_->GetWidget();
     window->activateWindow();
     QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000));
     QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_EQ(menu->menuAction()->text(), "&File");
     bool handlingKey = true;
@@ -484,7 +484,7 @@ TEST_F(FrameCommands, ExitFromTheOpenFileMenuClosesAfterTheMenuIsDone) {
     QTest::keyClick(menu, Qt::Key_X);
     handlingKey = false;
     EXPECT_FALSE(goneWhileHandling);
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
 }
 
 TEST_F(FrameCommands, ToolTipsComeFromTheCommandStrings) {

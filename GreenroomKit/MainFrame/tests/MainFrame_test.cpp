@@ -272,6 +272,7 @@ TEST_F(MainFrameTest, TheClientAreaIsTheGalleryWithTheQueryRowHidden) {
 TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
     MakeFrame();
     Window()->setGeometry(60, 70, 900, 650);
+    const QPoint place = Window()->pos();
     frame_->OnClose();
     EXPECT_EQ(Profile(kSectionSettings, kEntryShowCmd), 1);
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 900);
@@ -279,6 +280,7 @@ TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
 
     MakeFrame();
     EXPECT_EQ(Window()->size(), QSize(900, 650));
+    EXPECT_EQ(Window()->pos(), place);
     Window()->showMaximized();
     QTest::qWait(10);
     frame_->OnClose();
@@ -288,6 +290,20 @@ TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
 
     MakeFrame();
     EXPECT_EQ(Window()->size(), QSize(900, 650));
+}
+
+TEST_F(MainFrameTest, TheGalleryPageComesBackAtTheNextStart) {
+    MakeFrame();
+    GalleryTabCtrl* tabs = &frame_->GetGalleryView()->GetDialog().GetTabCtrl();
+    EXPECT_EQ(tabs->GetCurSel(), PAGE_HDP);
+    frame_->GetGalleryView()->SelectPage(PAGE_PVP);
+    frame_->OnClose();
+    EXPECT_EQ(Profile(kSectionSettings, kEntryGalleryPage), PAGE_PVP);
+
+    MakeFrame();
+    tabs = &frame_->GetGalleryView()->GetDialog().GetTabCtrl();
+    EXPECT_EQ(tabs->GetCurSel(), PAGE_PVP);
+    EXPECT_TRUE(tabs->GetCurrentPage()->GetWidget()->isVisible());
 }
 
 TEST_F(MainFrameTest, ListModesAreKeptOnlyWhileTheOptionSaysSo) {
@@ -313,7 +329,7 @@ TEST_F(MainFrameTest, SessionEndRunsTheCloseWorkOnce) {
     MakeFrame();
     Window()->setGeometry(30, 40, 820, 610);
     ASSERT_EQ(raise(SIGTERM), 0);
-    QTRY_VERIFY(!frame_->GetSafeHwnd());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame_->GetSafeHwnd(); }, 5000));
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 820);
     app_.WriteProfileInt(kSectionSettings, kEntryFrameWidth, 1);
     frame_->OnEndSession(TRUE);
