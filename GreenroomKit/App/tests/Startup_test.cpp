@@ -5,6 +5,8 @@
 
 #include "AboutBox.h"
 #include "AppTestbed.h"
+#include "FileContentBar.h"
+#include "ProjectWindowBar.h"
 #include "ResourceIds.h"
 
 namespace {
@@ -41,17 +43,29 @@ TEST_F(Startup, WithoutASavedShowCommandTheProcessOwnIsUsed) {
     EXPECT_FALSE(frame->GetWidget()->isMinimized());
 }
 
+// A second start restores a minimised first one with its left bars where
+// they were, and brings its running dialog to the front.
 TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
     CGreenroomKitFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     QWidget* window = frame->GetWidget();
+    auto bars = [&] {
+        return std::vector<QRect>{frame->GetProjectWindowBar()->GetWidget()->geometry(),
+                                  frame->GetFileContentBar()->GetWidget()->geometry()};
+    };
+    const std::vector<QRect> placed = bars();
     window->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 2000));
 
     int exitCode = -1;
     bool restored = false, aboutInFront = false;
-    QTimer::singleShot(100, [&] {
+    std::vector<QRect> restoredBars;
+    QTimer aboutUp;
+    aboutUp.setInterval(20);
+    QObject::connect(&aboutUp, &QTimer::timeout, [&] {
         auto* about = QApplication::activeModalWidget();
+        if (!about) return;
+        aboutUp.stop();
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
@@ -62,13 +76,17 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
             exitCode = second.exitCode();
         QTest::qWaitFor([&] { return !window->isMinimized(); }, 3000);
         restored = !window->isMinimized();
-        aboutInFront = about && QApplication::activeWindow() == about;
-        if (about) about->close();
+        aboutInFront = QApplication::activeWindow() == about;
+        QTest::qWaitFor([&] { return bars() == placed; }, 3000);
+        restoredBars = bars();
+        about->close();
     });
+    aboutUp.start();
     frame->RunUserCommand(ID_APP_ABOUT);  // the About box runs modally meanwhile
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(restored);
     EXPECT_TRUE(aboutInFront);
+    EXPECT_EQ(restoredBars, placed);
 }
 
 }  // namespace
