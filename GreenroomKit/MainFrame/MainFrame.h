@@ -57,6 +57,7 @@ inline constexpr UINT IDS_CATEGORY_ANY = 29999;      // then 30000 + category id
 inline constexpr UINT ID_CATEGORY_MENU_FIRST = 40022;  // 40022 any category, 40023 + id
 inline constexpr UINT IDS_UNTITLED_NAME = 59516;
 inline constexpr UINT IDS_PROPERTIES_NOT_WRITTEN = 59428;
+inline constexpr UINT IDS_AUTHORING_MISSING = 59430;  // %1: the folder it is looked for in
 inline constexpr UINT ID_FILE_PROPERTIES = 33008;
 inline constexpr UINT ID_PROJECT_STOP = 33039;
 inline constexpr UINT ID_PROJECT_WINDOW_BAR = 0xE800;
@@ -140,7 +141,8 @@ public:
     int OpenProject(const char* path);
     void UpdateTitle(const char* name);
     // Starts program folder + "PVStudio.exe" with the arguments, each one
-    // argument of its own; 1 when it started.
+    // argument of its own; 1 when it started. A missing program is named in
+    // a message, with the folder it is looked for in.
     int LaunchAuthoringProgram(const std::vector<std::string>& arguments, BOOL bWait = FALSE);
     // The model's playing flag, read under the model's lock; 0 without one.
     int IsModelPlaying();

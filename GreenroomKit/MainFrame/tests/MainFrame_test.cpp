@@ -484,14 +484,19 @@ TEST_F(MainFrameTest, PathsReachTheAuthoringProgramAsOneArgument) {
     EXPECT_EQ(programs_->Arguments(), (std::vector<std::string>{"-pvp", "-default"}));
     EXPECT_EQ(frame_->LaunchAuthoringProgram({std::string(300, 'x'), "-pvp"}), 0);
 
-    // Without the authoring program nothing starts and nothing is shown.
+    // Without the authoring program nothing starts; each try says once what
+    // is missing and where it is looked for, and the preview still happens.
     fs::remove(folder_ / "PVStudio.exe");
+    const fs::path other = dir_ / "other.hdp";
+    fs::copy_file(kStage / "Default" / "Male.hdx", other);
     BoxWatcher boxes;
-    EXPECT_EQ(frame_->PreviewAndEdit(FILETYPE_HDP, odd.c_str()), 0);
+    EXPECT_EQ(frame_->PreviewAndEdit(FILETYPE_HDP, other.c_str()), 0);
+    EXPECT_TRUE(Window()->windowTitle().contains("other.hdp"));
     EXPECT_EQ(frame_->OnEditPreview(), -1);
     EXPECT_TRUE(TemporaryProjects().empty());
-    QTest::qWait(50);
-    EXPECT_TRUE(boxes.Texts().empty());
+    const std::string missing = "The authoring program PVStudio.exe could not be found. It is looked for in the "
+                                "program folder:\n" + folder_.string() + "/";
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{missing, missing}));
 }
 
 TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritten) {
