@@ -468,6 +468,30 @@ TEST_F(FrameCommands, TheDefaultProjectKeepsTheLockedHead) {
     EXPECT_TRUE(Checked(ID_HEAD_LOCK));
 }
 
+// A rename of the open file: its new name shows in the title, the page's
+// status bar and the File Content Window at once.
+TEST_F(FrameCommands, TheOpenFileFollowsItsRename) {
+    SelectAnna();
+    GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(frame_->IsGalleryEditingLabel());
+    auto* field = page->GetList().GetListWidget()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, "Bianca");
+    QTest::keyClick(field, Qt::Key_Return);
+    const fs::path renamed = anna_.parent_path() / "Bianca.hdp";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(renamed); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->GetWidget()->windowTitle().contains("Bianca.hdp"); }, 3000))
+        << frame_->GetWidget()->windowTitle().toStdString();
+    EXPECT_EQ(page->GetStatusBar().GetPaneText(3).toStdString(), renamed.string());
+    auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).contains("Bianca.hdp")) << tree->topLevelItem(0)->text(0).toStdString();
+    EXPECT_EQ(frame_->GetHeadSourcePath(), renamed.string());
+}
+
 // Exit chosen in the open File menu by its key: the frame closes once the
 // menu has done with the key, never under the menu's own feet (the menu
 // would write into freed memory).
