@@ -186,7 +186,7 @@ int CPVGreenroomKitMainFrame::OnCreate() {
 
     m_hooks = std::make_unique<FrameHooks>(this);
     window->installEventFilter(m_hooks.get());
-    m_sessionEnd = std::make_unique<SessionEndWatcher>([this] { OnEndSession(TRUE); });
+    m_sessionEnd = std::make_unique<SessionEndWatcher>([this] { SaveSettings(); }, [this] { OnEndSession(TRUE); });
 
     NewDefaultProject();
     // The page shown at the last close; the frame's current view follows the
@@ -397,6 +397,10 @@ void CPVGreenroomKitMainFrame::CloseWork() {
         for (int i = 0; i < combo->count(); ++i) combo->setItemData(i, QVariant());
     }
     m_comboItems.clear();
+    SaveSettings();
+}
+
+void CPVGreenroomKitMainFrame::SaveSettings() {
     const FramePlacement placement = GetPlacement();
     WriteProfileInt(kSectionSettings, kEntryShowCmd, placement.showCmd);
     if (placement.showCmd == SW_SHOWNORMAL) {
@@ -444,8 +448,12 @@ BOOL CPVGreenroomKitMainFrame::DestroyWindow() {
 
 void CPVGreenroomKitMainFrame::OnDestroy() {
     if (QWidget* window = GetWidget(); window && m_hooks) window->removeEventFilter(m_hooks.get());
-    // Possibly called from the watcher's own notification: it goes once that returns.
-    if (m_sessionEnd) m_sessionEnd.release()->deleteLater();
+    // Possibly called from the watcher's own notification: it stops hearing
+    // now and goes once that returns.
+    if (m_sessionEnd) {
+        m_sessionEnd->Stop();
+        m_sessionEnd.release()->deleteLater();
+    }
     if (m_projectWindowBar) m_projectWindowBar->SetModel(nullptr);
     m_splashScreen.DestroyWindow();
 }

@@ -103,7 +103,9 @@ public:
     // After every size change of the frame: restacks the left bars.
     virtual void OnSize(UINT nType, int cx, int cy);
     BOOL OnQueryEndSession() { return TRUE; }
-    // The session ends: the close work once, then the window goes.
+    // The session ends: the close work once, then the window goes. Asked to
+    // save its state (the session manager's commit-data request), the frame
+    // only saves its settings.
     void OnEndSession(BOOL bEnding);
 
     // The panes and bars (none before they were made).
@@ -195,9 +197,10 @@ public:
     FramePlacement GetPlacement() const;
 
 protected:
-    // Saves the placement, the gallery page and the list modes; the combo's
-    // item data goes.
+    // Once: the combo's item data goes and the settings are saved.
     void CloseWork();
+    // The placement, the gallery page and the list modes into the profile.
+    void SaveSettings();
     // Puts both left bars into one stack on the left, the Project Window on top.
     void StackLeftBars();
 

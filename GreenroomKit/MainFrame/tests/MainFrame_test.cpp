@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
+#include <QSessionManager>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -336,10 +337,30 @@ TEST_F(MainFrameTest, SessionEndRunsTheCloseWorkOnce) {
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 1);
 
     // Without a frame to end, SIGTERM ends the process again.
-    QTest::qWait(10);
     struct sigaction now {};
     sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// Asked to save its state, the frame saves its settings and goes on
+// running (the user may still cancel the logout); the session's real end,
+// the application quitting, closes it.
+TEST_F(MainFrameTest, ACommitDataRequestSavesAndTheQuitCloses) {
+    MakeFrame();
+    Window()->setGeometry(30, 40, 820, 610);
+    // Qt makes its session managers itself; the frame's handler never reads it.
+    alignas(QSessionManager) unsigned char storage[sizeof(QSessionManager)] = {};
+    emit qApp->commitDataRequest(*reinterpret_cast<QSessionManager*>(storage));
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 820);
+    ASSERT_NE(frame_->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_NE(frame_->GetCategoryItemData(0), nullptr);
+
+    Window()->resize(840, 600);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(frame_->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 840);
 }
 
 TEST_F(MainFrameTest, TheToolbarComboListsTheCategoriesAndTheMenuGetsThem) {
