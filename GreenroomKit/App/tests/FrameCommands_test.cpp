@@ -492,6 +492,27 @@ TEST_F(FrameCommands, TheOpenFileFollowsItsRename) {
     EXPECT_EQ(frame_->GetHeadSourcePath(), renamed.string());
 }
 
+// Alt+E opens the Edit menu; the Project Window's edit button has a key
+// of its own, which hands the preview to the studio.
+TEST_F(FrameCommands, TheEditMenuAndTheEditButtonHaveKeysOfTheirOwn) {
+    QWidget* window = frame_->GetWidget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 5000));
+    QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_EQ(menu->menuAction()->text(), "&Edit");
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+
+    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    // The button's key clicks it as the mouse would, a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir_ / "done"); }, 5000));
+    const Strings preview = Studio();
+    ASSERT_EQ(preview.size(), 4u);
+    EXPECT_EQ((Strings{preview.begin() + 1, preview.end()}), (Strings{"-pvp", "-default", "-temp"}));
+}
+
 // Exit chosen in the open File menu by its key: the frame closes once the
 // menu has done with the key, never under the menu's own feet (the menu
 // would write into freed memory).
