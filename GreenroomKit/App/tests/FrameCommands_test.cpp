@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QHelpEvent>
@@ -31,6 +33,8 @@
 #include "RegistryKey.h"
 #include "ProjectWindowBar.h"
 #include "ResourceIds.h"
+#include "QueryResultDialog.h"
+#include "ShowQuery.h"
 
 namespace {
 
@@ -511,6 +515,100 @@ TEST_F(FrameCommands, TheEditMenuAndTheEditButtonHaveKeysOfTheirOwn) {
     const Strings preview = Studio();
     ASSERT_EQ(preview.size(), 4u);
     EXPECT_EQ((Strings{preview.begin() + 1, preview.end()}), (Strings{"-pvp", "-default", "-temp"}));
+}
+
+// A button of a dialog by its text, clicked as the mouse does.
+void ClickButton(QWidget* dialog, const QString& text) {
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text() == text && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// The query's OK: the result pane shows, with the rows the gallery database
+// holds for the query.
+TEST_F(FrameCommands, AQueryShowsItsRowsInTheResultPane) {
+    AddAnna();
+    const fs::path bert = dir_ / "files" / "Bert.hdp";
+    fs::copy_file(kStage / "Default" / "Male.hdx", bert);
+    frame_->GetGalleryView()->AddOrRefreshItem(FILETYPE_HDP, bert.string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 2; }, 3000));
+    ASSERT_FALSE(frame_->IsQueryPaneShown());
+
+    const DialogSession query = TypeInto("Query", [&] { Key(Qt::Key_Q, Qt::ControlModifier); }, [](QWidget* dialog) {
+        auto* name = DialogControl<QLineEdit>(dialog, IDC_QUERY_NAME);
+        ASSERT_NE(name, nullptr);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClicks(name, "Ann");
+        ClickButton(dialog, "OK");
+    });
+    ASSERT_TRUE(query.typed);
+    EXPECT_TRUE(frame_->IsQueryPaneShown());
+    EXPECT_TRUE(Checked(ID_QUERY_PANE));
+    ShowQuery* pane = frame_->GetQueryView();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->GetWidget()->isVisible());
+    QueryResultDialog& results = pane->GetResultDialog();
+    EXPECT_TRUE(results.GetWhereText().contains("Ann*")) << results.GetWhereText().toStdString();
+    ASSERT_EQ(results.GetList().GetItemCount(), 1);
+    EXPECT_EQ(results.GetList().GetItemText(0, 0), "Anna.hdp");
+}
+
+// The options that act outside the frame: full paths rebuild the File
+// Content tree; auto-arrange and the tool-tip fields reach the shown query
+// pane.
+TEST_F(FrameCommands, OptionsReachTheFileContentWindowAndTheQueryPane) {
+    SelectAnna();
+    Menu(ID_QUERY_PANE);
+    auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_FALSE(tree->topLevelItem(0)->text(0).contains(QString::fromStdString(anna_.string())));
+
+    const DialogSession options = TypeInto("Options", [&] { Menu(ID_OPTIONS); }, [](QWidget* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        const struct {
+            int page, control;
+        } clicks[] = {{0, IDC_OPTION_SHOWPATH}, {1, IDC_OPTION_AUTOARRANGE}, {2, IDC_OPTION_TTO_AUTHOR}};
+        for (const auto& c : clicks) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(c.page).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return DialogControl<QAbstractButton>(dialog, c.control) &&
+                                                     DialogControl<QAbstractButton>(dialog, c.control)->isVisible(); },
+                                        3000)) << c.control;
+            QTest::mouseClick(DialogControl<QAbstractButton>(dialog, c.control), Qt::LeftButton);
+        }
+        ClickButton(dialog, "OK");
+    });
+    ASSERT_TRUE(options.typed);
+    EXPECT_TRUE(frame_->GetShowFullPaths());
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).contains(QString::fromStdString(anna_.string())))
+        << tree->topLevelItem(0)->text(0).toStdString();
+    QueryResultDialog& results = frame_->GetQueryView()->GetResultDialog();
+    EXPECT_EQ(results.GetAutoArrange(), 0);
+    EXPECT_EQ(results.GetTooltipFields().author, 0);
+    EXPECT_EQ(results.GetTooltipFields().title, 1);
+}
+
+// Arrange puts an icon that was moved out of the grid back in its place.
+TEST_F(FrameCommands, ArrangePutsAMovedIconBackInItsPlace) {
+    SelectAnna();
+    frame_->GetGalleryView()->SetAutoArrange(FALSE);
+    Button(ID_VIEW_MODE_FIRST);  // large thumbnails: icons on a grid
+    CListCtrl& list = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP)->GetList();
+    QPoint placed, moved;
+    ASSERT_TRUE(list.GetItemPosition(0, &placed));
+    ASSERT_TRUE(list.SetItemPosition(0, placed + QPoint(240, 170)));
+    ASSERT_TRUE(list.GetItemPosition(0, &moved));
+    ASSERT_NE(moved, placed);
+    Menu(ID_VIEW_ARRANGE);
+    QPoint arranged;
+    ASSERT_TRUE(list.GetItemPosition(0, &arranged));
+    EXPECT_EQ(arranged, placed);
 }
 
 // Exit chosen in the open File menu by its key: the frame closes once the
