@@ -17,6 +17,8 @@ packages=(
   libqt6sql6-sqlite
   xvfb
   xdotool
+  openbox
+  x11-utils
 )
 
 missing=()

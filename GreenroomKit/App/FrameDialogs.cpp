@@ -134,15 +134,15 @@ QString CGreenroomKitFrame::GetHelpFile() const {
 }
 
 void CGreenroomKitFrame::OnHelpContents() {
-    CHelpViewer::Display(GetHelpFile(), HelpPage::Contents);
+    CHelpViewer::Display(GetHelpFile(), HelpPage::Contents, {}, GetWidget());
 }
 
 void CGreenroomKitFrame::OnHelpSearch() {
-    CHelpViewer::Display(GetHelpFile(), HelpPage::Search, kHelpSearchText);
+    CHelpViewer::Display(GetHelpFile(), HelpPage::Search, kHelpSearchText, GetWidget());
 }
 
 void CGreenroomKitFrame::OnHelpIndex() {
-    CHelpViewer::Display(GetHelpFile(), HelpPage::Index);
+    CHelpViewer::Display(GetHelpFile(), HelpPage::Index, {}, GetWidget());
 }
 
 void CGreenroomKitFrame::OnWebSite() {

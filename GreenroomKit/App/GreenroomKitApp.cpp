@@ -143,7 +143,11 @@ void CPVGreenroomKitApp::ActivateMainWindow() {
 }
 
 void CPVGreenroomKitApp::OnAppExit() {
-    if (QWidget* frame = m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr) frame->close();
+    // The command comes from inside the menu's (or a button's) own event
+    // handling, and closing deletes the frame with its menus: the close
+    // runs once that handling is over, as a click on the close box would.
+    if (QWidget* frame = m_pMainWnd ? m_pMainWnd->GetWidget() : nullptr)
+        QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
 }
 
 int CPVGreenroomKitApp::ExitInstance() {

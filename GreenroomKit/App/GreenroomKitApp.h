@@ -41,7 +41,7 @@ public:
     void ActivateMainWindow();
 
     // The class library's own exit command: the main window closes as by
-    // its close box.
+    // its close box, once the event that gave the command is handled.
     void OnAppExit();
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QVBoxLayout>
 
 #include "FrameWnd.h"
 #include "ResizeWatcher.h"
@@ -15,8 +16,17 @@ BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSiz
     m_nID = nID;
     auto* dock = new QDockWidget(windowName, parent);
     dock->setObjectName(windowName);
-    auto* client = new QWidget(dock);
-    dock->setWidget(client);
+    // The dock takes the free height of its column and keeps the client at
+    // its size at the top: the column's layout then has one place for what
+    // is left over, and lays out the same after every restore.
+    auto* holder = new QWidget(dock);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* client = new QWidget(holder);
+    stack->addWidget(client, 0, Qt::AlignLeft | Qt::AlignTop);
+    stack->addStretch();
+    dock->setWidget(holder);
+    m_client = client;
     // Owned by the client area, which it watches.
     (new ResizeWatcher(client, [this](int cx, int cy) { OnSize(cx, cy); }))->setParent(client);
     Attach(dock, true);
@@ -55,6 +65,5 @@ QDockWidget* CSizingControlBar::GetDockWidget() const {
 }
 
 QWidget* CSizingControlBar::GetClientWidget() const {
-    QDockWidget* dock = GetDockWidget();
-    return dock ? dock->widget() : nullptr;
+    return GetDockWidget() ? m_client.data() : nullptr;
 }

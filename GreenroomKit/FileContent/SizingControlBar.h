@@ -5,6 +5,7 @@
 // one dock widget with the title above the client area.
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -39,6 +40,7 @@ protected:
 
 private:
     QSize m_dockedSize;
+    QPointer<QWidget> m_client;
 };
 
 class CSizingControlBarG : public CSizingControlBar {};

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "AfxResources.h"
+#include "AllPageView.h"
 #include "ComboItemData.h"
 #include "FaceModel.h"
 #include "FaceModelFiles.h"
@@ -106,6 +107,7 @@ BOOL CPVGreenroomKitMainFrame::PreCreateWindow() {
                 ProfileInt(kSectionSettings, kEntryFrameTop, kUseDefault),
                 ProfileInt(kSectionSettings, kEntryFrameWidth, kUseDefault),
                 ProfileInt(kSectionSettings, kEntryFrameHeight, kUseDefault)};
+    m_startPage = ProfileInt(kSectionSettings, kEntryGalleryPage, PAGE_HDP);
     m_barScale = BarScaleOf(ProfileInt(kOptionPercent));
     m_bShowFullPaths = ProfileInt(kOptionConfigShowpath);
     m_doubleClickAction = ProfileInt(kOptionDclkExecstudio);
@@ -184,9 +186,13 @@ int CPVGreenroomKitMainFrame::OnCreate() {
 
     m_hooks = std::make_unique<FrameHooks>(this);
     window->installEventFilter(m_hooks.get());
-    m_sessionEnd = std::make_unique<SessionEndWatcher>([this] { OnEndSession(TRUE); });
+    m_sessionEnd = std::make_unique<SessionEndWatcher>([this] { SaveSettings(); }, [this] { OnEndSession(TRUE); });
 
     NewDefaultProject();
+    // The page shown at the last close; the frame's current view follows the
+    // gallery's page-changed message.
+    if (AllPageView* gallery = GetGalleryView(); gallery && m_startPage >= 0 && m_startPage < GalleryTabCtrl::kPageCount)
+        gallery->SelectPage(static_cast<GalleryPageIndex>(m_startPage));
     return 0;
 }
 
@@ -377,7 +383,9 @@ FramePlacement CPVGreenroomKitMainFrame::GetPlacement() const {
         placement.showCmd = window->isMinimized()   ? SW_SHOWMINIMIZED
                             : window->isMaximized() ? SW_SHOWMAXIMIZED
                                                     : SW_SHOWNORMAL;
-        placement.normal = window->geometry();
+        // The frame's place (what move() places) and the client's size (what
+        // resize() sizes): the next start restores exactly this.
+        placement.normal = QRect(window->pos(), window->size());
     }
     return placement;
 }
@@ -389,6 +397,10 @@ void CPVGreenroomKitMainFrame::CloseWork() {
         for (int i = 0; i < combo->count(); ++i) combo->setItemData(i, QVariant());
     }
     m_comboItems.clear();
+    SaveSettings();
+}
+
+void CPVGreenroomKitMainFrame::SaveSettings() {
     const FramePlacement placement = GetPlacement();
     WriteProfileInt(kSectionSettings, kEntryShowCmd, placement.showCmd);
     if (placement.showCmd == SW_SHOWNORMAL) {
@@ -397,6 +409,8 @@ void CPVGreenroomKitMainFrame::CloseWork() {
         WriteProfileInt(kSectionSettings, kEntryFrameLeft, placement.normal.left());
         WriteProfileInt(kSectionSettings, kEntryFrameTop, placement.normal.top());
     }
+    if (AllPageView* gallery = GetGalleryView())
+        WriteProfileInt(kSectionSettings, kEntryGalleryPage, gallery->GetDialog().GetTabCtrl().GetCurrentIndex());
     if (ProfileInt(kOptionConfigListmode)) {
         WriteProfileInt(kOptionHDPListMode.section, kOptionHDPListMode.entry, m_listModes[PAGE_HDP]);
         WriteProfileInt(kOptionHAPListMode.section, kOptionHAPListMode.entry, m_listModes[PAGE_HAP]);
@@ -434,8 +448,12 @@ BOOL CPVGreenroomKitMainFrame::DestroyWindow() {
 
 void CPVGreenroomKitMainFrame::OnDestroy() {
     if (QWidget* window = GetWidget(); window && m_hooks) window->removeEventFilter(m_hooks.get());
-    // Possibly called from the watcher's own notification: it goes once that returns.
-    if (m_sessionEnd) m_sessionEnd.release()->deleteLater();
+    // Possibly called from the watcher's own notification: it stops hearing
+    // now and goes once that returns.
+    if (m_sessionEnd) {
+        m_sessionEnd->Stop();
+        m_sessionEnd.release()->deleteLater();
+    }
     if (m_projectWindowBar) m_projectWindowBar->SetModel(nullptr);
     m_splashScreen.DestroyWindow();
 }

@@ -57,6 +57,7 @@ inline constexpr UINT IDS_CATEGORY_ANY = 29999;      // then 30000 + category id
 inline constexpr UINT ID_CATEGORY_MENU_FIRST = 40022;  // 40022 any category, 40023 + id
 inline constexpr UINT IDS_UNTITLED_NAME = 59516;
 inline constexpr UINT IDS_PROPERTIES_NOT_WRITTEN = 59428;
+inline constexpr UINT IDS_AUTHORING_MISSING = 59430;  // %1: the folder it is looked for in
 inline constexpr UINT ID_FILE_PROPERTIES = 33008;
 inline constexpr UINT ID_PROJECT_STOP = 33039;
 inline constexpr UINT ID_PROJECT_WINDOW_BAR = 0xE800;
@@ -73,7 +74,7 @@ inline constexpr const char* kAuthoringProgram = "PVStudio.exe";
 // Where the frame stands and how big it is, as the profile keeps it.
 struct FramePlacement {
     int showCmd = 1;  // 1 normal, 2 minimised, 3 maximised
-    QRect normal;     // the window rectangle in the normal state
+    QRect normal;     // in the normal state: the frame's top-left, the client's size
 };
 
 class CPVGreenroomKitMainFrame : public CFrameWnd {
@@ -102,7 +103,9 @@ public:
     // After every size change of the frame: restacks the left bars.
     virtual void OnSize(UINT nType, int cx, int cy);
     BOOL OnQueryEndSession() { return TRUE; }
-    // The session ends: the close work once, then the window goes.
+    // The session ends: the close work once, then the window goes. Asked to
+    // save its state (the session manager's commit-data request), the frame
+    // only saves its settings.
     void OnEndSession(BOOL bEnding);
 
     // The panes and bars (none before they were made).
@@ -140,7 +143,8 @@ public:
     int OpenProject(const char* path);
     void UpdateTitle(const char* name);
     // Starts program folder + "PVStudio.exe" with the arguments, each one
-    // argument of its own; 1 when it started.
+    // argument of its own; 1 when it started. A missing program is named in
+    // a message, with the folder it is looked for in.
     int LaunchAuthoringProgram(const std::vector<std::string>& arguments, BOOL bWait = FALSE);
     // The model's playing flag, read under the model's lock; 0 without one.
     int IsModelPlaying();
@@ -193,8 +197,10 @@ public:
     FramePlacement GetPlacement() const;
 
 protected:
-    // Saves the placement and the list modes; the combo's item data goes.
+    // Once: the combo's item data goes and the settings are saved.
     void CloseWork();
+    // The placement, the gallery page and the list modes into the profile.
+    void SaveSettings();
     // Puts both left bars into one stack on the left, the Project Window on top.
     void StackLeftBars();
 
@@ -240,6 +246,7 @@ private:
     struct CreatePlacement {
         int left, top, width, height;
     } m_create{};  // from the profile, for the window's creation
+    int m_startPage = PAGE_HDP;  // the gallery page shown at the last close
     bool m_closeWorkDone = false;
     bool m_openingDefault = false;  // the default project is being opened
     std::unique_ptr<QObject> m_hooks;  // size changes of the window

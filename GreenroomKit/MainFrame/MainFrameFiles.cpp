@@ -1,6 +1,7 @@
 // Opening gallery files for preview and handing files to the authoring
 // program: the frame's part that works on its package, show data and model.
 #include <strings.h>
+#include <unistd.h>
 
 #include <QFontMetrics>
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "AfxResources.h"
 #include "FaceModel.h"
 #include "FaceModelFiles.h"
 #include "FileContentBar.h"
@@ -168,15 +170,19 @@ int CPVGreenroomKitMainFrame::LoadAnimation() {
 
 int CPVGreenroomKitMainFrame::NewDefaultProject() {
     if (!m_pDefaultModel) return 0;
-    m_projectWindowBar->SetModel(nullptr);
+    // A locked half and its source stay: the preview keeps its model (a head
+    // that is replaced is detached by LoadHead), only a show is stopped.
+    if (IsModelPlaying()) m_projectWindowBar->Stop();
     m_package.Reset();
     const std::string folder = DefaultFolder();
     m_openingDefault = true;
     const int opened = OpenProject((folder + "/Male.pvx").c_str());
     m_openingDefault = false;
     if (opened != 1) return 0;
-    CopyBounded(m_headSourcePath, sizeof m_headSourcePath, (folder + "/Male.hdx").c_str());
-    CopyBounded(m_animationSourcePath, sizeof m_animationSourcePath, (folder + "/Male.hax").c_str());
+    if (!m_projectWindowBar->IsHeadLocked())
+        CopyBounded(m_headSourcePath, sizeof m_headSourcePath, (folder + "/Male.hdx").c_str());
+    if (!m_projectWindowBar->IsAnimationLocked())
+        CopyBounded(m_animationSourcePath, sizeof m_animationSourcePath, (folder + "/Male.hax").c_str());
     m_bUntitled = TRUE;
     UpdateTitle("Untitled.pvp");
     return 1;
@@ -291,6 +297,11 @@ int CPVGreenroomKitMainFrame::LaunchAuthoringProgram(const std::vector<std::stri
     char folder[kMaxPath];
     GetProgramFolder(folder, sizeof folder);
     std::vector<std::string> argv{std::string(folder) + kAuthoringProgram};
+    if (access(argv[0].c_str(), F_OK) != 0) {
+        AfxMessageBox(AfxLoadString(IDS_AUTHORING_MISSING).arg(QString::fromLocal8Bit(folder)),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     for (const std::string& argument : arguments) {
         // A path must fit a 260-byte buffer in double quotes.
         if (argument.size() + 3 > kMaxPath) return 0;

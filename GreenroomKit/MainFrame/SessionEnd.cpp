@@ -36,7 +36,8 @@ void SetTerminateHandler(bool listening) {
 
 }  // namespace
 
-SessionEndWatcher::SessionEndWatcher(std::function<void()> onEnd) : m_onEnd(std::move(onEnd)) {
+SessionEndWatcher::SessionEndWatcher(std::function<void()> onSave, std::function<void()> onEnd)
+    : m_onSave(std::move(onSave)), m_onEnd(std::move(onEnd)) {
     if (g_current && g_current->m_notifier) g_current->m_notifier->setEnabled(false);
     g_current = this;
     if (MakeSignalPipe()) {
@@ -46,19 +47,31 @@ SessionEndWatcher::SessionEndWatcher(std::function<void()> onEnd) : m_onEnd(std:
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this] {
-            if (g_current == this && m_onEnd) m_onEnd();
+            if (Listening() && m_onSave) m_onSave();
+        });
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (Listening() && m_onEnd) m_onEnd();
         });
     }
 }
 
 SessionEndWatcher::~SessionEndWatcher() {
+    Stop();
+}
+
+bool SessionEndWatcher::Listening() const {
+    return g_current == this;
+}
+
+void SessionEndWatcher::Stop() {
     if (g_current != this) return;
     g_current = nullptr;
+    if (m_notifier) m_notifier->setEnabled(false);
     SetTerminateHandler(false);
 }
 
 void SessionEndWatcher::OnSignalPipe() {
-    if (g_current != this) return;
+    if (!Listening()) return;
     char bytes[16];
     while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }

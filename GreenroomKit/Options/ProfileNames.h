@@ -22,6 +22,8 @@ inline constexpr const char* kEntryFrameWidth = "Main Frame Position.Width";
 inline constexpr const char* kEntryFrameHeight = "Main Frame Position.Height";
 inline constexpr const char* kEntryFrameLeft = "Main Frame Position.Left";
 inline constexpr const char* kEntryFrameTop = "Main Frame Position.Top";
+// The gallery page (GalleryPageIndex) shown when the frame last closed.
+inline constexpr const char* kEntryGalleryPage = "Main Frame Gallery Page";
 
 // Options: left-bar scale 0 is 1.0, 1 is 0.8, 2 is 0.6.
 inline constexpr ProfileValue kOptionPercent{kSectionOptions, "OptionPercent", 0};

@@ -17,19 +17,19 @@ void CBitmapToggleButton::SetBitmaps(uint32_t normal, uint32_t pushed, uint32_t 
 }
 
 void CBitmapToggleButton::SetState(bool pushed) {
-    setDown(pushed);
-    m_pushed = pushed;  // what the next drawing reads from the state
+    m_pushed = pushed;
     update();
 }
 
+// Drawn from the button's own pushed flag, never from Qt's "down", which a
+// focus change clears.
 uint32_t CBitmapToggleButton::CurrentBitmap() const {
     if (!isEnabled() && m_disabled) return m_disabled;
     if (hasFocus() && m_focus) return m_focus;
-    return isDown() ? m_pushedBitmap : m_normal;
+    return m_pushed ? m_pushedBitmap : m_normal;
 }
 
 void CBitmapToggleButton::paintEvent(QPaintEvent*) {
-    m_pushed = isDown();
     QPainter painter(this);
     const ResourceLibrary* program = AfxGetInstanceHandle();
     const uint32_t id = CurrentBitmap();
@@ -37,7 +37,7 @@ void CBitmapToggleButton::paintEvent(QPaintEvent*) {
     if (!bitmap.isNull()) painter.drawImage(rect(), bitmap);
 }
 
-// The press only toggles the look; the click the dialog hears comes with the
+// The press only toggles the state; the click the dialog hears comes with the
 // release, so the default press handling (which would set the look again) is
 // kept out.
 void CBitmapToggleButton::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 // A button drawn from bitmaps of the program's own resources whose pushed
-// look is its state: every press toggles the look, and the look is what the
-// lock buttons of the Project Window report.
+// look shows its state: every press toggles it, and the state is what the
+// lock buttons of the Project Window report. Only a press or the program
+// changes it; focus coming and going does not.
 #pragma once
 #include <QAbstractButton>
 #include <cstdint>
@@ -11,9 +12,8 @@ public:
 
     // Bitmap ids of the program's resources; 0 where a look has no bitmap.
     void SetBitmaps(uint32_t normal, uint32_t pushed, uint32_t focus = 0, uint32_t disabled = 0);
-    // The pushed look (BM_SETSTATE).
+    // The pushed state (BM_SETSTATE).
     void SetState(bool pushed);
-    // The pushed flag as the last drawing found it.
     bool IsPushed() const { return m_pushed; }
     // The bitmap a drawing in the current state uses (0 for none).
     uint32_t CurrentBitmap() const;

@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "AfxResources.h"
+#include "BarStyles.h"
 #include "CmdUI.h"
 #include "HeadView.h"
 #include "ResizeWatcher.h"
@@ -17,11 +18,6 @@ namespace {
 
 // Bar styles of the hosted toolbar (the Qt toolbar is flat and places
 // itself; they are kept for what the bar asks of its creation).
-constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
-constexpr DWORD CBRS_BORDER_TOP = 0x0200;
-constexpr DWORD CBRS_FLOAT_MULTI = 0x0040;
-constexpr DWORD CBRS_FLYBY = 0x0800;
-constexpr DWORD CBRS_TOOLTIPS = 0x0010;
 constexpr DWORD TOOLBAR_STYLE = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_FLOAT_MULTI |
                                 CBRS_FLYBY | CBRS_TOOLTIPS;
 

@@ -11,9 +11,6 @@
 
 class QDockWidget;
 
-// The bar styles that a control bar keeps of its creation style.
-inline constexpr DWORD CBRS_ALL = 0x0040FFFF;
-
 class CFixedControlBar : public CControlBar {
 public:
     static constexpr const char* kRuntimeClassName = "CFixedControlBar";

@@ -53,6 +53,9 @@ public:
             idleWanted_ = true;
             idleCount_ = 0;
         }
+        // A press climbs before its key is released: a press after a release
+        // is a new one, even where Qt made it at the old one's address.
+        if (event->type() == QEvent::KeyRelease) lastKey_ = nullptr;
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         // A key press that nobody took climbs to the parent widget and passes
         // this filter again; only its first passage is the first look.

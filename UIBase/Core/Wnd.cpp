@@ -1,6 +1,7 @@
 #include "Wnd.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHash>
@@ -272,8 +273,24 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     return wasDisabled;
 }
 
+namespace {
+
+// A modal window disables the windows it blocks for as long as it runs, as
+// the class library's modal loop disables its owner: every other top-level
+// window except the modal's own child windows.
+bool BlockedByModal(const QWidget* window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !window->isWindow()) return false;
+    for (const QWidget* w = window; w; w = w->parentWidget()) {
+        if (w == modal) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL CWnd::IsWindowEnabled() const {
-    return m_widget && m_widget->isEnabled();
+    return m_widget && m_widget->isEnabled() && !BlockedByModal(m_widget.data());
 }
 
 BOOL CWnd::IsWindowVisible() const {

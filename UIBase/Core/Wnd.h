@@ -65,6 +65,7 @@ public:
     QString GetWindowText() const;
     BOOL ShowWindow(int nCmdShow);
     BOOL EnableWindow(BOOL enable = TRUE);
+    // A top-level window behind a running modal window reads as disabled.
     BOOL IsWindowEnabled() const;
     BOOL IsWindowVisible() const;
     void MoveWindow(int x, int y, int width, int height);

@@ -204,21 +204,35 @@ BOOL CListCtrl::GetItem(LVITEM* item) const {
     return TRUE;
 }
 
+void CListCtrl::SetLabel(int index, const QString& text, bool callback) {
+    ListItemData& data = W()->items[static_cast<size_t>(index)];
+    const bool changed = data.text != text || data.textCallback != callback;
+    data.text = text;
+    data.textCallback = callback;
+    if (!changed) return;
+    // As the list view does, a changed label is an item change: the owner
+    // hears of a renamed selection.
+    NMLISTVIEW nm;
+    nm.hdr = W()->MakeHeader(LVN_ITEMCHANGED);
+    nm.iItem = index;
+    nm.uNewState = nm.uOldState = data.state;
+    nm.uChanged = LVIF_TEXT;
+    nm.lParam = data.data;
+    W()->Notify(&nm.hdr);
+}
+
 BOOL CListCtrl::SetItem(const LVITEM& item) {
     if (!Valid(item.iItem)) return FALSE;
+    if ((item.mask & LVIF_TEXT) && item.iSubItem != 0 && !SetItemText(item.iItem, item.iSubItem, item.pszText))
+        return FALSE;
     ListItemData& data = W()->items[static_cast<size_t>(item.iItem)];
-    if (item.mask & LVIF_TEXT) {
-        if (item.iSubItem == 0) {
-            data.text = item.pszText;
-            data.textCallback = item.textIsNull;
-        } else if (!SetItemText(item.iItem, item.iSubItem, item.pszText)) {
-            return FALSE;
-        }
-    }
     if (item.mask & LVIF_IMAGE) data.image = item.iImage;
     if (item.mask & LVIF_PARAM) data.data = item.lParam;
+    // Last: the owner hears of these changes and may change the list.
     if (item.mask & LVIF_STATE) W()->ChangeState(item.iItem, item.state, item.stateMask);
-    W()->Relayout();
+    if ((item.mask & LVIF_TEXT) && item.iSubItem == 0 && Valid(item.iItem))
+        SetLabel(item.iItem, item.pszText, item.textIsNull);
+    if (W()) W()->Relayout();
     return TRUE;
 }
 
@@ -228,16 +242,15 @@ QString CListCtrl::GetItemText(int index, int column) const {
 
 BOOL CListCtrl::SetItemText(int index, int column, const QString& text) {
     if (!Valid(index) || column < 0) return FALSE;
-    ListItemData& data = W()->items[static_cast<size_t>(index)];
     if (column == 0) {
-        data.text = text;
-        data.textCallback = false;
+        SetLabel(index, text, false);
     } else {
         if (column >= std::max<int>(W()->Header()->count(), 1)) return FALSE;
+        ListItemData& data = W()->items[static_cast<size_t>(index)];
         while (data.subItems.size() < column) data.subItems.append(QString());
         data.subItems[column - 1] = text;
     }
-    W()->Relayout();
+    if (W()) W()->Relayout();
     return TRUE;
 }
 

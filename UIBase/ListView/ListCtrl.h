@@ -130,6 +130,8 @@ private:
     void Bind(ListViewWidget* widget, UINT nID, CWnd* parent);
     ListViewWidget* W() const;
     bool Valid(int index) const;
+    // An item's label; a change is reported to the owner as an item change.
+    void SetLabel(int index, const QString& text, bool callback);
 
     CDC* m_paintDC = nullptr;
     QRect m_paintArea;

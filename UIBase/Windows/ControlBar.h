@@ -9,6 +9,7 @@
 #include <QRect>
 #include <vector>
 
+#include "BarStyles.h"
 #include "Wnd.h"
 
 class CFrameWnd;
@@ -18,7 +19,6 @@ class QToolBar;
 inline constexpr UINT TBBS_BUTTON = 0x0000;
 inline constexpr UINT TBBS_SEPARATOR = 0x0001;
 inline constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
-inline constexpr DWORD CBRS_TOP = 0x1000;
 
 class CControlBar : public CWnd {
 public:

@@ -20,6 +20,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
+        // A dialog inside another (a page, a bar's dialog) leaves Enter and
+        // Escape to the window it lives in.
+        const bool dialogKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+        if (dialogKey && !isWindow()) {
+            event->ignore();
+            return;
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
             for (QPushButton* button : findChildren<QPushButton*>()) {
                 if (button->isDefault() && button->isVisible()) {

@@ -147,11 +147,9 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
             match = text.size() == 1 && text[0].unicode() == a.key &&
                     (a.flags & (FCONTROL | FALT)) == (mods & (FCONTROL | FALT));
         }
-        if (match) {
-            // The key is the accelerator's even when its command is disabled.
-            RunUserCommand(a.command);
-            return TRUE;
-        }
+        // The key is the accelerator's only while its command is enabled;
+        // else it goes on to the focus window (Delete in a text field).
+        if (match) return RunUserCommand(a.command);
     }
     return FALSE;
 }

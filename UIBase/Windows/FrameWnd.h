@@ -1,7 +1,8 @@
 // A main frame (QMainWindow) made from one frame resource id: its menu,
 // accelerator table, icon and title string. Menu, toolbar and accelerator
-// commands run only when the command's update handler leaves them enabled;
-// commands the frame does not handle go on to the application object.
+// commands run only when the command's update handler leaves them enabled
+// (the key of a disabled accelerator goes on to the focus window); commands
+// the frame does not handle go on to the application object.
 #pragma once
 
 #include <QString>

@@ -379,9 +379,15 @@ bool HeadPlayer::PlayShow() {
 
     {
         Locks locks(*this, Locks::kModel);
-        if (locks.Model() != nullptr) {
-            locks.Model()->RestoreVertices(1);
-            locks.Model()->SetAnimating(0);
+        if (FaceModel* model = locks.Model()) {
+            // The neutral pose facing the front: the head's turn comes from
+            // the FAPs, not from the vertices, so they go back to 0 as well.
+            for (int32_t fap = 0; fap < FaceModel::kFapCount; ++fap) {
+                model->SetFap(fap, 0);
+            }
+            model->ApplyFaps();
+            model->RestoreVertices(1);
+            model->SetAnimating(0);
         }
     }
     m_scheduler.Reset();

@@ -1,6 +1,7 @@
 #include "HelpViewer.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -8,10 +9,12 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -33,7 +36,8 @@ private:
 
 }  // namespace
 
-CHelpViewer* CHelpViewer::Display(const QString& helpFile, HelpPage page, const QString& searchText) {
+CHelpViewer* CHelpViewer::Display(const QString& helpFile, HelpPage page, const QString& searchText,
+                                  const QWidget* caller) {
     const QString path = QFileInfo(helpFile).absoluteFilePath();
     if (g_viewer && g_viewer->m_helpFile != path) CloseAll();
     if (!g_viewer) {
@@ -42,6 +46,7 @@ CHelpViewer* CHelpViewer::Display(const QString& helpFile, HelpPage page, const 
             delete viewer;
             return nullptr;
         }
+        viewer->PlaceOver(caller);
         g_viewer = viewer;
     }
     g_viewer->ShowPage(page, searchText);
@@ -111,6 +116,27 @@ bool CHelpViewer::Open(const QString& helpFile) {
         if (m_browser->source().isEmpty() && !files.isEmpty()) m_browser->setSource(files.first());
     }
     return true;
+}
+
+void CHelpViewer::PlaceOver(const QWidget* caller) {
+    const QWidget* window = caller ? caller->window() : nullptr;
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The window system's frame is not known before the first show: the
+    // caller's frame stands in for it.
+    QMargins frame;
+    if (window) {
+        const QRect outer = window->frameGeometry(), inner = window->geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    }
+    resize(size().boundedTo(area.size().shrunkBy(frame)));
+    QRect place(QPoint(), size().grownBy(frame));
+    place.moveCenter(window ? window->frameGeometry().center() : area.center());
+    place.moveLeft(std::clamp(place.left(), area.left(), area.left() + area.width() - place.width()));
+    place.moveTop(std::clamp(place.top(), area.top(), area.top() + area.height() - place.height()));
+    move(place.topLeft());
 }
 
 void CHelpViewer::ShowPage(HelpPage page, const QString& searchText) {

@@ -21,8 +21,10 @@ class CHelpViewer : public QWidget {
 public:
     // Shows the window for helpFile on `page`; for the search page
     // searchText is put in the query field, where the reader starts the
-    // search. Nothing when the help file cannot be read.
-    static CHelpViewer* Display(const QString& helpFile, HelpPage page, const QString& searchText = {});
+    // search. A new window opens over the caller's window, inside the
+    // screen that holds it. Nothing when the help file cannot be read.
+    static CHelpViewer* Display(const QString& helpFile, HelpPage page, const QString& searchText = {},
+                                const QWidget* caller = nullptr);
     // The open window, if any; CloseAll deletes it (and its collection).
     static CHelpViewer* Current();
     static void CloseAll();
@@ -40,6 +42,7 @@ public:
 private:
     CHelpViewer() = default;
     bool Open(const QString& helpFile);
+    void PlaceOver(const QWidget* caller);
     void ShowPage(HelpPage page, const QString& searchText);
     void Search();
 

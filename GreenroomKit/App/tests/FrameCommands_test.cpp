@@ -5,12 +5,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QAbstractButton>
 #include <QHelpEvent>
 #include <QLabel>
 #include <functional>
@@ -28,6 +34,8 @@
 #include "RegistryKey.h"
 #include "ProjectWindowBar.h"
 #include "ResourceIds.h"
+#include "QueryResultDialog.h"
+#include "ShowQuery.h"
 
 namespace {
 
@@ -240,8 +248,7 @@ TEST_F(FrameCommands, DialogCommandsOpenTheirWindows) {
     GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
     auto* field = page->GetList().GetListWidget()->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::qWait(100);
+    QTest::keyClick(field, Qt::Key_Delete);  // an accelerator would run within the key
     EXPECT_EQ(watcher.titles.size() + watcher.boxes.size(), shown);
     EXPECT_TRUE(frame_->IsGalleryEditingLabel());
     EXPECT_EQ(Rows(), 1);
@@ -315,6 +322,342 @@ TEST_F(FrameCommands, ShowCommandsPlayTheDefaultProject) {
 }  // namespace
 
 namespace {
+
+// The control of a dialog built from its template, by its id.
+template <class Control>
+Control* DialogControl(QWidget* dialog, int id) {
+    for (Control* control : dialog->findChildren<Control*>()) {
+        if (control->property("pvControlId").toInt() == id) return control;
+    }
+    return nullptr;
+}
+
+// A person types into a dialog while it runs: `open` gives the command that
+// shows it; once a modal window with that title is up, `type` acts on it and
+// Escape closes it if it is still up. Any other modal window that comes up meanwhile is
+// recorded and closed.
+struct DialogSession {
+    bool typed = false;
+    std::vector<std::string> others;
+};
+
+DialogSession TypeInto(const QString& title, const std::function<void()>& open,
+                       const std::function<void(QWidget*)>& type) {
+    DialogSession session;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (modal->windowTitle() != title || session.typed) {
+            if (modal->windowTitle() != title) {
+                session.others.push_back(modal->windowTitle().toStdString());
+                modal->close();
+            }
+            return;
+        }
+        session.typed = true;
+        // The window system gives a new dialog the focus.
+        modal->activateWindow();
+        if (!QTest::qWaitFor([&] { return modal->isActiveWindow(); }, 5000)) return;
+        QPointer<QWidget> typedInto = modal;
+        type(modal);
+        if (typedInto && QApplication::activeModalWidget() == typedInto)
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+    });
+    watch.start();
+    open();
+    return session;
+}
+
+// Every key the frame has an accelerator for, typed into a field.
+void TypeAccelerators(QWidget* field) {
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_F1, Qt::NoModifier}, {Qt::Key_F2, Qt::NoModifier}, {Qt::Key_F5, Qt::NoModifier},
+        {Qt::Key_N, Qt::ControlModifier}, {Qt::Key_Q, Qt::ControlModifier}, {Qt::Key_Delete, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) QTest::keyClick(field, key, modifiers);
+}
+
+// The keys typed into each dialog reach its field; none of them runs one of
+// the frame's commands (help, rename, play, the studio, a second query, the
+// gallery's delete).
+TEST_F(FrameCommands, DialogsKeepTheirKeys) {
+    SelectAnna();
+    // Clicks into a field and types as a person does.
+    // The field is unlocked by its dialog's button first where it has one.
+    auto editField = [](int id, const QString& typed, const QString& expected, int unlock = 0) {
+        return [=](QWidget* dialog) {
+            if (unlock) QTest::mouseClick(DialogControl<QAbstractButton>(dialog, unlock), Qt::LeftButton);
+            auto* field = DialogControl<QLineEdit>(dialog, id);
+            ASSERT_NE(field, nullptr) << id;
+            QTest::mouseClick(field, Qt::LeftButton);
+            ASSERT_TRUE(field->hasFocus());
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Home);
+            TypeAccelerators(field);  // its Delete takes the first letter
+            QTest::keyClick(field, Qt::Key_Delete);
+            EXPECT_EQ(field->text(), expected) << id;
+        };
+    };
+    auto checkBox = [](int id) {
+        return [=](QWidget* dialog) {
+            auto* box = DialogControl<QAbstractButton>(dialog, id);
+            ASSERT_NE(box, nullptr) << id;
+            box->setFocus();
+            ASSERT_TRUE(box->hasFocus());
+            const bool before = box->isChecked();
+            TypeAccelerators(box);
+            QTest::keyClick(box, Qt::Key_Space);
+            EXPECT_NE(box->isChecked(), before) << id;
+        };
+    };
+    const struct {
+        QString title;
+        std::function<void()> open;
+        std::function<void(QWidget*)> type;
+    } dialogs[] = {
+        {"Options", [&] { Menu(ID_OPTIONS); }, checkBox(IDC_OPTION_SHOWPATH)},
+        {"Query", [&] { Key(Qt::Key_Q, Qt::ControlModifier); }, editField(IDC_QUERY_NAME, "Anna", "na")},
+        {"Properties", [&] { Menu(ID_ITEM_PROPERTIES); }, editField(IDC_PROP_AUTHOR, "Ada", "a", IDC_PROP_EDIT)},
+        {"Delete", [&] { Key(Qt::Key_Delete); }, checkBox(IDC_DELETE_DONT_ASK)},
+        {"Build the Gallery", [&] { Menu(ID_REBUILD_DATABASE); }, checkBox(IDC_SCAN_SUBFOLDERS)},
+    };
+    for (const auto& d : dialogs) {
+        const DialogSession session = TypeInto(d.title, d.open, d.type);
+        EXPECT_TRUE(session.typed) << d.title.toStdString();
+        EXPECT_EQ(session.others, Strings{}) << d.title.toStdString();
+        EXPECT_EQ(CHelpViewer::Current(), nullptr) << d.title.toStdString();
+        EXPECT_FALSE(frame_->IsGalleryEditingLabel()) << d.title.toStdString();
+        EXPECT_EQ(frame_->IsModelPlaying(), 0) << d.title.toStdString();
+    }
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Studio(), Strings{});
+}
+
+// The frame's keys work wherever the focus is in it, the toolbar's category
+// combo included.
+TEST_F(FrameCommands, AcceleratorsReachTheFrameFromTheCategoryCombo) {
+    QComboBox* combo = frame_->GetCategoryCombo().GetComboBox();
+    frame_->GetWidget()->activateWindow();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 5000));
+    QTest::keyClick(combo, Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() != 0; }, 3000));
+    QTest::keyClick(combo, Qt::Key_F1);
+    EXPECT_NE(CHelpViewer::Current(), nullptr);
+}
+
+// A lock is the button's own state: focus leaving the button keeps it, and
+// the locked head stays when another head pack is selected.
+TEST_F(FrameCommands, TheHeadLockHoldsWhenTheFocusMoves) {
+    CProjectWindowDialog& dialog = frame_->GetProjectWindowBar()->GetDialog();
+    CBitmapToggleButton* lock = dialog.GetHeadLock();
+    ASSERT_NE(lock, nullptr);
+    frame_->GetWidget()->activateWindow();
+    QTest::mouseClick(lock, Qt::LeftButton);
+    EXPECT_TRUE(Checked(ID_HEAD_LOCK));
+    auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }, 3000));
+    QTest::keyClick(tree, Qt::Key_Tab);
+    lock->repaint();  // the look is drawn from the state, never the state from the look
+    EXPECT_TRUE(Checked(ID_HEAD_LOCK));
+    EXPECT_TRUE(frame_->GetProjectWindowBar()->IsHeadLocked());
+    EXPECT_EQ(lock->CurrentBitmap(), static_cast<uint32_t>(IDB_LOCK_PUSHED));
+
+    const std::string head = frame_->GetHeadSourcePath();
+    SelectAnna();
+    EXPECT_TRUE(frame_->GetWidget()->windowTitle().contains("Anna.hdp"));
+    EXPECT_EQ(frame_->GetHeadSourcePath(), head);
+    EXPECT_TRUE(Checked(ID_HEAD_LOCK));
+    // The next press releases it.
+    QTest::mouseClick(lock, Qt::LeftButton);
+    EXPECT_FALSE(Checked(ID_HEAD_LOCK));
+}
+
+// Deleting the last item with the head locked: the default project comes
+// back around the locked head, which keeps its source, and the preview
+// keeps its model (it plays and tests).
+TEST_F(FrameCommands, TheDefaultProjectKeepsTheLockedHead) {
+    SelectAnna();
+    Menu(ID_HEAD_LOCK);
+    ASSERT_TRUE(Checked(ID_HEAD_LOCK));
+    const DialogSession deleting = TypeInto("Delete", [&] { Key(Qt::Key_Delete); }, [](QWidget* dialog) {
+        QTest::mouseClick(DialogControl<QAbstractButton>(dialog, IDOK), Qt::LeftButton);
+    });
+    ASSERT_TRUE(deleting.typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->IsUntitled() != FALSE; }, 5000));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(fs::exists(anna_));
+    EXPECT_EQ(frame_->GetHeadSourcePath(), anna_.string());
+    EXPECT_EQ(fs::path(frame_->GetAnimationSourcePath()).filename(), "Male.hax");
+    EXPECT_TRUE(frame_->GetProjectWindowBar()->GetDialog().GetHeadPicture()->HasPicture());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 5000));
+    EXPECT_TRUE(Enabled(ID_SPEECH_TEST));
+    EXPECT_TRUE(Checked(ID_HEAD_LOCK));
+}
+
+// A rename of the open file: its new name shows in the title, the page's
+// status bar and the File Content Window at once.
+TEST_F(FrameCommands, TheOpenFileFollowsItsRename) {
+    SelectAnna();
+    GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(frame_->IsGalleryEditingLabel());
+    auto* field = page->GetList().GetListWidget()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, "Bianca");
+    QTest::keyClick(field, Qt::Key_Return);
+    const fs::path renamed = anna_.parent_path() / "Bianca.hdp";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(renamed); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->GetWidget()->windowTitle().contains("Bianca.hdp"); }, 3000))
+        << frame_->GetWidget()->windowTitle().toStdString();
+    EXPECT_EQ(page->GetStatusBar().GetPaneText(3).toStdString(), renamed.string());
+    auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).contains("Bianca.hdp")) << tree->topLevelItem(0)->text(0).toStdString();
+    EXPECT_EQ(frame_->GetHeadSourcePath(), renamed.string());
+}
+
+// Alt+E opens the Edit menu; the Project Window's edit button has a key
+// of its own, which hands the preview to the studio.
+TEST_F(FrameCommands, TheEditMenuAndTheEditButtonHaveKeysOfTheirOwn) {
+    QWidget* window = frame_->GetWidget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 5000));
+    QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_EQ(menu->menuAction()->text(), "&Edit");
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+
+    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    // The button's key clicks it as the mouse would, a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir_ / "done"); }, 5000));
+    const Strings preview = Studio();
+    ASSERT_EQ(preview.size(), 4u);
+    EXPECT_EQ((Strings{preview.begin() + 1, preview.end()}), (Strings{"-pvp", "-default", "-temp"}));
+}
+
+// A button of a dialog by its text, clicked as the mouse does.
+void ClickButton(QWidget* dialog, const QString& text) {
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text() == text && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// The query's OK: the result pane shows, with the rows the gallery database
+// holds for the query.
+TEST_F(FrameCommands, AQueryShowsItsRowsInTheResultPane) {
+    AddAnna();
+    const fs::path bert = dir_ / "files" / "Bert.hdp";
+    fs::copy_file(kStage / "Default" / "Male.hdx", bert);
+    frame_->GetGalleryView()->AddOrRefreshItem(FILETYPE_HDP, bert.string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 2; }, 3000));
+    ASSERT_FALSE(frame_->IsQueryPaneShown());
+
+    const DialogSession query = TypeInto("Query", [&] { Key(Qt::Key_Q, Qt::ControlModifier); }, [](QWidget* dialog) {
+        auto* name = DialogControl<QLineEdit>(dialog, IDC_QUERY_NAME);
+        ASSERT_NE(name, nullptr);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClicks(name, "Ann");
+        ClickButton(dialog, "OK");
+    });
+    ASSERT_TRUE(query.typed);
+    EXPECT_TRUE(frame_->IsQueryPaneShown());
+    EXPECT_TRUE(Checked(ID_QUERY_PANE));
+    ShowQuery* pane = frame_->GetQueryView();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->GetWidget()->isVisible());
+    QueryResultDialog& results = pane->GetResultDialog();
+    EXPECT_TRUE(results.GetWhereText().contains("Ann*")) << results.GetWhereText().toStdString();
+    ASSERT_EQ(results.GetList().GetItemCount(), 1);
+    EXPECT_EQ(results.GetList().GetItemText(0, 0), "Anna.hdp");
+}
+
+// The options that act outside the frame: full paths rebuild the File
+// Content tree; auto-arrange and the tool-tip fields reach the shown query
+// pane.
+TEST_F(FrameCommands, OptionsReachTheFileContentWindowAndTheQueryPane) {
+    SelectAnna();
+    Menu(ID_QUERY_PANE);
+    auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_FALSE(tree->topLevelItem(0)->text(0).contains(QString::fromStdString(anna_.string())));
+
+    const DialogSession options = TypeInto("Options", [&] { Menu(ID_OPTIONS); }, [](QWidget* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        const struct {
+            int page, control;
+        } clicks[] = {{0, IDC_OPTION_SHOWPATH}, {1, IDC_OPTION_AUTOARRANGE}, {2, IDC_OPTION_TTO_AUTHOR}};
+        for (const auto& c : clicks) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(c.page).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return DialogControl<QAbstractButton>(dialog, c.control) &&
+                                                     DialogControl<QAbstractButton>(dialog, c.control)->isVisible(); },
+                                        3000)) << c.control;
+            QTest::mouseClick(DialogControl<QAbstractButton>(dialog, c.control), Qt::LeftButton);
+        }
+        ClickButton(dialog, "OK");
+    });
+    ASSERT_TRUE(options.typed);
+    EXPECT_TRUE(frame_->GetShowFullPaths());
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).contains(QString::fromStdString(anna_.string())))
+        << tree->topLevelItem(0)->text(0).toStdString();
+    QueryResultDialog& results = frame_->GetQueryView()->GetResultDialog();
+    EXPECT_EQ(results.GetAutoArrange(), 0);
+    EXPECT_EQ(results.GetTooltipFields().author, 0);
+    EXPECT_EQ(results.GetTooltipFields().title, 1);
+}
+
+// Arrange puts an icon that was moved out of the grid back in its place.
+TEST_F(FrameCommands, ArrangePutsAMovedIconBackInItsPlace) {
+    SelectAnna();
+    frame_->GetGalleryView()->SetAutoArrange(FALSE);
+    Button(ID_VIEW_MODE_FIRST);  // large thumbnails: icons on a grid
+    CListCtrl& list = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP)->GetList();
+    QPoint placed, moved;
+    ASSERT_TRUE(list.GetItemPosition(0, &placed));
+    ASSERT_TRUE(list.SetItemPosition(0, placed + QPoint(240, 170)));
+    ASSERT_TRUE(list.GetItemPosition(0, &moved));
+    ASSERT_NE(moved, placed);
+    Menu(ID_VIEW_ARRANGE);
+    QPoint arranged;
+    ASSERT_TRUE(list.GetItemPosition(0, &arranged));
+    EXPECT_EQ(arranged, placed);
+}
+
+// Exit chosen in the open File menu by its key: the frame closes once the
+// menu has done with the key, never under the menu's own feet (the menu
+// would write into freed memory).
+TEST_F(FrameCommands, ExitFromTheOpenFileMenuClosesAfterTheMenuIsDone) {
+    QPointer<QWidget> window = frame_->GetWidget();
+    window->activateWindow();
+    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000));
+    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu->menuAction()->text(), "&File");
+    bool handlingKey = true;
+    bool goneWhileHandling = false;
+    QObject::connect(menu, &QObject::destroyed, [&] { goneWhileHandling = handlingKey; });
+    QTest::keyClick(menu, Qt::Key_X);
+    handlingKey = false;
+    EXPECT_FALSE(goneWhileHandling);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+}
 
 TEST_F(FrameCommands, ToolTipsComeFromTheCommandStrings) {
     EXPECT_EQ(frame_->GetToolTipText(0), std::nullopt);

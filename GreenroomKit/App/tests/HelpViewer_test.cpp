@@ -8,6 +8,7 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <cstdio>
@@ -81,6 +82,32 @@ TEST_F(HelpViewerTest, SearchPageHasTheTextFilledInAndNotRun) {
     const auto hits = search->searchResults(0, 10);
     ASSERT_EQ(hits.size(), 1);
     EXPECT_TRUE(hits[0].url().path().endsWith("/gallery.html"));
+}
+
+// The window opens over its caller's window and inside the caller's screen,
+// wherever on the screen the caller stands.
+TEST_F(HelpViewerTest, OpensOverTheCallerInsideItsScreen) {
+    QWidget caller;
+    const QRect area = caller.screen()->availableGeometry();
+    const struct {
+        QPoint place;
+    } callers[] = {{area.topLeft() + QPoint(30, 40)}, {area.bottomRight() - QPoint(300, 200)}};
+    for (const auto& c : callers) {
+        caller.setGeometry(QRect(c.place, QSize(280, 180)));
+        caller.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&caller));
+        CHelpViewer* viewer = CHelpViewer::Display(QString::fromStdString(kHelpFile), HelpPage::Contents, {}, &caller);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+        const QRect shown = viewer->frameGeometry();
+        EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                          << shown.height();
+        EXPECT_TRUE(shown.intersects(caller.frameGeometry()));
+        const QPoint offCentre = shown.center() - caller.frameGeometry().center();
+        // Centred on the caller unless the screen's edge held it back.
+        if (shown.left() > area.left() && shown.right() < area.right()) EXPECT_LE(std::abs(offCentre.x()), 1);
+        CHelpViewer::CloseAll();
+    }
 }
 
 TEST_F(HelpViewerTest, AMissingHelpFileOpensNothing) {

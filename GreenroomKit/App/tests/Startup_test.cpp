@@ -6,6 +6,8 @@
 #include "AboutBox.h"
 #include "AppTestbed.h"
 #include "DisplayNames.h"
+#include "FileContentBar.h"
+#include "ProjectWindowBar.h"
 #include "ResourceIds.h"
 
 namespace {
@@ -47,19 +49,30 @@ TEST_F(Startup, WithoutASavedShowCommandTheProcessOwnIsUsed) {
     EXPECT_FALSE(frame->GetWidget()->isMinimized());
 }
 
+// A second start restores a minimised first one with its left bars where
+// they were, and brings its running dialog to the front.
 TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
     CGreenroomKitFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     QWidget* window = frame->GetWidget();
+    auto bars = [&] {
+        return std::vector<QRect>{frame->GetProjectWindowBar()->GetWidget()->geometry(),
+                                  frame->GetFileContentBar()->GetWidget()->geometry()};
+    };
+    const std::vector<QRect> placed = bars();
     window->showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 30000))
         << "awaited the minimised frame; seen state " << window->windowState().toInt();
 
     int exitCode = -1;
     bool restored = false, aboutInFront = false;
-    QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
+    std::vector<QRect> restoredBars;
+    QTimer aboutUp;
+    aboutUp.setInterval(20);
+    QObject::connect(&aboutUp, &QTimer::timeout, [&] {
         auto* about = QApplication::activeModalWidget();
+        if (!about) return;
+        aboutUp.stop();
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
@@ -71,13 +84,17 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
         QTest::qWaitFor(
             [&] { return !window->isMinimized() && QApplication::activeWindow() == about; }, 30000);
         restored = !window->isMinimized();
-        aboutInFront = about && QApplication::activeWindow() == about;
-        if (about) about->close();
+        aboutInFront = QApplication::activeWindow() == about;
+        QTest::qWaitFor([&] { return bars() == placed; }, 30000);
+        restoredBars = bars();
+        about->close();
     });
+    aboutUp.start();
     frame->RunUserCommand(ID_APP_ABOUT);  // the About box runs modally meanwhile
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(restored);
     EXPECT_TRUE(aboutInFront);
+    EXPECT_EQ(restoredBars, placed);
 }
 
 }  // namespace

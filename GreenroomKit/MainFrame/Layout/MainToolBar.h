@@ -4,7 +4,6 @@
 // control.
 #pragma once
 
-#include "BarStyles.h"
 #include "ControlBar.h"
 
 class QEvent;

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
+#include <QSessionManager>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -296,6 +297,7 @@ TEST_F(MainFrameTest, TheClientAreaIsTheGalleryWithTheQueryRowHidden) {
 TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
     MakeFrame();
     Window()->setGeometry(60, 70, 900, 650);
+    const QPoint place = Window()->pos();
     frame_->OnClose();
     EXPECT_EQ(Profile(kSectionSettings, kEntryShowCmd), 1);
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 900);
@@ -303,6 +305,7 @@ TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
 
     MakeFrame();
     EXPECT_EQ(Window()->size(), QSize(900, 650));
+    EXPECT_EQ(Window()->pos(), place);
     Window()->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->isMaximized(); }, kWaitMs))
         << "awaited the maximised frame; seen state " << Window()->windowState().toInt();
@@ -313,6 +316,20 @@ TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
 
     MakeFrame();
     EXPECT_EQ(Window()->size(), QSize(900, 650));
+}
+
+TEST_F(MainFrameTest, TheGalleryPageComesBackAtTheNextStart) {
+    MakeFrame();
+    GalleryTabCtrl* tabs = &frame_->GetGalleryView()->GetDialog().GetTabCtrl();
+    EXPECT_EQ(tabs->GetCurSel(), PAGE_HDP);
+    frame_->GetGalleryView()->SelectPage(PAGE_PVP);
+    frame_->OnClose();
+    EXPECT_EQ(Profile(kSectionSettings, kEntryGalleryPage), PAGE_PVP);
+
+    MakeFrame();
+    tabs = &frame_->GetGalleryView()->GetDialog().GetTabCtrl();
+    EXPECT_EQ(tabs->GetCurSel(), PAGE_PVP);
+    EXPECT_TRUE(tabs->GetCurrentPage()->GetWidget()->isVisible());
 }
 
 TEST_F(MainFrameTest, ListModesAreKeptOnlyWhileTheOptionSaysSo) {
@@ -354,6 +371,27 @@ TEST_F(MainFrameTest, SessionEndRunsTheCloseWorkOnce) {
         },
         kWaitMs))
         << "awaited the default action of SIGTERM again";
+}
+
+// Asked to save its state, the frame saves its settings and goes on
+// running (the user may still cancel the logout); the session's real end,
+// the application quitting, closes it.
+TEST_F(MainFrameTest, ACommitDataRequestSavesAndTheQuitCloses) {
+    MakeFrame();
+    Window()->setGeometry(30, 40, 820, 610);
+    // Qt makes its session managers itself; the frame's handler never reads it.
+    alignas(QSessionManager) unsigned char storage[sizeof(QSessionManager)] = {};
+    emit qApp->commitDataRequest(*reinterpret_cast<QSessionManager*>(storage));
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 820);
+    ASSERT_NE(frame_->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_NE(frame_->GetCategoryItemData(0), nullptr);
+
+    Window()->resize(840, 600);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(frame_->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 840);
 }
 
 TEST_F(MainFrameTest, TheToolbarComboListsTheCategoriesAndTheMenuGetsThem) {
@@ -498,14 +536,19 @@ TEST_F(MainFrameTest, PathsReachTheAuthoringProgramAsOneArgument) {
     EXPECT_EQ(programs_->Arguments(), (std::vector<std::string>{"-pvp", "-default"}));
     EXPECT_EQ(frame_->LaunchAuthoringProgram({std::string(300, 'x'), "-pvp"}), 0);
 
-    // Without the authoring program nothing starts and nothing is shown.
+    // Without the authoring program nothing starts; each try says once what
+    // is missing and where it is looked for, and the preview still happens.
     fs::remove(folder_ / "PVStudio.exe");
+    const fs::path other = dir_ / "other.hdp";
+    fs::copy_file(kStage / "Default" / "Male.hdx", other);
     BoxWatcher boxes;
-    EXPECT_EQ(frame_->PreviewAndEdit(FILETYPE_HDP, odd.c_str()), 0);
+    EXPECT_EQ(frame_->PreviewAndEdit(FILETYPE_HDP, other.c_str()), 0);
+    EXPECT_TRUE(Window()->windowTitle().contains("other.hdp"));
     EXPECT_EQ(frame_->OnEditPreview(), -1);
     EXPECT_TRUE(TemporaryProjects().empty());
-    QTest::qWait(50);
-    EXPECT_TRUE(boxes.Texts().empty());
+    const std::string missing = "The authoring program PVStudio.exe could not be found. It is looked for in the "
+                                "program folder:\n" + folder_.string() + "/";
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{missing, missing}));
 }
 
 TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritten) {

@@ -66,6 +66,14 @@ TEST(ProjectWindow, BuildsItsChildrenAtTheTemplatePlaces) {
     // The toolbar runs along the bottom of the dialog.
     const QRect bar = toolbar.GetToolBar()->geometry();
     EXPECT_EQ(bar.bottom(), dialog.GetWidget()->height() - 1);
+    // No child covers another or the toolbar.
+    for (Place place : kPlaces) {
+        const QRect shown = dialog.GetPlaceWidget(place)->geometry();
+        EXPECT_FALSE(shown.intersects(bar)) << place;
+        for (Place other : kPlaces) {
+            if (other != place) EXPECT_FALSE(shown.intersects(dialog.GetPlaceWidget(other)->geometry())) << place << " " << other;
+        }
+    }
 }
 
 TEST(ProjectWindow, ZoomScalesEveryChildAndTheBar) {

@@ -142,6 +142,34 @@ TEST_F(DialogTest, EnterAndEscapeEndAModalDialog) {
     }
 }
 
+// While a modal dialog runs, the window it belongs to reads as disabled (its
+// accelerators stay out of the dialog's keys); a page inside the dialog
+// leaves Escape to the dialog.
+TEST_F(DialogTest, AModalDialogDisablesItsOwnerAndEndsOnItsPagesEscape) {
+    QWidget ownerWidget;
+    ownerWidget.show();
+    CWnd owner;
+    owner.Attach(&ownerWidget, false);
+    ProbeDialog dialog(kFixtureDialog, &owner);
+    ProbeDialog page(kFixturePageOne);
+    BOOL ownerEnabled = TRUE, dialogEnabled = FALSE;
+    dialog.during = [&](ProbeDialog& d) {
+        ownerEnabled = owner.IsWindowEnabled();
+        dialogEnabled = d.IsWindowEnabled();
+        ASSERT_TRUE(page.Create(kFixturePageOne, &d));
+        page.GetWidget()->setParent(d.GetWidget(), Qt::Widget);
+        page.GetWidget()->show();
+        QTest::keyClick(page.GetDlgItemWidget(1020), Qt::Key_Escape);
+        if (d.GetWidget()->isVisible()) d.EndDialog(5);  // the page kept the key
+    };
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    owner.Detach();
+}
+
 TEST_F(DialogTest, ButtonsSendTheirCommandsAndAMissingTemplateFails) {
     ProbeDialog dialog(kFixtureDialog);
     dialog.during = [](ProbeDialog& d) {

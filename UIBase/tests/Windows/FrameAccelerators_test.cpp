@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -20,6 +22,7 @@ namespace {
 class TestFrame : public CFrameWnd {
 public:
     bool newEnabled = true;
+    bool saveEnabled = true;
     int news = 0, opens = 0, saves = 0;
     QLineEdit* edit = nullptr;
 
@@ -32,6 +35,7 @@ public:
     void OnOpen() { ++opens; }
     void OnSave() { ++saves; }
     void OnUpdateNew(CCmdUI* ui) { ui->Enable(newEnabled); }
+    void OnUpdateSave(CCmdUI* ui) { ui->Enable(saveEnabled); }
     DECLARE_MESSAGE_MAP()
 };
 
@@ -40,6 +44,7 @@ BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(kCmdNew, OnUpdateNew)
     ON_COMMAND(kCmdOpen, OnOpen)
     ON_COMMAND(kCmdSave, OnSave)
+    ON_UPDATE_COMMAND_UI(kCmdSave, OnUpdateSave)
 END_MESSAGE_MAP()
 
 // Like the program while a list label is edited: the frame gets no first look.
@@ -104,6 +109,24 @@ TEST_F(FrameTest, ADisabledUpdateHandlerStopsTheAccelerator) {
     EXPECT_EQ(frame.edit->text(), "n");
     QTest::keyClick(frame.edit, Qt::Key_F3);
     EXPECT_EQ(frame.opens, 1);
+    // The key of a disabled accelerator goes on to the field.
+    frame.saveEnabled = false;
+    QTest::keyClicks(frame.edit, "x");
+    EXPECT_EQ(frame.saves, 0);
+    EXPECT_EQ(frame.edit->text(), "nx");
+}
+
+// Qt makes its key events at one address: a press to a child window (a
+// combo's popup), its release, then a press to the child's parent (the
+// combo) is a key of its own, not the first one climbing.
+TEST_F(FrameTest, APressAfterAReleaseIsANewKey) {
+    QWidget popup(frame.edit);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(&popup, &press);
+    QApplication::sendEvent(&popup, &release);
+    QApplication::sendEvent(frame.edit, &press);
+    EXPECT_EQ(frame.opens, 2);
 }
 
 TEST_F(FrameTest, TheApplicationCanDenyTheFrameTheFirstLook) {

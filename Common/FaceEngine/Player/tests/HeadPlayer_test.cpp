@@ -124,6 +124,36 @@ TEST_F(PlayerTest, UnarmedPlaybackRunsUntilStopAndRestoresTheNeutralPose) {
     EXPECT_EQ(player_->SetClock(LockStepClock::Read, &clock_, 1), 1);
 }
 
+// A show that leaves the head turned: at its end, by itself or by Stop, the
+// head faces the front again.
+TEST_F(PlayerTest, TheHeadFacesTheFrontAgainAtTheEndOfAShow) {
+    StartPlayer();
+    const struct {
+        const char* name;
+        int32_t armEnd;
+        size_t maxFrames;
+    } endings[] = {{"by itself", 1, 1000}, {"by Stop", 0, 12}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        player_->GetScheduler().AddHeadMotion(20, 40, 10, 0, 200);
+        bool turned = false;
+        PlayLockStep(ending.armEnd, 0, ending.maxFrames, [&](size_t) {
+            ModelLock guard(*model_);
+            Vec3f angles;
+            model_->GetHeadRotation(angles);
+            turned = turned || angles.x != 0 || angles.y != 0;
+        });
+        EXPECT_TRUE(turned);
+        ModelLock guard(*model_);
+        Vec3f angles;
+        model_->GetHeadRotation(angles);
+        EXPECT_EQ(angles.x, 0.0f);
+        EXPECT_EQ(angles.y, 0.0f);
+        EXPECT_EQ(angles.z, 0.0f);
+        EXPECT_TRUE(PoseOf(*model_) == neutral_);
+    }
+}
+
 TEST_F(PlayerTest, DuePicturesShowAFrameApartAndWrongSizesAreSkipped) {
     StartPlayer();
     const std::string data = PV_TEST_DATA_DIR "/data/";

@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""The real program's window on a desktop with a window manager.
+
+Xvfb shows a 1400 x 1000 screen, openbox manages the windows, xdotool types
+and clicks. The staged program folder is copied to a temporary folder without
+the authoring program, and runs with hives, XDG folders and a temporary
+folder of its own.
+
+  run_desktop.py <staged folder> <folder for the screenshots>
+
+Checked, each by what a person sees:
+- exits by the File menu leave exit status 0 and an empty temporary folder;
+- two restarts leave the window where it was, on the gallery page it showed;
+- a second start while the window is minimised brings it back as it was;
+- the help window opens on the screen;
+- the Project Window's edit button without PVStudio.exe says so in a box;
+- after a show has played to its end the window looks as before it played.
+Every wait is for a state, with a deadline and a message.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = (1400, 1000)
+TITLE = "PuppetVoice GreenroomKit"
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def run(args, env=None, check=True):
+    result = subprocess.run(args, env=env, capture_output=True, text=True)
+    if check and result.returncode != 0:
+        fail("%s: %s %s" % (" ".join(args), result.stdout, result.stderr))
+    return result
+
+
+def wait_for(what, probe, timeout=60):
+    deadline = time.time() + timeout
+    seen = None
+    while time.time() < deadline:
+        seen = probe()
+        if seen:
+            return seen
+        time.sleep(0.1)
+    fail("waited %d s for %s; last seen: %r" % (timeout, what, seen))
+
+
+def start_display():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                             "%dx%dx24" % SCREEN, "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                fail("Xvfb did not start")
+            number += chunk
+    display = ":" + number.decode().strip()
+    env = dict(os.environ, DISPLAY=display)
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for("openbox to manage the screen",
+             lambda: "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env, False).stdout)
+    return xvfb, wm, display
+
+
+class Desktop:
+    def __init__(self, staged, shots, display):
+        self.shots = shots
+        self.root = tempfile.mkdtemp(prefix="pv-desktop-")
+        self.program = os.path.join(self.root, "PuppetVoice")
+        shutil.copytree(staged, self.program,
+                        ignore=shutil.ignore_patterns("FaceVault.mdb", "Thumbnail*", "tmp.mdb", "PVStudio.exe"))
+        folders = {}
+        for name in ("home", "config", "data", "runtime", "tmp", "hive-user", "hive-machine", "system"):
+            folders[name] = os.path.join(self.root, name)
+            os.makedirs(folders[name], mode=0o700)
+        self.tmp = folders["tmp"]
+        self.hive = os.path.join(folders["hive-user"], "user.reg")
+        with open(self.hive, "w") as f:
+            f.write("Windows Registry Editor Version 5.00\n\n"
+                    "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Options]\n"
+                    "\"OptionConfigBuilddb\"=dword:00000000\n")
+        self.sound = os.path.join(self.root, "sound.raw")
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "HOME": folders["home"],
+            "XDG_CONFIG_HOME": folders["config"], "XDG_DATA_HOME": folders["data"],
+            "XDG_RUNTIME_DIR": folders["runtime"], "TMPDIR": folders["tmp"],
+            "PV_REGISTRY_USER_DIR": folders["hive-user"], "PV_REGISTRY_MACHINE_DIR": folders["hive-machine"],
+            "PV_SYSTEM_DIR": folders["system"],
+            "SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": self.sound,
+            "ASAN_OPTIONS": "detect_leaks=0",
+        })
+        self.log = open(os.path.join(self.root, "program.log"), "a")
+        self.process = None
+        self.window = None
+
+    def xdotool(self, *args, check=True):
+        return run(["xdotool"] + [str(a) for a in args], self.env, check)
+
+    def windows(self):
+        """The program's mapped top-level windows."""
+        return self.xdotool("search", "--onlyvisible", "--pid", self.process.pid, check=False).stdout.split()
+
+    def start(self):
+        self.process = subprocess.Popen([os.path.join(self.program, "PuppetVoiceGreenroomKit")], cwd=self.program,
+                                        env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        return self.process
+
+    def start_frame(self):
+        self.start()
+
+        def titled():
+            found = self.xdotool("search", "--onlyvisible", "--name", re.escape(TITLE) + " - \\[",
+                                 check=False).stdout.split()
+            return found[-1] if found else None
+        self.window = wait_for("the frame with the default project", titled)
+        # The gallery's database is open once the splash has gone.
+        wait_for("the splash to go", lambda: self.windows() == [self.window])
+        return self.window
+
+    def activate(self):
+        self.xdotool("windowactivate", "--sync", self.window)
+        wait_for("the frame to have the focus",
+                 lambda: self.xdotool("getactivewindow", check=False).stdout.strip() == self.window)
+
+    def key(self, *keys):
+        self.activate()
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def placement(self, window=None):
+        """The window's frame rectangle on the screen: x, y, width, height."""
+        window = window or self.window
+        shell = self.xdotool("getwindowgeometry", "--shell", window).stdout
+        values = dict(line.split("=") for line in shell.split() if "=" in line)
+        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], self.env, False).stdout
+        left, right, top, bottom = ([int(n) for n in re.findall(r"\d+", extents.split("=")[-1])] + [0] * 4)[:4]
+        x, y = int(values["X"]) - left, int(values["Y"]) - top
+        return x, y, int(values["WIDTH"]) + left + right, int(values["HEIGHT"]) + top + bottom
+
+    def client(self):
+        shell = self.xdotool("getwindowgeometry", "--shell", self.window).stdout
+        values = dict(line.split("=") for line in shell.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def shot(self, name, area=None):
+        path = os.path.join(self.shots, name + ".png")
+        crop = ["-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1]), "+repage"] if area else []
+        run(["import", "-window", "root"] + crop + [path], self.env)
+        return path
+
+    def preview(self):
+        """The inside of the head preview, the Project Window's black square
+        at the frame's upper left."""
+        x, y, _, _ = self.client()
+        return x + 10, y + 70, 220, 190
+
+    def head_shown(self):
+        """The preview has drawn the head: its picture holds many colours."""
+        path = self.shot("desktop_preview", self.preview())
+        return int(run(["identify", "-format", "%k", path], self.env).stdout) > 200
+
+    def settled_shot(self, name):
+        wait_for("the preview to show the head", self.head_shown)
+        return self.shot(name, self.client())
+
+    def same_picture(self, a, b):
+        result = run(["compare", "-metric", "AE", a, b, "null:"], self.env, False)
+        return result.returncode == 0
+
+    def exit_by_menu(self):
+        self.key("alt+f")
+        wait_for("the File menu", lambda: len(self.windows()) > 1)
+        self.xdotool("key", "x")
+        try:
+            code = self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            fail("File > Exit did not end the program")
+        if code != 0:
+            self.log.flush()
+            fail("File > Exit ended with status %d: %s" % (code, open(self.log.name).read()[-2000:]))
+        left = os.listdir(self.tmp)
+        if left:
+            fail("temporary files left after the exit: %s" % left)
+
+    def profile(self, entry):
+        match = re.search('"%s"=dword:([0-9a-f]+)' % re.escape(entry), open(self.hive).read())
+        return int(match.group(1), 16) if match else None
+
+    def close(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+def restarts_keep_place_and_page(desktop):
+    desktop.start_frame()
+    first = desktop.placement()
+    desktop.key("alt+v")
+    wait_for("the View menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", "p")  # Projects
+    desktop.exit_by_menu()
+    if desktop.profile("Main Frame Gallery Page") != 2:
+        fail("the project page was not saved: %r" % desktop.profile("Main Frame Gallery Page"))
+    for restart in (1, 2):
+        desktop.start_frame()
+        now = desktop.placement()
+        if now[:2] != first[:2]:
+            fail("restart %d put the window at %s; it stood at %s" % (restart, now[:2], first[:2]))
+        desktop.exit_by_menu()
+        # A start on another page would have saved that one.
+        if desktop.profile("Main Frame Gallery Page") != 2:
+            fail("restart %d did not show the project page" % restart)
+    print("two restarts: the window stays at %d,%d on the project page" % first[:2])
+
+
+def restore_keeps_the_bars(desktop):
+    desktop.start_frame()
+    before = desktop.settled_shot("desktop_before_minimise")
+    desktop.xdotool("windowminimize", "--sync", desktop.window)
+    second = subprocess.Popen([os.path.join(desktop.program, "PuppetVoiceGreenroomKit")], cwd=desktop.program,
+                              env=desktop.env, stdout=desktop.log, stderr=subprocess.STDOUT)
+    if second.wait(timeout=60) != 0:
+        fail("the second start did not end with 0")
+    wait_for("the frame to come back", lambda: desktop.window in desktop.windows())
+    path = {}
+
+    def as_before():
+        path["after"] = desktop.shot("desktop_after_restore", desktop.client())
+        return desktop.same_picture(before, path["after"])
+    wait_for("the restored window to look as before (%s against %s)" % ("desktop_after_restore.png",
+                                                                      "desktop_before_minimise.png"), as_before, 30)
+    print("restored by a second start: the window looks as before it was minimised")
+
+
+def help_on_screen(desktop):
+    desktop.key("F1")
+
+    def help_window():
+        found = desktop.xdotool("search", "--onlyvisible", "--name", TITLE + " Help", check=False).stdout.split()
+        return found[-1] if found else None
+    window = wait_for("the help window", help_window)
+    x, y, width, height = wait_for("the help window's place", lambda: desktop.placement(window))
+    desktop.shot("desktop_help")
+    if x < 0 or y < 0 or x + width > SCREEN[0] or y + height > SCREEN[1]:
+        fail("the help window stands at %d,%d, %d x %d: off the %d x %d screen" % (x, y, width, height, *SCREEN))
+    desktop.xdotool("windowclose", window)
+    wait_for("the help window to close", lambda: window not in desktop.windows())
+    print("help window at %d,%d, %d x %d, on the screen" % (x, y, width, height))
+
+
+def missing_studio_is_named(desktop):
+    desktop.key("alt+d")  # the Project Window's edit button
+    box = wait_for("a box about the missing authoring program",
+                   lambda: [w for w in desktop.windows() if w != desktop.window])
+    desktop.shot("desktop_missing_studio")
+    desktop.xdotool("windowactivate", "--sync", box[0])
+    desktop.xdotool("key", "Return")
+    wait_for("the box to close", lambda: desktop.windows() == [desktop.window])
+    print("without PVStudio.exe the edit button says so in one box")
+
+
+def a_show_ends_as_it_began(desktop):
+    wait_for("the preview to show the head", desktop.head_shown)
+    before = desktop.shot("desktop_head_before_show", desktop.preview())
+    desktop.key("F5")
+    path = {}
+
+    def differs():
+        path["playing"] = desktop.shot("desktop_head_playing", desktop.preview())
+        return not desktop.same_picture(before, path["playing"])
+    wait_for("the show to move the head", differs)
+
+    def as_before():
+        path["ended"] = desktop.shot("desktop_head_after_show", desktop.preview())
+        return desktop.same_picture(before, path["ended"])
+    wait_for("the head to face the front again once the show has ended (desktop_head_after_show.png against "
+             "desktop_head_before_show.png)", as_before, 120)
+    print("after the show the head faces the front as before")
+
+
+def main():
+    staged, shots = sys.argv[1], sys.argv[2]
+    os.makedirs(shots, exist_ok=True)
+    xvfb, wm, display = start_display()
+    desktop = Desktop(staged, shots, display)
+    try:
+        restarts_keep_place_and_page(desktop)
+        restore_keeps_the_bars(desktop)
+        help_on_screen(desktop)
+        missing_studio_is_named(desktop)
+        a_show_ends_as_it_began(desktop)
+        desktop.exit_by_menu()
+    finally:
+        desktop.close()
+        wm.terminate()
+        xvfb.terminate()
+        wm.wait()
+        xvfb.wait()
+    shutil.rmtree(desktop.root)
+
+
+if __name__ == "__main__":
+    main()
