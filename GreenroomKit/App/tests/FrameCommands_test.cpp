@@ -607,7 +607,8 @@ TEST_F(FrameCommands, OptionsReachTheFileContentWindowAndTheQueryPane) {
             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(c.page).center());
             ASSERT_TRUE(QTest::qWaitFor([&] { return DialogControl<QAbstractButton>(dialog, c.control) &&
                                                      DialogControl<QAbstractButton>(dialog, c.control)->isVisible(); },
-                                        3000)) << c.control;
+                                        kWaitMs))
+                << "awaited control " << c.control << " shown on its page";
             QTest::mouseClick(DialogControl<QAbstractButton>(dialog, c.control), Qt::LeftButton);
         }
         ClickButton(dialog, "OK");
