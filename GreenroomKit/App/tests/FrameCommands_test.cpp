@@ -432,7 +432,10 @@ TEST_F(FrameCommands, DialogsKeepTheirKeys) {
         EXPECT_EQ(frame_->IsModelPlaying(), 0) << d.title.toStdString();
     }
     EXPECT_EQ(Rows(), 1);
-    EXPECT_EQ(Studio(), Strings{});
+    // The authoring program never started: a start now is its first.
+    Menu(ID_NEW_HDP);
+    EXPECT_EQ(Studio(), (Strings{"-hdp", "-default"}));
+    EXPECT_EQ(studio_->Runs(), 1) << "the authoring program ran while a dialog was open";
 }
 
 // The frame's keys work wherever the focus is in it, the toolbar's category

@@ -1,5 +1,6 @@
 // Programs for tests that write the arguments they were started with, one a
-// line, into a folder's "args" file and then leave a "done" marker there.
+// line, into a folder's "args" file, then leave a "done" marker there and add
+// a line to its "runs" file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ public:
     std::filesystem::path Make(const std::string& name, int exitCode = 0) const {
         const std::filesystem::path file = dir_ / name;
         std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir_ / "args").string() << "'\n: > '"
-                            << (dir_ / "done").string() << "'\nexit " << exitCode << "\n";
+                            << (dir_ / "done").string() << "'\necho >> '" << (dir_ / "runs").string()
+                            << "'\nexit " << exitCode << "\n";
         chmod(file.c_str(), 0755);
         return file;
     }
@@ -40,6 +42,14 @@ public:
         std::filesystem::remove(dir_ / "done");
         std::filesystem::remove(dir_ / "args");
         return lines;
+    }
+
+    // How many times the folder's programs have run to their end so far.
+    int Runs() const {
+        std::ifstream in(dir_ / "runs");
+        int runs = 0;
+        for (std::string line; std::getline(in, line);) ++runs;
+        return runs;
     }
 
 private:
