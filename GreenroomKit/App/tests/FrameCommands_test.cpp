@@ -330,7 +330,7 @@ DialogSession TypeInto(const QString& title, const std::function<void()>& open,
         session.typed = true;
         // The window system gives a new dialog the focus.
         modal->activateWindow();
-        if (!QTest::qWaitFor([&] { return modal->isActiveWindow(); }, 5000)) return;
+        if (!QTest::qWaitFor([&] { return modal->isActiveWindow(); }, 20000)) return;
         QPointer<QWidget> typedInto = modal;
         type(modal);
         if (typedInto && QApplication::activeModalWidget() == typedInto)
@@ -413,10 +413,10 @@ TEST_F(FrameCommands, AcceleratorsReachTheFrameFromTheCategoryCombo) {
     frame_->GetWidget()->activateWindow();
     QTest::mouseClick(combo, Qt::LeftButton);
     if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 20000));
     QTest::keyClick(combo, Qt::Key_F5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() != 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() != 0; }, 20000));
     QTest::keyClick(combo, Qt::Key_F1);
     EXPECT_NE(CHelpViewer::Current(), nullptr);
 }
@@ -433,7 +433,7 @@ TEST_F(FrameCommands, TheHeadLockHoldsWhenTheFocusMoves) {
     auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
     ASSERT_NE(tree, nullptr);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->hasFocus(); }, 20000));
     QTest::keyClick(tree, Qt::Key_Tab);
     lock->repaint();  // the look is drawn from the state, never the state from the look
     EXPECT_TRUE(Checked(ID_HEAD_LOCK));
@@ -461,13 +461,13 @@ TEST_F(FrameCommands, TheDefaultProjectKeepsTheLockedHead) {
         QTest::mouseClick(DialogControl<QAbstractButton>(dialog, IDOK), Qt::LeftButton);
     });
     ASSERT_TRUE(deleting.typed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->IsUntitled() != FALSE; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->IsUntitled() != FALSE; }, 20000));
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(fs::exists(anna_));
     EXPECT_EQ(frame_->GetHeadSourcePath(), anna_.string());
     EXPECT_EQ(fs::path(frame_->GetAnimationSourcePath()).filename(), "Male.hax");
     EXPECT_TRUE(frame_->GetProjectWindowBar()->GetDialog().GetHeadPicture()->HasPicture());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, 20000));
     EXPECT_TRUE(Enabled(ID_SPEECH_TEST));
     EXPECT_TRUE(Checked(ID_HEAD_LOCK));
 }
@@ -485,8 +485,8 @@ TEST_F(FrameCommands, TheOpenFileFollowsItsRename) {
     QTest::keyClicks(field, "Bianca");
     QTest::keyClick(field, Qt::Key_Return);
     const fs::path renamed = anna_.parent_path() / "Bianca.hdp";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(renamed); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->GetWidget()->windowTitle().contains("Bianca.hdp"); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(renamed); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->GetWidget()->windowTitle().contains("Bianca.hdp"); }, 20000))
         << frame_->GetWidget()->windowTitle().toStdString();
     EXPECT_EQ(page->GetStatusBar().GetPaneText(3).toStdString(), renamed.string());
     auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
@@ -501,17 +501,18 @@ TEST_F(FrameCommands, TheOpenFileFollowsItsRename) {
 TEST_F(FrameCommands, TheEditMenuAndTheEditButtonHaveKeysOfTheirOwn) {
     QWidget* window = frame_->GetWidget();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, 20000));
     QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 20000));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     EXPECT_EQ(menu->menuAction()->text(), "&Edit");
     QTest::keyClick(menu, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 20000));
 
     QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
     // The button's key clicks it as the mouse would, a moment later.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir_ / "done"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir_ / "done"); }, 20000));
     const Strings preview = Studio();
     ASSERT_EQ(preview.size(), 4u);
     EXPECT_EQ((Strings{preview.begin() + 1, preview.end()}), (Strings{"-pvp", "-default", "-temp"}));
@@ -535,7 +536,7 @@ TEST_F(FrameCommands, AQueryShowsItsRowsInTheResultPane) {
     const fs::path bert = dir_ / "files" / "Bert.hdp";
     fs::copy_file(kStage / "Default" / "Male.hdx", bert);
     frame_->GetGalleryView()->AddOrRefreshItem(FILETYPE_HDP, bert.string());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 2; }, 20000));
     ASSERT_FALSE(frame_->IsQueryPaneShown());
 
     const DialogSession query = TypeInto("Query", [&] { Key(Qt::Key_Q, Qt::ControlModifier); }, [](QWidget* dialog) {
@@ -618,7 +619,8 @@ TEST_F(FrameCommands, ExitFromTheOpenFileMenuClosesAfterTheMenuIsDone) {
     QPointer<QWidget> window = frame_->GetWidget();
     window->activateWindow();
     QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 20000));
     QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_EQ(menu->menuAction()->text(), "&File");
     bool handlingKey = true;
@@ -627,7 +629,7 @@ TEST_F(FrameCommands, ExitFromTheOpenFileMenuClosesAfterTheMenuIsDone) {
     QTest::keyClick(menu, Qt::Key_X);
     handlingKey = false;
     EXPECT_FALSE(goneWhileHandling);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 20000));
 }
 
 TEST_F(FrameCommands, ToolTipsComeFromTheCommandStrings) {

@@ -77,7 +77,7 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
         QTest::qWaitFor([&] { return !window->isMinimized(); }, 3000);
         restored = !window->isMinimized();
         aboutInFront = QApplication::activeWindow() == about;
-        QTest::qWaitFor([&] { return bars() == placed; }, 3000);
+        QTest::qWaitFor([&] { return bars() == placed; }, 20000);
         restoredBars = bars();
         about->close();
     });

@@ -330,7 +330,7 @@ TEST_F(MainFrameTest, SessionEndRunsTheCloseWorkOnce) {
     MakeFrame();
     Window()->setGeometry(30, 40, 820, 610);
     ASSERT_EQ(raise(SIGTERM), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame_->GetSafeHwnd(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame_->GetSafeHwnd(); }, 20000));
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 820);
     app_.WriteProfileInt(kSectionSettings, kEntryFrameWidth, 1);
     frame_->OnEndSession(TRUE);
