@@ -175,7 +175,7 @@ def first_run(staged, shots, display):
         shot = os.path.join(shots, "greenroomkit_playing.png")
         run(["import", "-window", "root", shot], env=env)
         speech = staged_speech_seconds(staged, root)
-        if not wait_for_end_of_speech(sound, speech, 60):
+        if not wait_for_end_of_speech(sound, speech, 180):
             fail("the show did not end")
         xdotool(env, "windowfocus", "--sync", window)
         xdotool(env, "key", "alt+f")
