@@ -388,7 +388,9 @@ TEST_F(MainFrameTest, ACommitDataRequestSavesAndTheQuitCloses) {
     EXPECT_NE(frame_->GetCategoryItemData(0), nullptr);
 
     Window()->resize(840, 600);
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // The loop ends and the application is about to quit. quit() here left
+    // the loop running in about half the runs: exit() is what is checked.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     EXPECT_EQ(frame_->GetSafeHwnd(), nullptr);
     EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 840);

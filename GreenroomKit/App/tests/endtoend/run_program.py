@@ -32,6 +32,7 @@ import time
 START_SECONDS = 120   # from the start to a frame ready for keys
 KEY_SECONDS = 60      # from a key to what it does
 EXIT_SECONDS = 60     # from File > Exit to the end of the process
+SHOW_END_SECONDS = 180  # beyond the speech, for the end of a show on a loaded machine
 POLL_SECONDS = 0.1
 
 
@@ -305,7 +306,7 @@ def first_run(staged, shots, xserver):
         playing = program.wait_for_state(KEY_SECONDS, since=ready, show="playing")
         wait_for("the speech in the sound output", KEY_SECONDS, lambda: look_for_sound(sound))
         run(["import", "-window", "root", shot], env=env)
-        program.wait_for_state(speech + KEY_SECONDS, since=playing, show="stopped")
+        program.wait_for_state(speech + SHOW_END_SECONDS, since=playing, show="stopped")
         xdotool(env, "windowfocus", "--sync", window)
         xdotool(env, "key", "alt+f")
         program.wait_for_state(KEY_SECONDS, menu="File")
