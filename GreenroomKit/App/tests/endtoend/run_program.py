@@ -67,6 +67,16 @@ def find_window(env, name, timeout):
     return None
 
 
+def wait_until(what, probe, timeout):
+    """Polls `probe` until it holds; fails naming what was awaited."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if probe():
+            return
+        time.sleep(0.1)
+    fail("waited %d s for %s" % (timeout, what))
+
+
 def kill_if_running(process):
     if process.poll() is None:
         process.kill()
@@ -168,18 +178,24 @@ def first_run(staged, shots, display):
         deadline = time.time() + 60
         while time.time() < deadline and "[" not in xdotool(env, "getwindowname", window).stdout:
             time.sleep(0.2)
-        time.sleep(2)  # the gallery's start-up and the splash
+        # The gallery is open once the splash has gone: the frame is then the
+        # program's only window. Keys reach it once it has the focus.
+        shown = lambda: xdotool(env, "search", "--onlyvisible", "--pid", str(process.pid),
+                                check=False).stdout.split()
+        wait_until("the splash to go", lambda: shown() == [window], 60)
         xdotool(env, "windowfocus", "--sync", window)
+        wait_until("the focus on the frame",
+                   lambda: xdotool(env, "getwindowfocus", check=False).stdout.strip() == window, 30)
         xdotool(env, "key", "F5")
         time.sleep(2.5)
         shot = os.path.join(shots, "greenroomkit_playing.png")
         run(["import", "-window", "root", shot], env=env)
         speech = staged_speech_seconds(staged, root)
-        if not wait_for_end_of_speech(sound, speech, 180):
+        if not wait_for_end_of_speech(sound, speech, 60):
             fail("the show did not end")
         xdotool(env, "windowfocus", "--sync", window)
         xdotool(env, "key", "alt+f")
-        time.sleep(0.5)
+        wait_until("the File menu", lambda: len(shown()) > 1, 30)
         xdotool(env, "key", "x")
         code = process.wait(timeout=60)
     finally:
