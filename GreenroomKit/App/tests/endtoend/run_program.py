@@ -22,6 +22,9 @@ import tempfile
 import time
 
 SPEECH_SECONDS = None  # measured from the staged default show's speech
+# How far the sound heard may be from the speech's length: the output ends
+# where the sound device stops, which can be a part-filled buffer short.
+SPEECH_TOLERANCE = 0.3
 
 
 def fail(message):
@@ -152,7 +155,7 @@ def wait_for_end_of_speech(raw, speech, timeout):
             last_size = size
             if loud:
                 still_since = time.time()
-        if size >= 2 * 16000 * speech and time.time() - still_since > 1.5:
+        if size >= 2 * 16000 * (speech - SPEECH_TOLERANCE) and time.time() - still_since > 1.5:
             return True
     return False
 
@@ -192,7 +195,9 @@ def first_run(staged, shots, display):
         run(["import", "-window", "root", shot], env=env)
         speech = staged_speech_seconds(staged, root)
         if not wait_for_end_of_speech(sound, speech, 60):
-            fail("the show did not end")
+            held = os.path.getsize(sound) if os.path.exists(sound) else 0
+            fail("the show did not end: after 60 s the output holds %d bytes, the speech %d"
+                 % (held, int(2 * 16000 * speech)))
         xdotool(env, "windowfocus", "--sync", window)
         xdotool(env, "key", "alt+f")
         wait_until("the File menu", lambda: len(shown()) > 1, 30)
@@ -204,7 +209,7 @@ def first_run(staged, shots, display):
     if code != 0:
         fail("exit status %d: %s" % (code, open(os.path.join(root, "program.log")).read()))
     heard = speech_seconds(sound, root)
-    if abs(heard - speech) > 0.3:
+    if abs(heard - speech) > SPEECH_TOLERANCE:
         fail("the output holds %.2f s of sound, the speech is %.2f s" % (heard, speech))
     if "Main Frame ShowCmd" not in open(hive).read():
         fail("the placement was not saved")
