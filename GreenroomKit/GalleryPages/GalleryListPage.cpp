@@ -17,6 +17,7 @@
 #include "GalleryPageFiles.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
+#include "GallerySizeText.h"
 #include "MessageBox.h"
 #include "ProfileNames.h"
 #include "ResizeWatcher.h"
@@ -41,20 +42,6 @@ constexpr int kBarFallbackHeight = 50;
 
 QString ThousandsText(double size) {
     return QString::asprintf("%d %s", static_cast<int>(size * 0.001), qPrintable(AfxLoadString(kSizeUnit)));
-}
-
-// "0000" and "KB" of a status text filled in for a total size in bytes.
-QString SizeText(QString text, double size, bool smallAsThousands) {
-    if (size > 1000000) {
-        text.replace("0000", QString::asprintf("%5.2f", size * 1e-6));
-        text.replace("KB", "MB");
-    } else if (size > 1000 || smallAsThousands) {
-        text.replace("0000", QString::asprintf("%5.2f", size * 0.001));
-    } else {
-        text.replace("0000", QString::asprintf("%d", static_cast<int>(size)));
-        text.replace("KB", "B");
-    }
-    return text;
 }
 
 int TextWidth(const QString& text) {
@@ -359,7 +346,7 @@ void GalleryListPage::UpdateCountStatus() {
     }
     QString text = AfxLoadString(kCountIndicator);
     text.replace("xx", QString::asprintf("%d", count));
-    text = SizeText(text, total, false);
+    text = FillSizeText(text, total, false);
     if (!statusBar.GetWidget()) return;
     if (QLabel* pane = statusBar.GetPane(0)) pane->setFixedWidth(TextWidth(text) + 8);
     statusBar.SetPaneText(0, text);
@@ -373,7 +360,7 @@ void GalleryListPage::UpdateSelectionStatus() {
         for (int i = 1; i <= 3; ++i) statusBar.SetPaneText(i, {});
         return;
     }
-    const QString text = SizeText(AfxLoadString(kSelectionIndicator), item->size, true);
+    const QString text = FillSizeText(AfxLoadString(kSelectionIndicator), item->size, true);
     if (QLabel* pane = statusBar.GetPane(1)) pane->setFixedWidth(TextWidth(text) + 8);
     statusBar.SetPaneText(1, text);
     statusBar.SetPaneText(2, QString::fromStdString(item->date.Format("%m/%d/%Y %p %I:%M")));
@@ -433,7 +420,7 @@ int GalleryListPage::CompareItems(LPARAM first, LPARAM second, LPARAM sortInfo) 
         result =
             QString::fromStdString(a->folder).compare(QString::fromStdString(b->folder), Qt::CaseInsensitive);
         break;
-    case 3: result = static_cast<int>(a->size - b->size); break;
+    case 3: result = a->size > b->size ? 1 : (a->size == b->size ? 0 : -1); break;
     case 4: result = a->date > b->date ? 1 : (a->date == b->date ? 0 : -1); break;
     default: return 0;
     }

@@ -59,7 +59,8 @@ public:
 
     // The page of a file type.
     void RefreshItem(int type, const std::string& path);
-    // Re-reads the file's row when the page's table has it, else adds the file.
+    // Re-reads the file's row when the page's table has it, else adds the
+    // file; nothing when the table cannot be read.
     void AddOrRefreshItem(int type, const std::string& path);
     int GetSelectedPath(int type, std::string* path);
     void ArrangeIcons(int type);

@@ -4,6 +4,7 @@
 // folder dialog is answered through its buttons; the sqlite3 tool reads the
 // files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -511,6 +512,28 @@ TEST_F(GalleryPane, AddOrRefreshAddsANewFileAndReReadsAListedOne) {
     std::string path = "untouched";
     EXPECT_EQ(view.GetSelectedPath(7, &path), 0);
     EXPECT_EQ(path, "untouched");
+}
+
+TEST_F(GalleryPane, AddOrRefreshAddsNothingWhenTheTableCannotBeRead) {
+    SetBuildOption(0);
+    AllPageView& view = MakeView();
+    QTRY_VERIFY(view.GetDatabase() != nullptr);
+    // Another connection holds the file locked while the page asks whether
+    // the file is listed; it lets go as the question fails.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_handler(
+        view.GetDatabase()->Connection(),
+        [](void* lock, int) {
+            sqlite3_exec(static_cast<sqlite3*>(lock), "ROLLBACK", nullptr, nullptr, nullptr);
+            return 0;
+        },
+        other);
+    view.AddOrRefreshItem(FILETYPE_HDP, kDefault + "Male.hdx");
+    sqlite3_close(other);
+    EXPECT_EQ(Counts(db_), "0|0|0");
+    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 0);
 }
 
 TEST_F(GalleryPane, WithoutTheDialogsWindowEveryRequestAnswersNothing) {
