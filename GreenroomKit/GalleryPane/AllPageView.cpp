@@ -159,6 +159,10 @@ CDaoDatabase* AllPageView::GetDatabase() {
     return HasDialog() ? m_dialog.GetDatabase() : nullptr;
 }
 
+void AllPageView::AddDatabaseBorrower(CWnd& window, GalleryDatabaseBorrower& borrower) {
+    if (HasDialog()) m_dialog.AddDatabaseBorrower(window, borrower);
+}
+
 int AllPageView::RebuildDatabase() {
     if (!HasDialog()) return 0;
     try {

@@ -69,6 +69,8 @@ public:
     // while work is left.
     int LoadNextThumbnail();
     CDaoDatabase* GetDatabase();
+    // See GalleryDialog::AddDatabaseBorrower.
+    void AddDatabaseBorrower(CWnd& window, GalleryDatabaseBorrower& borrower);
     // A file error that ends the rebuild is told in a box; 0 then.
     int RebuildDatabase();
 

@@ -60,7 +60,6 @@ BOOL GalleryDialog::DestroyWindow() {
 
 void GalleryDialog::OnDestroy() {
     JoinStartupThread();
-    m_tabs.DetachDatabase();
     CloseDatabase();
 }
 
@@ -68,7 +67,27 @@ void GalleryDialog::JoinStartupThread() {
     if (m_startupThread.joinable()) m_startupThread.join();
 }
 
+void GalleryDialog::AddDatabaseBorrower(CWnd& window, GalleryDatabaseBorrower& borrower) {
+    m_borrowers.push_back({window.GetSafeHwnd(), &borrower});
+    borrower.AttachDatabase(m_database.get());
+}
+
+std::vector<GalleryDatabaseBorrower*> GalleryDialog::LiveBorrowers() {
+    std::erase_if(m_borrowers, [](const Borrower& b) { return !IsWindow(b.window); });
+    std::vector<GalleryDatabaseBorrower*> live;
+    for (const Borrower& b : m_borrowers) live.push_back(b.borrower);
+    return live;
+}
+
+void GalleryDialog::AttachHeldDatabase() {
+    m_tabs.SetDatabase(m_database.get());
+    m_tabs.AttachDatabase();
+    for (GalleryDatabaseBorrower* borrower : LiveBorrowers()) borrower->AttachDatabase(m_database.get());
+}
+
 void GalleryDialog::CloseDatabase() {
+    m_tabs.DetachDatabase();
+    for (GalleryDatabaseBorrower* borrower : LiveBorrowers()) borrower->DetachDatabase();
     if (m_database && m_database->IsOpen()) {
         m_database->Close();
     }

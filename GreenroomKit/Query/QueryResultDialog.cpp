@@ -111,6 +111,15 @@ BOOL QueryResultDialog::DestroyWindow() {
     return CDialog::DestroyWindow();
 }
 
+int QueryResultDialog::GetMinimumPaneHeight() const {
+    const QWidget* bar = m_statusBar.GetWidget();
+    const ListViewWidget* list = m_list.GetListWidget();
+    if (!bar || !list) return 0;
+    // A thumbnail's cell, from the top of the list, inside its frame.
+    constexpr int kFirstRowTop = 2;
+    return bar->sizeHint().height() + 2 * list->frameWidth() + kFirstRowTop + m_list.GetIconSpacing().height();
+}
+
 // ---- Queries ----------------------------------------------------------------
 
 void QueryResultDialog::RunQuery(CDaoDatabase* database, const QString& where, int kind) {

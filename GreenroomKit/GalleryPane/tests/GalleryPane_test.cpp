@@ -363,26 +363,37 @@ TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain
     }
 }
 
-TEST_F(GalleryPane, ABackUpThatCannotBeReplacedIsToldAndTheOldDatabaseStaysInUse) {
+TEST_F(GalleryPane, ABackUpThatCannotBeMadeIsToldAndTheOldGalleryStaysInUse) {
+    struct Case {
+        std::string blocker;  // a file where the back-up goes
+        const char* told;
+    } cases[] = {
+        {GalleryDataFolder::BackupDatabasePath() + "/in.use", "tmp.mdb"},  // a folder with something in it
+        {root_ + "/Thumbnail.tmp", "Not a directory"},
+    };
     WriteOldDatabase();
     WriteGalleryFiles();
     WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
-    WriteMarker(GalleryDataFolder::BackupDatabasePath() + "/in.use");  // a folder where the back-up goes
     AllPageView& view = MakeView();
     QTRY_VERIFY(view.GetDatabase() != nullptr);
     const std::string before = RegistryFixture::ReadFile(db_);
-
-    FolderDialogAnswer answer(IDOK, gallery_);
-    MessageBoxWatcher boxes;
-    EXPECT_EQ(view.RebuildDatabase(), 0);
-    QTest::qWait(20);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(boxes.boxes[0].text.contains("tmp.mdb")) << boxes.boxes[0].text.toStdString();
-    EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
-    ASSERT_NE(view.GetDatabase(), nullptr);
-    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 1);
-    EXPECT_TRUE(fs::exists(root_ + "/Thumbnail/HDP/OLD.BMP"));
-    EXPECT_FALSE(fs::exists(db_ + ".new"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocker);
+        WriteMarker(c.blocker);
+        FolderDialogAnswer answer(IDOK, gallery_);
+        MessageBoxWatcher boxes;
+        EXPECT_EQ(view.RebuildDatabase(), 0);
+        QTest::qWait(20);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(c.told)) << boxes.boxes[0].text.toStdString();
+        EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
+        ASSERT_NE(view.GetDatabase(), nullptr);
+        EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 1);
+        EXPECT_TRUE(fs::exists(root_ + "/Thumbnail/HDP/OLD.BMP"));
+        EXPECT_EQ(RegistryFixture::ReadFile(c.blocker), c.blocker);
+        EXPECT_FALSE(fs::exists(db_ + ".new"));
+        fs::remove(c.blocker);
+    }
 }
 
 TEST_F(GalleryPane, AFailingTableAtStartUpIsToldAndLeavesNoFileAndNoDatabase) {
