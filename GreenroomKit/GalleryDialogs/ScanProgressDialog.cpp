@@ -14,11 +14,15 @@
 #include "PathCompact.h"
 #include "ResourceIds.h"
 #include "ResourceLibrary.h"
+#include "WindowPainting.h"
 
 namespace {
 constexpr UINT IDS_SCAN_TASK = 32668, IDS_SCAN_TASK2 = 32669;
 constexpr UINT IDS_BUILD_TASK = 32670, IDS_BUILD_TASK2 = 32672;
 constexpr size_t kMaxPathText = 259;
+// A scan reports thousands of folders a second; the window is drawn at
+// most this often.
+constexpr qint64 kPaintIntervalMs = 40;
 }  // namespace
 
 ScanProgressDialog::ScanProgressDialog() : CDialog(IDD_SCAN_PROGRESS) {}
@@ -38,7 +42,8 @@ BOOL ScanProgressDialog::Open(UINT animationId, int mode) {
     }
     SetMode(mode);
     ShowWindow(SW_SHOW);
-    Repaint();
+    PaintWindowNow(widget);
+    m_lastPaint.invalidate();  // the first change shows at once
     return TRUE;
 }
 
@@ -125,7 +130,11 @@ void ScanProgressDialog::SetPath(const std::string& path) {
 }
 
 void ScanProgressDialog::Repaint() {
-    if (QWidget* widget = GetWidget()) {
-        widget->repaint();
+    QWidget* widget = GetWidget();
+    if (widget == nullptr || (m_lastPaint.isValid() && m_lastPaint.elapsed() < kPaintIntervalMs)) {
+        return;
     }
+    PaintPendingWindows();
+    widget->repaint();
+    m_lastPaint.start();
 }

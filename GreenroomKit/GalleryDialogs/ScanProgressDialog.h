@@ -1,8 +1,11 @@
 // The modeless window shown while folders are scanned (scan mode: the path
 // being looked at) and while rows are inserted (build mode: the path and a
-// bar). The callers pump no events, so every change repaints at once.
+// bar). The callers pump no events: the window is mapped and painted when
+// it opens and at each change (a few times a second at most), with the
+// window-system events of painting and nothing else.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -48,4 +51,5 @@ private:
     int m_mode = 0;
     std::unique_ptr<QBuffer> m_animationData;
     std::unique_ptr<QMovie> m_movie;
+    QElapsedTimer m_lastPaint;
 };
