@@ -44,6 +44,7 @@ BOOL ScanProgressDialog::Open(UINT animationId, int mode) {
     ShowWindow(SW_SHOW);
     PaintWindowNow(widget);
     m_lastPaint.invalidate();  // the first change shows at once
+    m_pendingPath.reset();
     return TRUE;
 }
 
@@ -106,14 +107,23 @@ int ScanProgressDialog::SetProgress(double fraction) {
     if (std::isnan(fraction)) fraction = 0;
     fraction = std::clamp(fraction, 0.0, 1.0);
     if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItemWidget(IDC_SCAN_PROGRESS))) {
+        // The bar would paint itself at every change of a percent; the
+        // window is painted with it a few times a second instead.
+        bar->setUpdatesEnabled(false);
         bar->setRange(0, 100);
         bar->setValue(static_cast<int>(fraction * 100));
+        bar->setUpdatesEnabled(true);
     }
     Repaint();
     return 1;
 }
 
 void ScanProgressDialog::SetPath(const std::string& path) {
+    m_pendingPath = path;
+    Repaint();
+}
+
+void ScanProgressDialog::ShowPath(const std::string& path) {
     QWidget* control = GetDlgItemWidget(IDC_SCAN_PATH);
     if (control == nullptr) {
         return;
@@ -126,13 +136,16 @@ void ScanProgressDialog::SetPath(const std::string& path) {
         return metrics.horizontalAdvance(QString::fromStdString(s));
     });
     SetDlgItemText(IDC_SCAN_PATH, QString::fromStdString(text));
-    Repaint();
 }
 
 void ScanProgressDialog::Repaint() {
     QWidget* widget = GetWidget();
     if (widget == nullptr || (m_lastPaint.isValid() && m_lastPaint.elapsed() < kPaintIntervalMs)) {
         return;
+    }
+    if (m_pendingPath) {
+        ShowPath(*m_pendingPath);
+        m_pendingPath.reset();
     }
     PaintPendingWindows();
     widget->repaint();

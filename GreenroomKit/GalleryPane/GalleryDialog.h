@@ -111,8 +111,10 @@ protected:
 private:
     template <typename Record, typename Copy>
     void InsertRows(const std::vector<ScanItem>& items, GalleryFileType type, Copy copy);
-    // A new database at `path` with its tables, or none (see CreateEmptyDatabase).
-    std::unique_ptr<CDaoDatabase> CreateGalleryDatabase(const std::string& path);
+    // A new database at `path` with its tables, or none (see
+    // CreateEmptyDatabase); one `building` waits for the disk only once it
+    // is complete.
+    std::unique_ptr<CDaoDatabase> CreateGalleryDatabase(const std::string& path, bool building);
     // Every borrower detached, then the database closed and deleted.
     void CloseDatabase();
     // The tab control gets the database held now and the pages load it; the

@@ -104,7 +104,7 @@ int32_t GalleryDialog::OpenAndAttach(const std::string& path) {
 }
 
 int32_t GalleryDialog::CreateEmptyDatabase(const std::string& path) {
-    m_database = CreateGalleryDatabase(path);
+    m_database = CreateGalleryDatabase(path, false);
     return m_database ? 1 : 0;
 }
 
