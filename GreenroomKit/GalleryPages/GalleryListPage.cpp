@@ -12,6 +12,7 @@
 
 #include "AfxResources.h"
 #include "DaoException.h"
+#include "DaoWalk.h"
 #include "GalleryDataFolder.h"
 #include "GalleryDbHelper.h"
 #include "GalleryPageFiles.h"
@@ -43,6 +44,25 @@ constexpr int kBarFallbackHeight = 50;
 QString ThousandsText(double size) {
     return QString::asprintf("%d %s", static_cast<int>(size * 0.001), qPrintable(AfxLoadString(kSizeUnit)));
 }
+
+// The list lays itself out once after a batch of inserts instead of after
+// each; the end of the batch, or of its scope, lets it go.
+class HeldLayout {
+public:
+    explicit HeldLayout(CListCtrl& list) : list_(list.GetWidget() ? &list : nullptr) {
+        if (list_) list_->SetRedraw(FALSE);
+    }
+    ~HeldLayout() { Release(); }
+    HeldLayout(const HeldLayout&) = delete;
+    HeldLayout& operator=(const HeldLayout&) = delete;
+    void Release() {
+        if (list_) list_->SetRedraw(TRUE);
+        list_ = nullptr;
+    }
+
+private:
+    CListCtrl* list_;
+};
 
 int TextWidth(const QString& text) {
     return QFontMetrics(QApplication::font()).horizontalAdvance(text);
@@ -185,6 +205,7 @@ void GalleryListPage::InsertItem(PageItem* item, int index) {
 
 void GalleryListPage::Load(const DaoSelect& query) {
     if (!database) return;
+    CDaoWalk walk(database);  // ends after the record set
     std::unique_ptr<GalleryRecord> row = NewRecord();
     try {
         row->Open(GalleryQuery::OrderedBy(query.table.empty() ? baseQuery : query, orderColumn));
@@ -192,12 +213,14 @@ void GalleryListPage::Load(const DaoSelect& query) {
         return;
     }
     int listed = 0;
+    HeldLayout held(list);
     try {
         for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
             const std::string path = JoinGalleryPath(row->filefolder, row->filename);
-            if (!GalleryPageFiles::FileExists(path) || listed >= kPageItemLimit) {
+            COleDateTime modified;
+            if (!GalleryPageFiles::FileExists(path, &modified) || listed >= kPageItemLimit) {
                 row->Delete();
-            } else if (IsFileNewer(*row) && !RefreshRow(*row, nullptr)) {
+            } else if (IsFileNewer(*row, modified) && !RefreshRow(*row, nullptr)) {
                 row->Delete();
             } else {
                 auto item = std::make_unique<PageItem>();
@@ -214,15 +237,14 @@ void GalleryListPage::Load(const DaoSelect& query) {
     } catch (const std::bad_alloc&) {
     }
     row->Close();
+    held.Release();
     UpdateCountStatus();
     UpdateSelectionStatus();
     ArrangeIcons();
 }
 
-int GalleryListPage::IsFileNewer(GalleryRecord& row) {
-    COleDateTime modified;
-    if (!GalleryPageFiles::FileModified(JoinGalleryPath(row.filefolder, row.filename), modified)) return 0;
-    return modified > row.date ? 1 : 0;
+int GalleryListPage::IsFileNewer(const GalleryRecord& row, const COleDateTime& modified) {
+    return modified.GetStatus() == COleDateTime::valid && modified > row.date ? 1 : 0;
 }
 
 void GalleryListPage::StoreRowThumbnail(GalleryRecord& row) {
@@ -259,6 +281,7 @@ int GalleryListPage::RefreshRow(GalleryRecord& row, int* categoryChanged) {
 
 int GalleryListPage::Sync(const DaoSelect& query, int* categoryChanged) {
     if (!database) return 0;
+    CDaoWalk walk(database);  // ends after the record set
     std::unique_ptr<GalleryRecord> row = NewRecord();
     try {
         row->Open(query);
@@ -269,11 +292,12 @@ int GalleryListPage::Sync(const DaoSelect& query, int* categoryChanged) {
     try {
         for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
             const std::string path = JoinGalleryPath(row->filefolder, row->filename);
-            if (!GalleryPageFiles::FileExists(path)) {
+            COleDateTime modified;
+            if (!GalleryPageFiles::FileExists(path, &modified)) {
                 if (!row->tpfilepath.empty()) GalleryPageFiles::RemoveThumbnail(row->tpfilepath);
                 row->Delete();
                 changed = 1;
-            } else if (IsFileNewer(*row)) {
+            } else if (IsFileNewer(*row, modified)) {
                 if (!RefreshRow(*row, categoryChanged)) {
                     if (!row->tpfilepath.empty()) GalleryPageFiles::RemoveThumbnail(row->tpfilepath);
                     row->Delete();
