@@ -71,14 +71,14 @@ int32_t SafeFileWriter::Begin(const char* target) {
     return 1;
 }
 
-int32_t SafeFileWriter::Commit() {
+int32_t SafeFileWriter::Commit(bool sync) {
     if (fd_ < 0) {
         return 0;
     }
     struct stat old;
     mode_t mode =
         stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = fchmod(fd_, mode) == 0 && fsync(fd_) == 0;
+    bool ok = fchmod(fd_, mode) == 0 && (!sync || fsync(fd_) == 0);
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
     ok = ok && rename(tempPath_.c_str(), target_.c_str()) == 0;

@@ -24,7 +24,10 @@ public:
     // Syncs the content to disk, gives it the permissions of the file it
     // replaces (a new file: 0666 less the umask), closes it and renames it over
     // the target. On failure the temporary file is removed and 0 returned.
-    int32_t Commit();
+    // Without `sync` the content is not waited for: a reader still sees the
+    // old file or the new one whole, but after a crash the new one may be
+    // empty; for files that are made again when needed (caches).
+    int32_t Commit(bool sync = true);
 
     // Closes and removes the temporary file.
     void Abandon();

@@ -70,6 +70,8 @@ struct Gallery {
     CDaoDatabase db;
 };
 
+// The page in view mode state.range(0): 5 (report, as the template makes
+// it) or 1 (thumbnails, the mode a first start shows).
 void BM_PageLoad(benchmark::State& state) {
     App();
     Gallery gallery;
@@ -81,6 +83,7 @@ void BM_PageLoad(benchmark::State& state) {
         return;
     }
     page.SetDatabase(&gallery.db);
+    page.SetViewMode(33000 + static_cast<UINT>(state.range(0)));
     for (auto _ : state) {
         page.ClearList();
         page.Load();
@@ -88,7 +91,7 @@ void BM_PageLoad(benchmark::State& state) {
     }
     host.DestroyWindow();
 }
-BENCHMARK(BM_PageLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLoad)->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SelectAndStat(benchmark::State& state) {
     Gallery gallery;

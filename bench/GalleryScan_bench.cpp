@@ -1,8 +1,12 @@
 // The gallery's folder scan against a plain walk (readdir plus stat) of the
-// same tree, and a build's insertion pass of 1000 packs against reading the
-// same 1000 packs with ShowPackage alone. Compare the pairs as ratios.
+// same tree; a build's insertion pass of 1000 packs against reading the same
+// 1000 packs with ShowPackage alone; and a whole build of those packs (the
+// new file, its scan and inserts under their windows) against their scan
+// and reads. Compare the pairs as ratios; times are wall-clock, since file
+// syncs cost no processor time.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,17 +14,27 @@
 #include <QApplication>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DaoDatabase.h"
 #include "GalleryDbHelper.h"
+#include "AfxResources.h"
 #include "GalleryDialog.h"
+#include "ProgramResources.h"
+#include "ResourceLibrary.h"
 #include "ShowPackage.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A read's large buffers, freed at the top of glibc's heap, are given back
+// to the system and faulted in again by the next read, unless something lies
+// above them, as in the running program. Whether it does would depend on the
+// benchmarks run before: the heap is kept whole for all of them.
+const int kHeapKept = mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
 // Removes a generated folder when the program ends.
 struct RemovedAtExit {
@@ -104,12 +118,18 @@ const Packs& ThousandPacks() {
     return packs;
 }
 
+// The application with both resource libraries: the build's windows need
+// their templates and animations.
 QApplication& App() {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication app(argc, argv);
+    static std::unique_ptr<ResourceLibrary> library = ResourceLibrary::Load(PV_STAGE_DIR "/pvrt.dll");
+    static std::unique_ptr<ResourceLibrary> program = ResourceLibrary::FromTable(ProgramResourceTable());
+    AfxSetResourceHandle(library.get());
+    AfxSetInstanceHandle(program.get());
     return app;
 }
 
@@ -132,17 +152,46 @@ void BM_InsertThousandPacks(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_InsertThousandPacks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertThousandPacks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each item's pack read as a build's info copy reads it.
+void ReadPacks(const std::vector<ScanItem>& items) {
+    for (const ScanItem& item : items) {
+        ShowPackage package;
+        benchmark::DoNotOptimize(package.ReadPack((item.folder + "/" + item.name).c_str(), 1));
+    }
+}
 
 void BM_ReadThousandPacks(benchmark::State& state) {
     const Packs& packs = ThousandPacks();
+    for (auto _ : state) ReadPacks(packs.items);
+}
+BENCHMARK(BM_ReadThousandPacks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BuildThousandPacks(benchmark::State& state) {
+    App();
+    const Packs& packs = ThousandPacks();
+    const std::string path = packs.dir + "/FaceVault.mdb";
     for (auto _ : state) {
-        for (const ScanItem& item : packs.items) {
-            ShowPackage package;
-            benchmark::DoNotOptimize(package.ReadPack((item.folder + "/" + item.name).c_str(), 1));
-        }
+        GalleryDialog gallery;
+        gallery.SetFolderList({packs.dir});
+        if (!gallery.BuildDatabase(path, 0)) state.SkipWithError("no database");
+        gallery.OnDestroy();  // the close syncs the new file
+        state.PauseTiming();
+        fs::remove(path);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ReadThousandPacks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildThousandPacks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanAndReadThousandPacks(benchmark::State& state) {
+    const Packs& packs = ThousandPacks();
+    for (auto _ : state) {
+        std::vector<ScanItem> items;
+        GalleryDbHelper().ScanFolder(packs.dir, items, 0);
+        ReadPacks(items);
+    }
+}
+BENCHMARK(BM_ScanAndReadThousandPacks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

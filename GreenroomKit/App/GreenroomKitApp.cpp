@@ -187,6 +187,12 @@ BOOL CPVGreenroomKitApp::PreTranslateMessage(MSG* msg) {
     return CWinApp::PreTranslateMessage(msg);
 }
 
+BOOL CPVGreenroomKitApp::HtmlHelp(CWnd* caller, const QString& helpFile, UINT command, UINT_PTR data) {
+    if (command != HH_HELP_CONTEXT) return FALSE;
+    QWidget* window = caller ? caller->GetWidget() : nullptr;
+    return CHelpViewer::DisplayContext(helpFile, static_cast<int>(data), window) != nullptr;
+}
+
 BOOL CPVGreenroomKitApp::OnIdle(LONG lCount) {
     auto* frame = dynamic_cast<CPVGreenroomKitMainFrame*>(m_pMainWnd);
     if (frame && frame->GetSafeHwnd() && frame->IsWindowEnabled()) {

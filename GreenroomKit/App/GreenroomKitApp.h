@@ -31,6 +31,8 @@ public:
     int ExitInstance() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnIdle(LONG lCount) override;
+    // The program's help window (CHelpViewer) at the page of a context id.
+    BOOL HtmlHelp(CWnd* caller, const QString& helpFile, UINT command, UINT_PTR data) override;
 
     CpuPath GetCpuPath() const { return m_cpuPath; }
     BOOL IsClassRegistered() const { return m_bClassRegistered; }

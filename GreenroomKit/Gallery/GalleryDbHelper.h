@@ -44,8 +44,8 @@ public:
     // Adds an item for every regular file of `folder` (and, with `recursive`,
     // of its subfolders) whose name ends in ".hdp", ".hap" or ".pvp" in any
     // case. Symlinks are followed; a folder already entered in this call is
-    // not entered again, nor one on a memory or kernel file system (it is
-    // still reported). 0 when `folder` cannot be listed.
+    // not entered again, nor one of the kernel's (it is still reported). 0
+    // when `folder` cannot be listed.
     int32_t ScanFolder(const std::string& folder, std::vector<ScanItem>& list, int32_t recursive);
 
     // Every folder of `folders` in order, under Begin/End of the progress; a
@@ -54,19 +54,26 @@ public:
     int32_t ScanFolders(const std::vector<std::string>& folders, std::vector<ScanItem>& list,
                         int32_t recursive);
 
-    // Appends the mount point of every file system on a non-removable block
-    // device, in mount order; non-zero when `list` is not empty afterwards.
+    // Appends the mount point of every file system on a non-removable disk,
+    // in mount order; non-zero when `list` is not empty afterwards.
     static int32_t GetFixedDrives(std::vector<std::string>& list);
     // For tests: the list GetFixedDrives gives (nullopt: the real one).
     static void SetFixedDrivesForTest(std::optional<std::vector<std::string>> drives);
-    // The mount points of a /proc/self/mountinfo text whose device `isFixed`
-    // accepts (major, minor); mount points are unescaped.
-    static std::vector<std::string> FixedDrivesFromMountInfo(
-        const std::string& mountInfo, const std::function<bool(unsigned, unsigned)>& isFixed);
+    // Whether the block device a mount names (its source, a path under
+    // /dev/, and the mount's major:minor) is a fixed disk.
+    using FixedDeviceTest = std::function<bool(const std::string& source, unsigned major, unsigned minor)>;
+    // The mount points of a /proc/self/mountinfo text that lie on a fixed
+    // disk: ZFS datasets, and mounts of a device that `isFixedDevice` accepts
+    // (memory, kernel and network file systems have none). Mount points are
+    // unescaped.
+    static std::vector<std::string> FixedDrivesFromMountInfo(const std::string& mountInfo,
+                                                             const FixedDeviceTest& isFixedDevice);
 
-    // Whether `folder` lies on a memory or kernel file system (tmpfs, ramfs,
-    // proc, sysfs, devpts, cgroup), which a scan does not enter.
-    static bool IsTemporaryFolder(const std::string& folder);
+    // Whether `folder` lies on one of the kernel's file systems (proc, sysfs,
+    // devpts, cgroup), which a scan does not enter: they hold no files of the
+    // user, and proc's links lead back into the user's folders under names
+    // that last as long as a process.
+    static bool IsKernelFolder(const std::string& folder);
 
     // Copy the info of the file the row's "filefolder" and "filename" name
     // into the row (in AddNew or Edit mode); empty texts become NULL.

@@ -71,10 +71,16 @@ std::optional<std::vector<std::string>>& FixedDrivesForTest() {
 }
 
 // A block device counts as fixed unless it or the disk it is a partition of
-// says it is removable.
-bool IsFixedBlockDevice(unsigned major, unsigned minor) {
+// says it is removable. The device node names it; where the node is missing
+// (a "/dev/root" of the kernel's command line) the mount's own numbers do.
+bool IsFixedBlockDevice(const std::string& source, unsigned major, unsigned minor) {
+    struct stat node {};
+    if (stat(source.c_str(), &node) == 0 && S_ISBLK(node.st_mode)) {
+        major = ::major(node.st_rdev);
+        minor = ::minor(node.st_rdev);
+    }
     if (major == 0) {
-        return false;  // no device behind it (tmpfs, proc, overlay...)
+        return false;
     }
     const std::string base = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
     struct stat st {};
@@ -142,7 +148,7 @@ public:
                 if (progress_ != nullptr) {
                     progress_->SetPath(path);
                 }
-                if (recursive && !GalleryDbHelper::IsTemporaryFolder(path)) {
+                if (recursive && !GalleryDbHelper::IsKernelFolder(path)) {
                     Scan(path, list, true);
                 }
                 continue;
@@ -202,15 +208,12 @@ int32_t GalleryDbHelper::ScanFolders(const std::vector<std::string>& folders,
     return list.empty() ? 0 : 1;
 }
 
-bool GalleryDbHelper::IsTemporaryFolder(const std::string& folder) {
+bool GalleryDbHelper::IsKernelFolder(const std::string& folder) {
     struct statfs fs {};
     if (statfs(folder.c_str(), &fs) != 0) {
         return false;
     }
-    // devtmpfs reports the tmpfs magic.
     switch (static_cast<unsigned long>(fs.f_type)) {
-        case TMPFS_MAGIC:
-        case RAMFS_MAGIC:
         case PROC_SUPER_MAGIC:
         case SYSFS_MAGIC:
         case DEVPTS_SUPER_MAGIC:
@@ -223,22 +226,32 @@ bool GalleryDbHelper::IsTemporaryFolder(const std::string& folder) {
 }
 
 std::vector<std::string> GalleryDbHelper::FixedDrivesFromMountInfo(
-    const std::string& mountInfo, const std::function<bool(unsigned, unsigned)>& isFixed) {
+    const std::string& mountInfo, const FixedDeviceTest& isFixedDevice) {
     std::vector<std::string> drives;
     std::istringstream lines(mountInfo);
     std::string line;
     while (std::getline(lines, line)) {
-        // id parent major:minor root mountpoint ...
+        // id parent major:minor root mountpoint options [optional...] - type source superoptions
         std::istringstream fields(line);
-        std::string id, parent, device, root, mountPoint;
+        std::string id, parent, device, root, mountPoint, field;
         if (!(fields >> id >> parent >> device >> root >> mountPoint)) {
+            continue;
+        }
+        while (fields >> field && field != "-") {
+        }
+        std::string type, source;
+        if (field != "-" || !(fields >> type >> source)) {
             continue;
         }
         unsigned major = 0, minor = 0;
         if (std::sscanf(device.c_str(), "%u:%u", &major, &minor) != 2) {
             continue;
         }
-        if (isFixed(major, minor)) {
+        source = UnescapeMountField(source);
+        // Btrfs and ZFS report device 0 for every mount: a device node as
+        // source names the disk, and a ZFS dataset always lies on the pool's.
+        const bool fixed = type == "zfs" || (source.rfind("/dev/", 0) == 0 && isFixedDevice(source, major, minor));
+        if (fixed) {
             drives.push_back(UnescapeMountField(mountPoint));
         }
     }

@@ -14,11 +14,15 @@
 #include "PathCompact.h"
 #include "ResourceIds.h"
 #include "ResourceLibrary.h"
+#include "WindowPainting.h"
 
 namespace {
 constexpr UINT IDS_SCAN_TASK = 32668, IDS_SCAN_TASK2 = 32669;
 constexpr UINT IDS_BUILD_TASK = 32670, IDS_BUILD_TASK2 = 32672;
 constexpr size_t kMaxPathText = 259;
+// A scan reports thousands of folders a second; the window is drawn at
+// most this often.
+constexpr qint64 kPaintIntervalMs = 40;
 }  // namespace
 
 ScanProgressDialog::ScanProgressDialog() : CDialog(IDD_SCAN_PROGRESS) {}
@@ -38,7 +42,9 @@ BOOL ScanProgressDialog::Open(UINT animationId, int mode) {
     }
     SetMode(mode);
     ShowWindow(SW_SHOW);
-    Repaint();
+    PaintWindowNow(widget);
+    m_lastPaint.invalidate();  // the first change shows at once
+    m_pendingPath.reset();
     return TRUE;
 }
 
@@ -101,14 +107,23 @@ int ScanProgressDialog::SetProgress(double fraction) {
     if (std::isnan(fraction)) fraction = 0;
     fraction = std::clamp(fraction, 0.0, 1.0);
     if (auto* bar = qobject_cast<QProgressBar*>(GetDlgItemWidget(IDC_SCAN_PROGRESS))) {
+        // The bar would paint itself at every change of a percent; the
+        // window is painted with it a few times a second instead.
+        bar->setUpdatesEnabled(false);
         bar->setRange(0, 100);
         bar->setValue(static_cast<int>(fraction * 100));
+        bar->setUpdatesEnabled(true);
     }
     Repaint();
     return 1;
 }
 
 void ScanProgressDialog::SetPath(const std::string& path) {
+    m_pendingPath = path;
+    Repaint();
+}
+
+void ScanProgressDialog::ShowPath(const std::string& path) {
     QWidget* control = GetDlgItemWidget(IDC_SCAN_PATH);
     if (control == nullptr) {
         return;
@@ -121,11 +136,18 @@ void ScanProgressDialog::SetPath(const std::string& path) {
         return metrics.horizontalAdvance(QString::fromStdString(s));
     });
     SetDlgItemText(IDC_SCAN_PATH, QString::fromStdString(text));
-    Repaint();
 }
 
 void ScanProgressDialog::Repaint() {
-    if (QWidget* widget = GetWidget()) {
-        widget->repaint();
+    QWidget* widget = GetWidget();
+    if (widget == nullptr || (m_lastPaint.isValid() && m_lastPaint.elapsed() < kPaintIntervalMs)) {
+        return;
     }
+    if (m_pendingPath) {
+        ShowPath(*m_pendingPath);
+        m_pendingPath.reset();
+    }
+    PaintPendingWindows();
+    widget->repaint();
+    m_lastPaint.start();
 }

@@ -1,10 +1,15 @@
 // The modeless window shown while folders are scanned (scan mode: the path
 // being looked at) and while rows are inserted (build mode: the path and a
-// bar). The callers pump no events, so every change repaints at once.
+// bar). The callers pump no events: the window is mapped and painted when
+// it opens and at each change (a few times a second at most), with the
+// window-system events of painting and nothing else.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Dialog.h"
 #include "GalleryDbHelper.h"
@@ -29,7 +34,8 @@ public:
     // Build mode: the bar at fraction x 100 cut to an integer, the fraction
     // held to 0-1 (NaN counts as 0); 1. Scan mode: nothing, 0.
     int SetProgress(double fraction);
-    // Shows the path shortened to the width of the path text.
+    // Shows the path shortened to the width of the path text, at the next
+    // painting of the window (at once when the last one is a while ago).
     void SetPath(const std::string& path) override;
 
     // Made from template 230 without a parent, centred, shown and painted.
@@ -42,10 +48,14 @@ public:
     void End() override { DestroyWindow(); }
 
 private:
+    // The window painted with its changes, unless it was a moment ago.
     void Repaint();
+    void ShowPath(const std::string& path);
 
     UINT m_animationId = 0;
     int m_mode = 0;
     std::unique_ptr<QBuffer> m_animationData;
     std::unique_ptr<QMovie> m_movie;
+    QElapsedTimer m_lastPaint;
+    std::optional<std::string> m_pendingPath;  // set, not yet shown
 };

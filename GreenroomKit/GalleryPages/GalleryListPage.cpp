@@ -12,11 +12,13 @@
 
 #include "AfxResources.h"
 #include "DaoException.h"
+#include "DaoWalk.h"
 #include "GalleryDataFolder.h"
 #include "GalleryDbHelper.h"
 #include "GalleryPageFiles.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
+#include "GallerySizeText.h"
 #include "MessageBox.h"
 #include "ProfileNames.h"
 #include "ResizeWatcher.h"
@@ -41,19 +43,24 @@ QString ThousandsText(double size) {
     return QString::asprintf("%d %s", static_cast<int>(size * 0.001), qPrintable(AfxLoadString(kSizeUnit)));
 }
 
-// "0000" and "KB" of a status text filled in for a total size in bytes.
-QString SizeText(QString text, double size, bool smallAsThousands) {
-    if (size > 1000000) {
-        text.replace("0000", QString::asprintf("%5.2f", size * 1e-6));
-        text.replace("KB", "MB");
-    } else if (size > 1000 || smallAsThousands) {
-        text.replace("0000", QString::asprintf("%5.2f", size * 0.001));
-    } else {
-        text.replace("0000", QString::asprintf("%d", static_cast<int>(size)));
-        text.replace("KB", "B");
+// The list lays itself out once after a batch of inserts instead of after
+// each; the end of the batch, or of its scope, lets it go.
+class HeldLayout {
+public:
+    explicit HeldLayout(CListCtrl& list) : list_(list.GetWidget() ? &list : nullptr) {
+        if (list_) list_->SetRedraw(FALSE);
     }
-    return text;
-}
+    ~HeldLayout() { Release(); }
+    HeldLayout(const HeldLayout&) = delete;
+    HeldLayout& operator=(const HeldLayout&) = delete;
+    void Release() {
+        if (list_) list_->SetRedraw(TRUE);
+        list_ = nullptr;
+    }
+
+private:
+    CListCtrl* list_;
+};
 
 int TextWidth(const QString& text) {
     return QFontMetrics(QApplication::font()).horizontalAdvance(text);
@@ -196,6 +203,7 @@ void GalleryListPage::InsertItem(PageItem* item, int index) {
 
 void GalleryListPage::Load(const DaoSelect& query) {
     if (!database) return;
+    CDaoWalk walk(database);  // ends after the record set
     std::unique_ptr<GalleryRecord> row = NewRecord();
     try {
         row->Open(GalleryQuery::OrderedBy(query.table.empty() ? baseQuery : query, orderColumn));
@@ -203,12 +211,14 @@ void GalleryListPage::Load(const DaoSelect& query) {
         return;
     }
     int listed = 0;
+    HeldLayout held(list);
     try {
         for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
             const std::string path = JoinGalleryPath(row->filefolder, row->filename);
-            if (!GalleryPageFiles::FileExists(path) || listed >= kPageItemLimit) {
+            COleDateTime modified;
+            if (!GalleryPageFiles::FileExists(path, &modified) || listed >= kPageItemLimit) {
                 row->Delete();
-            } else if (IsFileNewer(*row) && !RefreshRow(*row, nullptr)) {
+            } else if (IsFileNewer(*row, modified) && !RefreshRow(*row, nullptr)) {
                 row->Delete();
             } else {
                 auto item = std::make_unique<PageItem>();
@@ -225,15 +235,14 @@ void GalleryListPage::Load(const DaoSelect& query) {
     } catch (const std::bad_alloc&) {
     }
     row->Close();
+    held.Release();
     UpdateCountStatus();
     UpdateSelectionStatus();
     ArrangeIcons();
 }
 
-int GalleryListPage::IsFileNewer(GalleryRecord& row) {
-    COleDateTime modified;
-    if (!GalleryPageFiles::FileModified(JoinGalleryPath(row.filefolder, row.filename), modified)) return 0;
-    return modified > row.date ? 1 : 0;
+int GalleryListPage::IsFileNewer(const GalleryRecord& row, const COleDateTime& modified) {
+    return modified.GetStatus() == COleDateTime::valid && modified > row.date ? 1 : 0;
 }
 
 void GalleryListPage::StoreRowThumbnail(GalleryRecord& row) {
@@ -270,6 +279,7 @@ int GalleryListPage::RefreshRow(GalleryRecord& row, int* categoryChanged) {
 
 int GalleryListPage::Sync(const DaoSelect& query, int* categoryChanged) {
     if (!database) return 0;
+    CDaoWalk walk(database);  // ends after the record set
     std::unique_ptr<GalleryRecord> row = NewRecord();
     try {
         row->Open(query);
@@ -280,11 +290,12 @@ int GalleryListPage::Sync(const DaoSelect& query, int* categoryChanged) {
     try {
         for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
             const std::string path = JoinGalleryPath(row->filefolder, row->filename);
-            if (!GalleryPageFiles::FileExists(path)) {
+            COleDateTime modified;
+            if (!GalleryPageFiles::FileExists(path, &modified)) {
                 if (!row->tpfilepath.empty()) GalleryPageFiles::RemoveThumbnail(row->tpfilepath);
                 row->Delete();
                 changed = 1;
-            } else if (IsFileNewer(*row)) {
+            } else if (IsFileNewer(*row, modified)) {
                 if (!RefreshRow(*row, categoryChanged)) {
                     if (!row->tpfilepath.empty()) GalleryPageFiles::RemoveThumbnail(row->tpfilepath);
                     row->Delete();
@@ -357,7 +368,7 @@ void GalleryListPage::UpdateCountStatus() {
     }
     QString text = AfxLoadString(kCountIndicator);
     text.replace("xx", QString::asprintf("%d", count));
-    text = SizeText(text, total, false);
+    text = FillSizeText(text, total, false);
     if (!statusBar.GetWidget()) return;
     if (QLabel* pane = statusBar.GetPane(0)) pane->setFixedWidth(TextWidth(text) + 8);
     statusBar.SetPaneText(0, text);
@@ -371,7 +382,7 @@ void GalleryListPage::UpdateSelectionStatus() {
         for (int i = 1; i <= 3; ++i) statusBar.SetPaneText(i, {});
         return;
     }
-    const QString text = SizeText(AfxLoadString(kSelectionIndicator), item->size, true);
+    const QString text = FillSizeText(AfxLoadString(kSelectionIndicator), item->size, true);
     if (QLabel* pane = statusBar.GetPane(1)) pane->setFixedWidth(TextWidth(text) + 8);
     statusBar.SetPaneText(1, text);
     statusBar.SetPaneText(2, QString::fromStdString(item->date.Format("%m/%d/%Y %p %I:%M")));
@@ -431,7 +442,7 @@ int GalleryListPage::CompareItems(LPARAM first, LPARAM second, LPARAM sortInfo) 
         result =
             QString::fromStdString(a->folder).compare(QString::fromStdString(b->folder), Qt::CaseInsensitive);
         break;
-    case 3: result = static_cast<int>(a->size - b->size); break;
+    case 3: result = a->size > b->size ? 1 : (a->size == b->size ? 0 : -1); break;
     case 4: result = a->date > b->date ? 1 : (a->date == b->date ? 0 : -1); break;
     default: return 0;
     }

@@ -155,7 +155,9 @@ public:
     // when a row was deleted or read again. Throws CFileException when a
     // thumbnail file cannot be removed (the row in hand stays).
     int Sync(const DaoSelect& query, int* categoryChanged);
-    int IsFileNewer(GalleryRecord& row);
+    // Whether the row's file, found with the modification time `modified`,
+    // is newer than the row's [date].
+    static int IsFileNewer(const GalleryRecord& row, const COleDateTime& modified);
     int RefreshRow(GalleryRecord& row, int* categoryChanged);
     // The gallery-wide and the single-file refresh. A file error is shown
     // in a message box and ends the refresh.

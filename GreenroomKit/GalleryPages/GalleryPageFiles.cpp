@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "FileIo.h"
 #include "FileRename.h"
@@ -53,9 +51,11 @@ bool FileModified(const std::string& path, COleDateTime& modified) {
     return modified.GetStatus() == COleDateTime::valid;
 }
 
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+bool FileExists(const std::string& path, COleDateTime* modified) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (modified) *modified = COleDateTime(info.st_mtime);
+    return true;
 }
 
 bool SameFile(const std::string& first, const std::string& second) {

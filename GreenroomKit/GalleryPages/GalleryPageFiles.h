@@ -35,7 +35,9 @@ void SetRemoveForTest(int (*remove)(const char* path));
 // The file's modification time, local; false when it cannot be read.
 bool FileModified(const std::string& path, COleDateTime& modified);
 
-bool FileExists(const std::string& path);
+// Whether a regular file is at `path` (a link followed); with one look at
+// it, its modification time too (left as it is when it cannot be had).
+bool FileExists(const std::string& path, COleDateTime* modified = nullptr);
 
 // Whether both paths name one file (the same device and inode).
 bool SameFile(const std::string& first, const std::string& second);

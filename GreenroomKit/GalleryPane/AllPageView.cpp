@@ -135,8 +135,11 @@ void AllPageView::RefreshItem(int type, const std::string& path) {
 void AllPageView::AddOrRefreshItem(int type, const std::string& path) {
     GalleryListPage* page = OfType(type);
     if (!page) return;
-    if (page->IsInTable(path) == 1) page->RefreshItem(path);
-    else page->AddFile(path);
+    switch (page->IsInTable(path)) {
+    case 1: page->RefreshItem(path); break;
+    case 0: page->AddFile(path); break;
+    default: break;  // the table cannot be read: nothing is added
+    }
 }
 
 int AllPageView::GetSelectedPath(int type, std::string* path) {
@@ -154,6 +157,10 @@ int AllPageView::LoadNextThumbnail() {
 
 CDaoDatabase* AllPageView::GetDatabase() {
     return HasDialog() ? m_dialog.GetDatabase() : nullptr;
+}
+
+void AllPageView::AddDatabaseBorrower(CWnd& window, GalleryDatabaseBorrower& borrower) {
+    if (HasDialog()) m_dialog.AddDatabaseBorrower(window, borrower);
 }
 
 int AllPageView::RebuildDatabase() {

@@ -59,7 +59,8 @@ public:
 
     // The page of a file type.
     void RefreshItem(int type, const std::string& path);
-    // Re-reads the file's row when the page's table has it, else adds the file.
+    // Re-reads the file's row when the page's table has it, else adds the
+    // file; nothing when the table cannot be read.
     void AddOrRefreshItem(int type, const std::string& path);
     int GetSelectedPath(int type, std::string* path);
     void ArrangeIcons(int type);
@@ -68,6 +69,8 @@ public:
     // while work is left.
     int LoadNextThumbnail();
     CDaoDatabase* GetDatabase();
+    // See GalleryDialog::AddDatabaseBorrower.
+    void AddDatabaseBorrower(CWnd& window, GalleryDatabaseBorrower& borrower);
     // A file error that ends the rebuild is told in a box; 0 then.
     int RebuildDatabase();
 

@@ -60,7 +60,6 @@ BOOL GalleryDialog::DestroyWindow() {
 
 void GalleryDialog::OnDestroy() {
     JoinStartupThread();
-    m_tabs.DetachDatabase();
     CloseDatabase();
 }
 
@@ -68,7 +67,27 @@ void GalleryDialog::JoinStartupThread() {
     if (m_startupThread.joinable()) m_startupThread.join();
 }
 
+void GalleryDialog::AddDatabaseBorrower(CWnd& window, GalleryDatabaseBorrower& borrower) {
+    m_borrowers.push_back({window.GetSafeHwnd(), &borrower});
+    borrower.AttachDatabase(m_database.get());
+}
+
+std::vector<GalleryDatabaseBorrower*> GalleryDialog::LiveBorrowers() {
+    std::erase_if(m_borrowers, [](const Borrower& b) { return !IsWindow(b.window); });
+    std::vector<GalleryDatabaseBorrower*> live;
+    for (const Borrower& b : m_borrowers) live.push_back(b.borrower);
+    return live;
+}
+
+void GalleryDialog::AttachHeldDatabase() {
+    m_tabs.SetDatabase(m_database.get());
+    m_tabs.AttachDatabase();
+    for (GalleryDatabaseBorrower* borrower : LiveBorrowers()) borrower->AttachDatabase(m_database.get());
+}
+
 void GalleryDialog::CloseDatabase() {
+    m_tabs.DetachDatabase();
+    for (GalleryDatabaseBorrower* borrower : LiveBorrowers()) borrower->DetachDatabase();
     if (m_database && m_database->IsOpen()) {
         m_database->Close();
     }
@@ -93,6 +112,47 @@ void GalleryDialog::InsertRows(const std::vector<ScanItem>& items, GalleryFileTy
     } catch (const CDaoException&) {
         return;  // the pass inserts nothing
     }
+    // The row of one item; false when its info cannot be read. Throws
+    // CDaoException when the row cannot be stored.
+    auto insert = [&](const ScanItem& item) {
+        record.AddNew();
+        record.filename = item.name;
+        record.filefolder = item.folder;
+        record.size = item.size;
+        record.date = item.modified;
+        record.cdate = item.created;
+        if (!copy(record)) {
+            record.CancelUpdate();  // unreadable: no row
+            return false;
+        }
+        if (m_buildProgress.GetSafeHwnd() != nullptr) {
+            m_buildProgress.SetPath(JoinGalleryPath(item.folder, item.name));
+        }
+        record.SetFieldNull(&record.tpfilepath);
+        record.Update();
+        return true;
+    };
+    // Each row on its own, as the pass's rows would be without a transaction.
+    auto insertAlone = [&](const std::vector<const ScanItem*>& rows) {
+        for (const ScanItem* item : rows) {
+            try {
+                insert(*item);
+            } catch (const CDaoException&) {
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    };
+    // The pass's rows are committed together (a file sync per row would
+    // cost more than reading the files). Should SQLite give the transaction
+    // up (a full disk, an I/O error), the rows it held are stored again one
+    // by one, and so is the rest of the pass: only the failing rows are lost.
+    bool batched = true;
+    try {
+        database->BeginTrans();
+    } catch (const CDaoException&) {
+        batched = false;
+    }
+    std::vector<const ScanItem*> pending;
     const double total = static_cast<double>(items.size());
     int32_t inserted = 0;
     for (const ScanItem& item : items) {
@@ -105,28 +165,31 @@ void GalleryDialog::InsertRows(const std::vector<ScanItem>& items, GalleryFileTy
             continue;
         }
         try {
-            record.AddNew();
-            record.filename = item.name;
-            record.filefolder = item.folder;
-            record.size = item.size;
-            record.date = item.modified;
-            record.cdate = item.created;
-            if (copy(record)) {
-                if (m_buildProgress.GetSafeHwnd() != nullptr) {
-                    m_buildProgress.SetPath(JoinGalleryPath(item.folder, item.name));
-                }
-                record.SetFieldNull(&record.tpfilepath);
-                record.Update();
+            if (insert(item)) {
                 ++inserted;
-            } else {
-                record.CancelUpdate();  // unreadable: no row
-            }
-            if (m_buildProgress.GetSafeHwnd() != nullptr) {
-                m_buildProgress.SetProgress(m_processed / total);
+                if (batched) pending.push_back(&item);
             }
         } catch (const CDaoException&) {
             // this row is left out; the pass goes on
         } catch (const std::bad_alloc&) {
+        }
+        if (batched && !database->InTransaction()) {
+            batched = false;
+            insertAlone(pending);
+        }
+        if (m_buildProgress.GetSafeHwnd() != nullptr) {
+            m_buildProgress.SetProgress(m_processed / total);
+        }
+    }
+    if (batched) {
+        try {
+            database->CommitTrans();
+        } catch (const CDaoException&) {
+            try {
+                database->Rollback();
+            } catch (const CDaoException&) {
+            }
+            insertAlone(pending);
         }
     }
     record.Close();
@@ -160,8 +223,11 @@ void GalleryDialog::CreateGalleryTables(CDaoDatabase& database) {
     GalleryDbHelper::CreateTables(database);
 }
 
-std::unique_ptr<CDaoDatabase> GalleryDialog::CreateGalleryDatabase(const std::string& path) {
+std::unique_ptr<CDaoDatabase> GalleryDialog::CreateGalleryDatabase(const std::string& path, bool building) {
     auto database = std::make_unique<CDaoDatabase>();
+    // Nothing in a file being built counts until it is complete: the
+    // build syncs it once at its end.
+    if (building) database->DeferSyncs();
     try {
         CreateDatabaseFile(*database, path);
     } catch (const CDaoException&) {
@@ -184,7 +250,7 @@ int32_t GalleryDialog::BuildDatabase(const std::string& path, int32_t includeSub
     m_limitReached = {};
     m_borrowedDatabase = nullptr;
     CloseDatabase();
-    m_database = CreateGalleryDatabase(path);
+    m_database = CreateGalleryDatabase(path, true);
     if (!m_database) return 0;
 
     std::vector<ScanItem> items;
@@ -199,6 +265,7 @@ int32_t GalleryDialog::BuildDatabase(const std::string& path, int32_t includeSub
         InsertHAPRows(items);
         InsertPVPRows(items);
     }
+    m_database->EndDeferredSyncs();
     if (m_limitReached[FILETYPE_HDP] || m_limitReached[FILETYPE_HAP] || m_limitReached[FILETYPE_PVP]) {
         ShowLimitMessage();
     }

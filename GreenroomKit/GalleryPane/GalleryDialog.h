@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "GalleryDatabaseBorrower.h"
 #include "GalleryDbHelper.h"
 #include "GalleryDialogMessages.h"
 #include "GalleryTabCtrl.h"
@@ -50,6 +51,10 @@ public:
     CDaoDatabase* GetDatabase() const { return m_database.get(); }
     // Whether the start-up's deferred open is still to run (tests wait for it).
     bool IsOpenPending() const { return m_startupThread.joinable(); }
+    // A window beside the pages that keeps the database pointer: detached
+    // before every database object goes, attached to each new one, for as
+    // long as `window` exists.
+    void AddDatabaseBorrower(CWnd& window, GalleryDatabaseBorrower& borrower);
 
     // ---- Start-up, creation and rebuild -----------------------------------
     LRESULT OnOpenDatabase(WPARAM, LPARAM);
@@ -64,15 +69,14 @@ public:
     // 0 when the user cancelled.
     int32_t ChooseScanFolders(int32_t firstStart);
     // 0 when the folder choice was cancelled, or when no database existed
-    // before and none could be built; 1 otherwise. A failed build leaves the
-    // old database and thumbnails as they were and attaches the old database
-    // again. Throws std::system_error when a back-up cannot be renamed or
-    // removed.
+    // before and none could be built; 1 otherwise. A failed build, or a
+    // back-up that cannot be made, leaves the old database and thumbnails
+    // as they were and attaches the old database again; the latter throws
+    // std::system_error afterwards.
     int32_t RebuildDatabase(int32_t firstStart);
-    // "Thumbnail" becomes "Thumbnail.tmp" (an older back-up removed first),
-    // and back.
-    static void BackUpThumbnailFolder();
-    static void RestoreThumbnailFolder();
+    // "Thumbnail" becomes "Thumbnail.tmp" (an older back-up removed first);
+    // true when it did.
+    static bool BackUpThumbnailFolder();
 
     // The folders the next build scans (what the folder dialog chose).
     void SetFolderList(std::vector<std::string> folders) { m_folders = std::move(folders); }
@@ -109,16 +113,28 @@ protected:
 private:
     template <typename Record, typename Copy>
     void InsertRows(const std::vector<ScanItem>& items, GalleryFileType type, Copy copy);
-    // A new database at `path` with its tables, or none (see CreateEmptyDatabase).
-    std::unique_ptr<CDaoDatabase> CreateGalleryDatabase(const std::string& path);
+    // A new database at `path` with its tables, or none (see
+    // CreateEmptyDatabase); one `building` waits for the disk only once it
+    // is complete.
+    std::unique_ptr<CDaoDatabase> CreateGalleryDatabase(const std::string& path, bool building);
+    // Every borrower detached, then the database closed and deleted.
     void CloseDatabase();
-    // The tab control gets the database held now and the pages load it.
+    // The tab control gets the database held now and the pages load it; the
+    // other borrowers get it too.
     void AttachHeldDatabase();
     // The database at `path` opened and attached, under the wait dialog.
     int32_t OpenAndAttach(const std::string& path);
     void JoinStartupThread();
 
+    struct Borrower {
+        HWND window;
+        GalleryDatabaseBorrower* borrower;
+    };
+    // The borrowers whose windows still exist; the others are dropped.
+    std::vector<GalleryDatabaseBorrower*> LiveBorrowers();
+
     GalleryTabCtrl m_tabs;
+    std::vector<Borrower> m_borrowers;
     std::unique_ptr<CDaoDatabase> m_database;
     CDaoDatabase* m_borrowedDatabase = nullptr;
     std::vector<std::string> m_folders;

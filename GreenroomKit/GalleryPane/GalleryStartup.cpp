@@ -103,13 +103,8 @@ int32_t GalleryDialog::OpenAndAttach(const std::string& path) {
     return 1;
 }
 
-void GalleryDialog::AttachHeldDatabase() {
-    m_tabs.SetDatabase(m_database.get());
-    m_tabs.AttachDatabase();
-}
-
 int32_t GalleryDialog::CreateEmptyDatabase(const std::string& path) {
-    m_database = CreateGalleryDatabase(path);
+    m_database = CreateGalleryDatabase(path, false);
     return m_database ? 1 : 0;
 }
 
@@ -135,7 +130,6 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
     fs::remove(building);  // what an interrupted build left
 
     CloseDatabase();
-    m_tabs.DetachDatabase();
     int32_t built = 0;
     {
         WaitCursor cursor;
@@ -155,18 +149,23 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
     }
 
     // Rotation by renames: the old file replaces the earlier back-up in one
-    // step, then the new file takes the database's name.
+    // step, then the new file takes the database's name. A step that fails
+    // takes back the ones before it.
     CloseDatabase();
-    BackUpThumbnailFolder();
+    bool thumbnailsMoved = false;
+    bool databaseMoved = false;
     try {
-        if (existed) fs::rename(path, GalleryDataFolder::BackupDatabasePath());
+        thumbnailsMoved = BackUpThumbnailFolder();
+        if (existed) {
+            fs::rename(path, GalleryDataFolder::BackupDatabasePath());
+            databaseMoved = true;
+        }
         fs::rename(building, path);
     } catch (const std::system_error&) {
-        // The old database and thumbnails go back in place and stay in use.
-        RestoreThumbnailFolder();
         std::error_code ignored;
-        if (existed && !fs::exists(path, ignored))
-            fs::rename(GalleryDataFolder::BackupDatabasePath(), path, ignored);
+        if (databaseMoved) fs::rename(GalleryDataFolder::BackupDatabasePath(), path, ignored);
+        if (thumbnailsMoved)
+            fs::rename(GalleryDataFolder::ThumbnailBackupFolder(), GalleryDataFolder::ThumbnailFolder(), ignored);
         fs::remove(building, ignored);
         OpenAndAttach(path);
         throw;
@@ -176,18 +175,11 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
     return 1;
 }
 
-void GalleryDialog::BackUpThumbnailFolder() {
+bool GalleryDialog::BackUpThumbnailFolder() {
     const std::string folder = GalleryDataFolder::ThumbnailFolder();
-    if (!fs::exists(folder)) return;
+    if (!fs::exists(folder)) return false;
     const std::string backup = GalleryDataFolder::ThumbnailBackupFolder();
     if (fs::exists(backup)) GalleryDbHelper::DeleteFolderTree(backup);
     fs::rename(folder, backup);
-}
-
-void GalleryDialog::RestoreThumbnailFolder() {
-    const std::string folder = GalleryDataFolder::ThumbnailFolder();
-    const std::string backup = GalleryDataFolder::ThumbnailBackupFolder();
-    if (!fs::exists(backup)) return;
-    if (fs::exists(folder)) GalleryDbHelper::DeleteFolderTree(folder);
-    fs::rename(backup, folder);
+    return true;
 }

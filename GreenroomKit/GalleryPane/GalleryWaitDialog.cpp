@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QScreen>
 
+#include "WindowPainting.h"
+
 GalleryWaitDialog::GalleryWaitDialog(CWnd* parent) : CDialog(IDD, parent) {}
 
 BOOL GalleryWaitDialog::Open() {
@@ -17,6 +19,6 @@ BOOL GalleryWaitDialog::Open() {
     frame.moveCenter(area.center());
     widget->move(frame.topLeft());
     ShowWindow(SW_SHOW);
-    widget->repaint();
+    PaintWindowNow(widget);
     return TRUE;
 }

@@ -1,6 +1,6 @@
 // The window shown while the gallery database opens: template 229,
-// modeless, centred on its parent, on top, and painted before the work
-// starts (nothing is pumped while the database opens).
+// modeless, centred on its parent, on top, and mapped and painted before
+// the work starts (nothing is pumped while the database opens).
 #pragma once
 
 #include "Dialog.h"

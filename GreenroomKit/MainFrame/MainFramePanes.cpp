@@ -38,6 +38,8 @@ BOOL CPVGreenroomKitMainFrame::OnCreateClient() {
     gallery->SetThumbnailSize(size, size);
     gallery->SetTooltipFields(&m_tooltips);
     gallery->SetAutoArrange(m_bAutoArrange);
+    // The results' tips read the gallery's database, which a rebuild replaces.
+    gallery->AddDatabaseBorrower(query->GetResultDialog(), query->GetResultDialog());
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 
 #include "RegistryKey.h"
 #include "ResourceIds.h"
+#include "WinApp.h"
 
 namespace {
 
@@ -104,7 +105,9 @@ BOOL QueryDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CDialog::OnCommand(wParam, lParam);
 }
 
-void QueryDialog::ShowHelp(const QString&, int) {}
+void QueryDialog::ShowHelp(const QString& path, int context) {
+    if (CWinApp* app = AfxGetApp()) app->HtmlHelp(this, path, HH_HELP_CONTEXT, static_cast<UINT_PTR>(context));
+}
 
 void QueryDialog::OnKindClicked(int kind) {
     // A check box that gets disabled keeps its mark.

@@ -46,8 +46,8 @@ public:
     static bool LoadPVPSql(QString* where);
 
 protected:
-    // Opens help context `context` of the help file at `path`; the program's
-    // help viewer hooks in here.
+    // Opens help context `context` of the help file at `path` through the
+    // application's HTML Help, with this dialog as the caller.
     virtual void ShowHelp(const QString& path, int context);
 
 private:

@@ -13,6 +13,8 @@
 #include "GalleryDbHelper.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
+#include "GallerySizeText.h"
+#include "ListViewWidget.h"
 #include "QueryDialog.h"
 #include "ResizeWatcher.h"
 #include "ResourceIds.h"
@@ -31,22 +33,6 @@ constexpr UINT kSizeUnit = 20010;
 constexpr int kThumbnailFileSize = 128;  // thumbnail files are always made at this size
 constexpr int kThumbnailViewMode = 1;
 constexpr int kReportViewMode = 5;
-
-// "0000" and "KB" of a status text filled in for a size in bytes; with
-// `decimalBytes` a size of 1000 bytes or less keeps two decimals too.
-QString SizeText(QString text, double size, bool decimalBytes) {
-    if (size > 1000000) {
-        text.replace("0000", QString::asprintf("%5.2f", size * 0.000001));
-        text.replace("KB", "MB");
-    } else if (size > 1000) {
-        text.replace("0000", QString::asprintf("%5.2f", size * 0.001));
-    } else {
-        text.replace("0000", decimalBytes ? QString::asprintf("%5.2f", size)
-                                          : QString::asprintf("%d", static_cast<int>(size)));
-        text.replace("KB", "B");
-    }
-    return text;
-}
 
 // A pane as wide as its text in the default GUI font.
 void FitPane(CStatusBar& bar, int index, const QString& text) {
@@ -120,6 +106,15 @@ BOOL QueryResultDialog::DestroyWindow() {
     ClearResults();
     m_sizeWatcher.reset();
     return CDialog::DestroyWindow();
+}
+
+int QueryResultDialog::GetMinimumPaneHeight() const {
+    const QWidget* bar = m_statusBar.GetWidget();
+    const ListViewWidget* list = m_list.GetListWidget();
+    if (!bar || !list) return 0;
+    // A thumbnail's cell, from the top of the list, inside its frame.
+    constexpr int kFirstRowTop = 2;
+    return bar->sizeHint().height() + 2 * list->frameWidth() + kFirstRowTop + m_list.GetIconSpacing().height();
 }
 
 // ---- Queries ----------------------------------------------------------------
@@ -286,7 +281,7 @@ void QueryResultDialog::UpdateCountStatus() {
     }
     QString text = AfxLoadString(kCountIndicator);
     text.replace("xx", QString::asprintf("%d", count));
-    text = SizeText(text, total, false);
+    text = FillSizeText(text, total, false);
     FitPane(m_statusBar, 0, text);
     m_statusBar.SetPaneText(0, text);
 }
@@ -298,7 +293,7 @@ void QueryResultDialog::UpdateSelectionStatus() {
         for (int i = 1; i <= 3; ++i) m_statusBar.SetPaneText(i, {});
         return;
     }
-    const QString size = SizeText(AfxLoadString(kSelectionIndicator), item->size, true);
+    const QString size = FillSizeText(AfxLoadString(kSelectionIndicator), item->size, true);
     FitPane(m_statusBar, 1, size);
     m_statusBar.SetPaneText(1, size);
     m_statusBar.SetPaneText(2, QString::fromStdString(item->date.Format("%m/%d/%Y %p %I:%M")));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "GalleryDatabaseBorrower.h"
 #include "GalleryFileType.h"
 #include "GalleryListPage.h"
 #include "HostedBars.h"
@@ -26,7 +27,7 @@
 class CDaoDatabase;
 class ResizeWatcher;
 
-class QueryResultDialog : public CDialog {
+class QueryResultDialog : public CDialog, public GalleryDatabaseBorrower {
 public:
     static constexpr UINT IDD = 222;
     explicit QueryResultDialog(CWnd* parent = nullptr);
@@ -64,6 +65,11 @@ public:
     void QueryPVP(const QString& where);
     void ClearResults();
 
+    // The gallery's database goes or comes (a rebuild): the rows listed
+    // stay, their tips are read from the database attached.
+    void DetachDatabase() override { m_database = nullptr; }
+    void AttachDatabase(CDaoDatabase* database) override { m_database = database; }
+
     // The bitmap file scaled to 64 x 64 into the thumbnail list: its index,
     // or -1 when it cannot be read.
     int LoadThumbnailBitmap(const std::string& path);
@@ -72,6 +78,9 @@ public:
 
     void UpdateCountStatus();
     void UpdateSelectionStatus();
+
+    // The least height that shows the status bar and a row of thumbnails.
+    int GetMinimumPaneHeight() const;
 
     // The list's callbacks; `data` is the dialog.
     static void GetTooltipText(QString* text, int item, void* data);

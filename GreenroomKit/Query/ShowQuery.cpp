@@ -13,6 +13,8 @@ int ShowQuery::OnCreate(const CREATESTRUCT& cs) {
     if (CView::OnCreate(cs) == -1) return -1;
     if (!m_dialog.Create(QueryResultDialog::IDD, this)) return 0;  // the pane stays empty
     EmbedChild(m_dialog, cs.cx, cs.cy);
+    // The splitter opens the pane no lower than this.
+    GetWidget()->setMinimumHeight(m_dialog.GetMinimumPaneHeight());
     return 0;
 }
 

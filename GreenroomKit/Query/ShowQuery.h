@@ -1,7 +1,8 @@
 // The query result pane: the lower pane of the main frame's splitter, which
 // makes it by its runtime class. It holds the query result dialog over its
 // whole area and hands it the frame's calls; every call does nothing while
-// the dialog has no window.
+// the dialog has no window. It is never lower than its status bar and a row
+// of thumbnails.
 #pragma once
 
 #include <QString>

@@ -43,5 +43,6 @@ int32_t WriteBmpFile(const char* path, const BITMAPINFOHEADER& header, const voi
         writer.Abandon();
         return 0;
     }
-    return writer.Commit();
+    // A thumbnail is made again from its file: no waiting for the disk.
+    return writer.Commit(false);
 }

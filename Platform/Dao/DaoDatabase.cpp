@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "DaoConnection.h"
@@ -44,6 +45,18 @@ std::vector<std::string> ColumnsOf(sqlite3* db, const char* table) {
     return names;
 }
 
+// The file's content, and its folder: the folder holds the new file's name
+// and no longer the journals of the commits that did not wait.
+bool SyncFileAndFolder(const std::string& path) {
+    bool ok = true;
+    for (const std::string& name : {path, std::filesystem::path(path).parent_path().string()}) {
+        const int fd = ::open(name.empty() ? "." : name.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
+        if (fd >= 0) ::close(fd);
+    }
+    return ok;
+}
+
 }  // namespace
 
 CDaoDatabase::~CDaoDatabase() { Close(); }
@@ -62,6 +75,7 @@ void CDaoDatabase::Create(const std::string& path) {
     try {
         sqlite3* db = OpenConnection(path);
         Attach(db, path);
+        if (syncsDeferred_) ExecuteSql(db, "PRAGMA synchronous = OFF");
         // Writing the header makes it a database file from the start.
         ExecuteSql(db, "PRAGMA user_version = 0");
     } catch (...) {
@@ -88,6 +102,7 @@ void CDaoDatabase::Open(const std::string& path, std::span<const DaoTableLayout>
         ExecuteSql(db, "SELECT count(*) FROM sqlite_schema");
         Require(required);
         ExecuteSql(db, "PRAGMA journal_mode = DELETE");
+        if (syncsDeferred_) ExecuteSql(db, "PRAGMA synchronous = OFF");
     } catch (...) {
         Close();
         throw;
@@ -124,8 +139,26 @@ void CDaoDatabase::Close() {
         // a record set still holds.
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        if (syncsDeferred_) SyncFileAndFolder(path_);
     }
     path_.clear();
+}
+
+void CDaoDatabase::DeferSyncs() {
+    syncsDeferred_ = true;
+    if (db_ != nullptr) ExecuteSql(db_, "PRAGMA synchronous = OFF");
+}
+
+bool CDaoDatabase::EndDeferredSyncs() {
+    if (!syncsDeferred_) return true;
+    syncsDeferred_ = false;
+    if (db_ == nullptr) return true;
+    try {
+        ExecuteSql(db_, "PRAGMA synchronous = FULL");
+    } catch (const CDaoException&) {
+        return false;
+    }
+    return SyncFileAndFolder(path_);
 }
 
 void CDaoDatabase::BeginTrans() { ExecuteSql(Connection(), "BEGIN IMMEDIATE"); }
@@ -136,6 +169,10 @@ void CDaoDatabase::Rollback() {
     if (db_ != nullptr && !sqlite3_get_autocommit(db_)) {
         ExecuteSql(db_, "ROLLBACK");
     }
+}
+
+bool CDaoDatabase::InTransaction() const {
+    return db_ != nullptr && !sqlite3_get_autocommit(db_);
 }
 
 sqlite3* CDaoDatabase::Connection() const {

@@ -31,6 +31,15 @@ public:
     // when closed.
     void Close();
 
+    // For a database of no use until it is complete (one being built): its
+    // commits stop waiting for the disk, in the open file and in those this
+    // object creates or opens next, until EndDeferredSyncs; Close syncs each
+    // file once meanwhile. A power loss before a sync may damage the file.
+    void DeferSyncs();
+    // Syncs the file and its folder, and commits wait for the disk again;
+    // false when the disk reported an error.
+    bool EndDeferredSyncs();
+
     bool IsOpen() const { return db_ != nullptr; }
     const std::string& GetName() const { return path_; }
 
@@ -38,6 +47,9 @@ public:
     void BeginTrans();
     void CommitTrans();
     void Rollback();
+    // Whether a transaction is open. SQLite ends one by itself when a
+    // statement in it fails on a full disk, an I/O error or lack of memory.
+    bool InTransaction() const;
 
     // The open connection, for the table definitions and record sets.
     // Throws CDaoException when the database is not open.
@@ -49,4 +61,5 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    bool syncsDeferred_ = false;
 };

@@ -173,6 +173,8 @@ void CDaoRecordset::Open(const DaoSelect& select) {
 
 void CDaoRecordset::Close() {
     read_.reset();
+    insert_.reset();
+    insertSql_.clear();
     bindings_.clear();
     fields_.clear();
     rowids_.clear();
@@ -336,11 +338,19 @@ void CDaoRecordset::Update() {
             }
             sql += " (" + names + ") VALUES (" + marks + ")";
         }
-        DaoStatement insert(db, sql);
-        for (size_t i = 0; i < values.size(); ++i) {
-            insert.Bind(static_cast<int>(i + 1), values[i]);
+        // Rows added one after another mostly set the same fields: the
+        // statement is made once for them.
+        if (!insert_ || insertSql_ != sql) {
+            insert_.reset();
+            insert_ = std::make_unique<DaoStatement>(db, sql);
+            insertSql_ = sql;
         }
-        insert.Step();
+        insert_->Reset();
+        for (size_t i = 0; i < values.size(); ++i) {
+            insert_->Bind(static_cast<int>(i + 1), values[i]);
+        }
+        insert_->Step();
+        insert_->Reset();
         rowids_.push_back(sqlite3_last_insert_rowid(db));
     } else if (!columns.empty()) {
         std::string sql = "UPDATE " + table + " SET ";

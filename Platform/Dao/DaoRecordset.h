@@ -117,6 +117,8 @@ private:
     std::vector<FieldState> fields_;
     std::vector<int64_t> rowids_;
     std::unique_ptr<DaoStatement> read_;
+    std::unique_ptr<DaoStatement> insert_;  // the last AddNew's, and its SQL
+    std::string insertSql_;
     ptrdiff_t pos_ = -1;
     bool open_ = false;
     bool bof_ = true;

@@ -125,6 +125,10 @@ BOOL CWinApp::OnIdle(LONG lCount) {
     return FALSE;
 }
 
+BOOL CWinApp::HtmlHelp(CWnd*, const QString&, UINT, UINT_PTR) {
+    return FALSE;
+}
+
 BOOL CWinApp::PreTranslateMessage(MSG* msg) {
     for (QWidget* w = msg->target; w; w = w->parentWidget()) {
         if (CWnd* wnd = CWnd::FromWidget(w); wnd && wnd->PreTranslateMessage(msg)) return TRUE;

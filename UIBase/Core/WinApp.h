@@ -24,6 +24,8 @@
 
 class QObject;
 
+inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
+
 class CWinApp : public CCmdTarget {
 public:
     explicit CWinApp(const char* appName = nullptr);
@@ -33,6 +35,11 @@ public:
     virtual int ExitInstance();
     virtual BOOL OnIdle(LONG lCount);
     virtual BOOL PreTranslateMessage(MSG* msg);
+    // The system's HTML Help call: the viewer on `helpFile` at what
+    // `command` and `data` ask for (HH_HELP_CONTEXT: the page of context id
+    // `data`), usable beside `caller` even while that is modal. The class
+    // library has no viewer of its own: FALSE.
+    virtual BOOL HtmlHelp(CWnd* caller, const QString& helpFile, UINT command, UINT_PTR data);
 
     // Runs the message loop until the application quits, then ExitInstance.
     virtual int Run();

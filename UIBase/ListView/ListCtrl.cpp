@@ -337,6 +337,10 @@ BOOL CListCtrl::Arrange(UINT) {
     return TRUE;
 }
 
+void CListCtrl::SetRedraw(BOOL redraw) {
+    if (ListViewWidget* w = W()) w->HoldLayout(!redraw);
+}
+
 BOOL CListCtrl::GetItemRect(int index, CRect* rect, int code) const {
     if (!Valid(index) || !rect) return FALSE;
     const ListViewWidget::Geometry g = W()->ItemGeometry(index);

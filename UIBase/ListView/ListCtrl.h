@@ -91,6 +91,9 @@ public:
     BOOL EnsureVisible(int index, BOOL partialOK);
     BOOL Scroll(QSize by);
     BOOL RedrawItems(int first, int last);
+    // Off: while many items change, the list neither lays itself out nor
+    // paints; on again: one layout and one repaint.
+    void SetRedraw(BOOL redraw = TRUE);
     QRect GetClientRect() const;
 
     // Colours.

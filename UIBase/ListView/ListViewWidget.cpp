@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <algorithm>
+#include <utility>
 
 #include "DC.h"
 #include "ImageList.h"
@@ -259,7 +260,20 @@ void ListViewWidget::PlaceHeader() {
     header_->setOffset(horizontalScrollBar()->value());
 }
 
+void ListViewWidget::HoldLayout(bool hold) {
+    layoutHeld_ = hold;
+    setUpdatesEnabled(!hold);
+    if (hold || !layoutPending_) return;
+    layoutPending_ = false;
+    Relayout(std::exchange(arrangePending_, false));
+}
+
 void ListViewWidget::Relayout(bool arrange) {
+    if (layoutHeld_) {
+        layoutPending_ = true;
+        arrangePending_ = arrangePending_ || arrange;
+        return;
+    }
     smallCellWidth_ = -1;
     if (View() == LVS_ICON || View() == LVS_SMALLICON) {
         const QSize cell = View() == LVS_ICON ? EffectiveSpacing() : QSize(SmallCellWidth(), RowHeight());

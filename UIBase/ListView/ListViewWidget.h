@@ -68,8 +68,9 @@ public:
     void ApplyStyle();
 
     // Lays the items out again (Arrange: icon views forget placed items too)
-    // and repaints.
+    // and repaints; while the layout is held, only once it is let go.
     void Relayout(bool arrange = false);
+    void HoldLayout(bool hold);
     QSize IconSize(bool small) const;
     QSize EffectiveSpacing() const;
     int RowHeight() const;
@@ -136,6 +137,9 @@ private:
     int labelItem_ = -1;
     QLabel* tip_ = nullptr;
     mutable int smallCellWidth_ = -1;  // -1: measure again
+    bool layoutHeld_ = false;
+    bool layoutPending_ = false;
+    bool arrangePending_ = false;
 };
 
 // Makes the window for a list control of a dialog template.

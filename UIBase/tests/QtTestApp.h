@@ -13,7 +13,8 @@ inline QApplication& TestApp() {
 }
 
 // Fontconfig keeps its caches to the end of the process, which the leak
-// checker would count against every test program that draws text.
+// checker would count against every test program that draws text; so does
+// D-Bus in a test on a real X server.
 extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }

@@ -41,8 +41,24 @@ bool PackFile::OpenRead(const char* path) {
 }
 
 bool PackFile::CreateWrite(const char* path) {
+    return OpenWrite(path, O_TRUNC);
+}
+
+bool PackFile::CreateTempWrite(const char* path) {
+    if (!OpenWrite(path, 0)) {
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || (st.st_size > 0 && ftruncate(fd_, 0) != 0)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool PackFile::OpenWrite(const char* path, int flags) {
     Close();
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
     if (fd < 0) {
         return false;
     }

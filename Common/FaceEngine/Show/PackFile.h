@@ -34,6 +34,10 @@ public:
     bool OpenRead(const char* path);
     // Creates or truncates the file for writing.
     bool CreateWrite(const char* path);
+    // Writes a temporary file its maker created empty. It is not truncated
+    // unless it holds something: ext4 flushes a file truncated to empty
+    // when it is closed, and removing it then waits for the disk.
+    bool CreateTempWrite(const char* path);
     // Writes to a descriptor that stays open and belongs to the caller.
     void AttachWrite(int fd);
     // Closes; false when closing reported an error (data may be lost).
@@ -60,6 +64,9 @@ public:
     bool CopyWholeFile(int fd, uint64_t length, uint8_t* buffer, FileErrorCause& cause);
 
 private:
+    // Opens for writing, made when missing, with further open flags.
+    bool OpenWrite(const char* path, int flags);
+
     int fd_ = -1;
     bool owned_ = false;
     uint64_t position_ = 0;

@@ -142,7 +142,7 @@ bool ShowPackage::ReadFileStart(PackFile& file, const char* path, const char* ma
 bool ShowPackage::ExtractChunk(PackFile& file, const char* path, uint64_t length,
                                const char* target, uint8_t* copyBuffer) const {
     PackFile out;
-    if (!out.CreateWrite(target)) {
+    if (!out.CreateTempWrite(target)) {
         ReportFileError(FileErrorCause::Open, target);
         return false;
     }

@@ -123,8 +123,9 @@ private:
     // than this program writes.
     bool ReadFileStart(PackFile& file, const char* path, const char* magic, size_t magicSize,
                        int32_t badMagicId) const;
-    // Copies the next `length` bytes of `file` (named `path`) into a new file
-    // `target`. false, reported against the side that failed, otherwise.
+    // Copies the next `length` bytes of `file` (named `path`) into the
+    // temporary file `target`. false, reported against the side that
+    // failed, otherwise.
     bool ExtractChunk(PackFile& file, const char* path, uint64_t length, const char* target,
                       uint8_t* copyBuffer) const;
     int32_t ReadPackInto(const char* path, int32_t headDefinition, ShowElements& elements,

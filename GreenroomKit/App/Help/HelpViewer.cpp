@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <QWindow>
 
 namespace {
 
@@ -51,6 +52,16 @@ CHelpViewer* CHelpViewer::Display(const QString& helpFile, HelpPage page, const 
     }
     g_viewer->ShowPage(page, searchText);
     return g_viewer;
+}
+
+CHelpViewer* CHelpViewer::DisplayContext(const QString& helpFile, int context, QWidget* caller) {
+    CHelpViewer* viewer = Display(helpFile, HelpPage::Contents, {}, caller);
+    if (!viewer) return nullptr;
+    const QList<QHelpLink> pages = viewer->m_engine->documentsForIdentifier(QStringLiteral("context-%1").arg(context));
+    if (!pages.isEmpty()) viewer->m_browser->setSource(pages.first().url);
+    QWindow* owner = caller ? caller->window()->windowHandle() : nullptr;
+    if (owner && viewer->windowHandle()) viewer->windowHandle()->setTransientParent(owner);
+    return viewer;
 }
 
 CHelpViewer* CHelpViewer::Current() {

@@ -25,6 +25,11 @@ public:
     // screen that holds it. Nothing when the help file cannot be read.
     static CHelpViewer* Display(const QString& helpFile, HelpPage page, const QString& searchText = {},
                                 const QWidget* caller = nullptr);
+    // Shows the window on the page of a context id (the help file names it
+    // by the keyword identifier "context-<id>"; an unknown id leaves the
+    // page shown). With a caller the window is one of the caller's, so it
+    // can be read while the caller is modal.
+    static CHelpViewer* DisplayContext(const QString& helpFile, int context, QWidget* caller = nullptr);
     // The open window, if any; CloseAll deletes it (and its collection).
     static CHelpViewer* Current();
     static void CloseAll();

@@ -8,7 +8,9 @@
 #include <QTreeWidget>
 #include <QDockWidget>
 #include <QMenu>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -26,6 +28,7 @@
 #include "GalleryMessages.h"
 #include "ProjectWindowDialog.h"
 #include "GalleryListPage.h"
+#include "GalleryDbHelper.h"
 #include "GalleryTabCtrl.h"
 #include "HelpViewer.h"
 #include "ListViewTypes.h"
@@ -33,6 +36,8 @@
 #include "OptionDialog.h"
 #include "RegistryKey.h"
 #include "ProjectWindowBar.h"
+#include "QueryResultDialog.h"
+#include "ShowQuery.h"
 #include "ResourceIds.h"
 #include "QueryResultDialog.h"
 #include "ShowQuery.h"
@@ -212,6 +217,79 @@ TEST_F(FrameCommands, ViewCommandsChangeWhatIsShown) {
     Menu(ID_REFRESH_ALL);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Rows() == 0; }, kWaitMs))
         << "seen " << Rows() << " rows";
+}
+
+// Presses OK in each modal window that comes up while it lives.
+class OkPresser {
+public:
+    OkPresser() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->property("pvPressed").toBool()) return;
+            for (auto* button : modal->findChildren<QPushButton*>()) {
+                if (button->text().remove('&') != "OK") continue;
+                modal->setProperty("pvPressed", true);
+                QTimer::singleShot(0, button, [button] { button->click(); });
+                return;
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+TEST_F(FrameCommands, QueryResultTipsReadTheDatabaseARebuildLeaves) {
+    GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{(dir_ / "files").string()});
+    AddAnna();
+    ThumbListCtrl& results = frame_->GetQueryView()->GetResultDialog().GetList();
+    auto tip = [&] {
+        CRect rect;
+        if (results.GetItemCount() != 1 || !results.GetItemRect(0, &rect, LVIR_BOUNDS)) return QString("no item");
+        // The mouse comes from elsewhere: a tip shown before goes first.
+        QWidget* viewport = results.GetListWidget()->viewport();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(viewport, &leave);
+        const QPoint at((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        QLabel* window = results.GetToolTipWindow();
+        return window && window->isVisible() ? window->text() : QString("no tip");
+    };
+    OkPresser presser;
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(results.GetItemCount(), 1);
+    EXPECT_TRUE(tip().startsWith("Anna.hdp"));
+    // The pane opens high enough for its status bar and a whole thumbnail.
+    CRect cell;
+    ASSERT_TRUE(results.GetItemRect(0, &cell, LVIR_BOUNDS));
+    EXPECT_LE(cell.bottom, results.GetListWidget()->viewport()->height());
+    QWidget* bar = frame_->GetQueryView()->GetResultDialog().GetStatusBar().GetWidget();
+    EXPECT_GE(bar->height(), bar->sizeHint().height());
+    EXPECT_TRUE(bar->isVisible());
+
+    // Hidden while the gallery is rebuilt, shown again: the row's tip comes
+    // from the new database.
+    Menu(ID_QUERY_PANE);
+    ASSERT_FALSE(frame_->IsQueryPaneShown());
+    Menu(ID_REBUILD_DATABASE);
+    Menu(ID_QUERY_PANE);
+    ASSERT_TRUE(frame_->IsQueryPaneShown());
+    EXPECT_TRUE(tip().startsWith("Anna.hdp")) << tip().toStdString();
+
+    // Shown while a rebuild fails on its thumbnail back-up: the old database
+    // is opened again, and the row's tip comes from that.
+    Key(Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(results.GetItemCount(), 1);
+    ASSERT_TRUE(fs::is_directory(dir_ / "data" / "Thumbnail"));
+    fs::remove_all(dir_ / "data" / "Thumbnail.tmp");
+    std::ofstream(dir_ / "data" / "Thumbnail.tmp") << "in the way";
+    Menu(ID_REBUILD_DATABASE);
+    ASSERT_NE(frame_->GetGalleryView()->GetDatabase(), nullptr);
+    EXPECT_TRUE(tip().startsWith("Anna.hdp")) << tip().toStdString();
+    GalleryDbHelper::SetFixedDrivesForTest(std::nullopt);
 }
 
 TEST_F(FrameCommands, DialogCommandsOpenTheirWindows) {

@@ -7,13 +7,19 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
+#include <QDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <filesystem>
 
+#include "GreenroomKitApp.h"
 #include "HelpViewer.h"
 #include "QtTestApp.h"
 
@@ -108,6 +114,37 @@ TEST_F(HelpViewerTest, OpensOverTheCallerInsideItsScreen) {
         if (shown.left() > area.left() && shown.right() < area.right()) EXPECT_LE(std::abs(offCentre.x()), 1);
         CHelpViewer::CloseAll();
     }
+}
+
+TEST_F(HelpViewerTest, AContextOpensItsPageAndCanBeReadBesideAModalCaller) {
+    CPVGreenroomKitApp app;
+    QDialog caller;
+    caller.setWindowTitle("Query");
+    CWnd callerWindow;
+    callerWindow.Attach(&caller, false);
+    CHelpViewer* viewer = nullptr;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(app.HtmlHelp(&callerWindow, QString::fromStdString(kHelpFile), HH_HELP_CONTEXT, 100));
+        viewer = CHelpViewer::Current();
+        if (viewer) {
+            // A click on the Index tab reaches the window while the caller is modal.
+            QTabBar* tabs = viewer->findChild<QTabWidget*>()->tabBar();
+            const QPoint at = tabs->mapTo(viewer, tabs->tabRect(1).center());
+            QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        caller.reject();
+    });
+    caller.exec();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->Browser()->source().path().endsWith("/query.html")) << viewer->Browser()->source().path().toStdString();
+    EXPECT_TRUE(viewer->Browser()->toPlainText().contains("The Query dialog"));
+    EXPECT_EQ(viewer->CurrentPage(), HelpPage::Index);
+    callerWindow.Detach();
+
+    // Another command, or a context the file does not name, changes no page.
+    EXPECT_FALSE(app.HtmlHelp(nullptr, QString::fromStdString(kHelpFile), 1, 100));
+    EXPECT_EQ(CHelpViewer::DisplayContext(QString::fromStdString(kHelpFile), 999), viewer);
+    EXPECT_TRUE(viewer->Browser()->source().path().endsWith("/query.html"));
 }
 
 TEST_F(HelpViewerTest, AMissingHelpFileOpensNothing) {

@@ -32,13 +32,17 @@ TEST_F(GalleryScan, FindsRegularShowFilesByExtensionOnly) {
     }
     ASSERT_EQ(mkfifo(Path("top/e.hdp").c_str(), 0600), 0);  // opening it would block
     fs::create_directory_symlink(Path("top"), Path("top/sub/loop"));
-    std::string shm;  // a folder on tmpfs: reported, not entered
+    std::string shm;  // a tree on tmpfs: entered to its depth like any other
     char pattern[] = "/dev/shm/gallery_scan_XXXXXX";
     if (fs::is_directory("/dev/shm") && mkdtemp(pattern) != nullptr) {
         shm = pattern;
-        WriteAll(shm + "/hidden.hdp", "data");
+        fs::create_directories(shm + "/deep/deeper");
+        WriteAll(shm + "/deep/deeper/memory.hdp", "data");
         fs::create_directory_symlink(shm, Path("top/temp"));
     }
+    // The kernel's folders are reported, not entered: proc's links lead
+    // back into this tree.
+    fs::create_directory_symlink("/proc/self", Path("top/proc"));
 
     Recorder progress;
     GalleryDbHelper helper(&progress);
@@ -51,19 +55,17 @@ TEST_F(GalleryScan, FindsRegularShowFilesByExtensionOnly) {
         found.emplace_back(JoinGalleryPath(item.folder, item.name), item.type);
     }
     std::sort(found.begin(), found.end());
-    const std::vector<std::pair<std::string, int>> expected{
+    std::vector<std::pair<std::string, int>> expected{
         {Path("top/.HDP"), FILETYPE_HDP},   {Path("top/a.hdp"), FILETYPE_HDP},
         {Path("top/p.Pvp"), FILETYPE_PVP},  {Path("top/sub/b.HDP"), FILETYPE_HDP},
         {Path("top/sub/d.hap"), FILETYPE_HAP}};
+    if (!shm.empty()) expected.emplace_back(Path("top/temp/deep/deeper/memory.hdp"), FILETYPE_HDP);
     EXPECT_EQ(found, expected);
     EXPECT_EQ(progress.begun, 1);
     EXPECT_EQ(progress.ended, 1);
     EXPECT_NE(std::find(progress.paths.begin(), progress.paths.end(), Path("top/sub/loop")),
               progress.paths.end());
-    if (!shm.empty()) {
-        EXPECT_NE(std::find(progress.paths.begin(), progress.paths.end(), Path("top/temp")),
-                  progress.paths.end());
-    }
+    EXPECT_NE(std::find(progress.paths.begin(), progress.paths.end(), Path("top/proc")), progress.paths.end());
     const auto a = std::find_if(items.begin(), items.end(), [](const ScanItem& i) { return i.name == "a.hdp"; });
     ASSERT_NE(a, items.end());
     EXPECT_EQ(a->size, 4);
@@ -101,16 +103,32 @@ TEST_F(GalleryScan, UnreadableFileKeepsSizeZeroAndTheEpoch) {
     EXPECT_EQ(items[0].modified.GetDateValue(), COleDateTime(static_cast<time_t>(0)).GetDateValue());
 }
 
-TEST(GalleryFixedDrives, MountInfoGivesFixedBlockDevicesInOrder) {
+TEST(GalleryFixedDrives, MountInfoGivesTheMountsOfFixedDisksInOrder) {
     const std::string info =
-        "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-        "23 22 0:21 / /proc rw - proc proc rw\n"
-        "24 22 8:17 / /media/usb\\040stick rw - vfat /dev/sdb1 rw\n"
-        "25 22 8:3 / /data\\040disk rw - ext4 /dev/sda3 rw\n"
-        "garbage\n";
+        // btrfs subvolumes and ZFS datasets: device 0 behind every mount
+        "30 1 0:27 /@ / rw,relatime shared:1 - btrfs /dev/nvme0n1p2 rw,ssd,subvol=/@\n"
+        "31 30 0:27 /@home /home rw,relatime shared:2 master:1 - btrfs /dev/nvme0n1p2 rw,subvol=/@home\n"
+        "32 30 0:45 / /tank rw,noatime shared:3 - zfs tank rw,xattr\n"
+        "33 32 0:46 / /tank/media\\040files rw,noatime shared:4 - zfs tank/media rw,xattr\n"
+        // no disk behind these
+        "34 30 0:21 / /proc rw - proc proc rw\n"
+        "35 30 0:23 / /dev/shm rw - tmpfs tmpfs rw\n"
+        "36 30 0:50 / /mnt/share rw - nfs4 server:/export rw\n"
+        "37 30 0:51 / /var/lib/docker/overlay rw - overlay overlay rw,lowerdir=/a\n"
+        // a removable stick, and a root whose device node is missing
+        "38 30 8:17 / /media/usb\\040stick rw - vfat /dev/sdb1 rw\n"
+        "39 30 8:3 / /data rw - ext4 /dev/root rw\n"
+        "garbage\n"
+        "40 30 8:4 / /cut rw\n";
+    std::vector<std::string> asked;
     const auto drives = GalleryDbHelper::FixedDrivesFromMountInfo(
-        info, [](unsigned major, unsigned minor) { return major == 8 && minor < 16; });
-    EXPECT_EQ(drives, (std::vector<std::string>{"/", "/data disk"}));
+        info, [&](const std::string& source, unsigned major, unsigned minor) {
+            asked.push_back(source + " " + std::to_string(major) + ":" + std::to_string(minor));
+            return source != "/dev/sdb1";
+        });
+    EXPECT_EQ(drives, (std::vector<std::string>{"/", "/home", "/tank", "/tank/media files", "/data"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"/dev/nvme0n1p2 0:27", "/dev/nvme0n1p2 0:27", "/dev/sdb1 8:17",
+                                               "/dev/root 8:3"}));
 
     GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{"/", "/data"});
     std::vector<std::string> list;

@@ -148,6 +148,14 @@ TEST_F(GalleryDialogs, ScanFolderEntriesAndTheAllDrivesChoice) {
 TEST_F(GalleryDialogs, ProgressBarModesAndTheAnimation) {
     ScanProgressDialog dialog;
     ASSERT_TRUE(dialog.Open(kBuildAnimationId, 1));
+    // A long path is shortened to the text's width and keeps its name; the
+    // first change after the opening shows at once.
+    const std::string path = "/" + std::string(200, 'f') + "/portrait.hdp";
+    dialog.SetPath(path);
+    const QString shown = dialog.GetDlgItemText(IDC_SCAN_PATH);
+    EXPECT_TRUE(shown.endsWith("portrait.hdp"));
+    EXPECT_LT(shown.size(), 260);
+
     auto* bar = qobject_cast<QProgressBar*>(dialog.GetDlgItemWidget(IDC_SCAN_PROGRESS));
     ASSERT_TRUE(bar);
     const std::vector<std::pair<double, int>> cases{{1.5, 100}, {0.999, 99}, {std::nan(""), 0}, {-2, 0}, {0.5, 50}};
@@ -159,13 +167,6 @@ TEST_F(GalleryDialogs, ProgressBarModesAndTheAnimation) {
     auto* animation = qobject_cast<QLabel*>(dialog.GetDlgItemWidget(IDC_SCAN_ANIMATION));
     ASSERT_TRUE(animation && animation->movie());
     EXPECT_EQ(animation->movie()->state(), QMovie::Running);
-
-    // A long path is shortened to the text's width and keeps its name.
-    const std::string path = "/" + std::string(200, 'f') + "/portrait.hdp";
-    dialog.SetPath(path);
-    const QString shown = dialog.GetDlgItemText(IDC_SCAN_PATH);
-    EXPECT_TRUE(shown.endsWith("portrait.hdp"));
-    EXPECT_LT(shown.size(), 260);
     dialog.DestroyWindow();
 
     ScanProgressDialog scan;

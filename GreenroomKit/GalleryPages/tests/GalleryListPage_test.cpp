@@ -127,7 +127,8 @@ TEST_F(ListPage, StatusTextsGiveCountAndSizeInTheirUnit) {
         const char* selection;
     };
     const Case cases[] = {
-        {1000, "1 items, 1000 B", " 1.00 KB"},
+        {500, "1 items, 500 B", "500.00 B"},
+        {1000, "1 items, 1000 B", "1000.00 B"},
         {1001, "1 items,  1.00 KB", " 1.00 KB"},
         {2500000, "1 items,  2.50 MB", " 2.50 MB"},
     };
@@ -148,7 +149,8 @@ TEST_F(ListPage, StatusTextsGiveCountAndSizeInTheirUnit) {
 }
 
 TEST_F(ListPage, HeaderClicksSortAndTipsShowTheChosenInfo) {
-    const std::pair<const char*, double> rows[] = {{"b.hdp", 3000}, {"A.hdp", 1000}, {"c.hdp", 2000}};
+    // Sizes further apart than an int reaches.
+    const std::pair<const char*, double> rows[] = {{"b.hdp", 5e9}, {"A.hdp", 1000}, {"c.hdp", 2000}};
     for (const auto& [name, size] : rows) {
         std::ofstream(files_ + "/" + name) << "x";
         AddRow(name, size);

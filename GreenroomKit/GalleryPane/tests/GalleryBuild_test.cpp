@@ -11,6 +11,7 @@
 
 #include "AfxResources.h"
 #include "DaoDatabase.h"
+#include "DaoStatement.h"
 #include "DaoTestDir.h"
 #include "DialogTestSupport.h"
 #include "GalleryDataFolder.h"
@@ -91,6 +92,54 @@ TEST_F(GalleryBuild, TheFirstThousandOfAKindGetRowsAndTheLimitIsToldOnce) {
     // The file is there now: a second build into it fails and leaves it.
     EXPECT_EQ(gallery.BuildDatabase(db, 1), 0);
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP"), "1000");
+}
+
+TEST_F(GalleryBuild, ARowThatCannotBeStoredLosesOnlyItselfAlsoOnAFullDisk) {
+    fs::create_directories(Path("tree"));
+    WriteInfoPack(Path("tree/0.hdp"), 1, MakeInfo("Head"));
+    for (int i = 1; i < 200; ++i) {
+        ASSERT_EQ(::link(Path("tree/0.hdp").c_str(), Path("tree/" + std::to_string(i) + ".hdp").c_str()), 0);
+    }
+    // A folder name longer than the field holds.
+    const std::string deep = Path("tree/" + std::string(200, 'd') + "/" + std::string(100, 'e'));
+    fs::create_directories(deep);
+    ASSERT_EQ(::link(Path("tree/0.hdp").c_str(), (deep + "/deep.hdp").c_str()), 0);
+    std::vector<ScanItem> items;
+    GalleryDbHelper().ScanFolder(Path("tree"), items, 1);
+    ASSERT_EQ(items.size(), 201u);
+
+    const std::string db = Path("FaceVault.mdb");
+    {
+        CDaoDatabase database;
+        GalleryDbHelper::CreateDatabase(database, db);
+        GalleryDialog gallery;
+        gallery.SetDatabaseForTest(&database);
+        gallery.InsertHDPRows(items);
+    }
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP"), "200");
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP WHERE filename = 'deep.hdp'"), "0");
+
+    // The disk fills after a few rows: the rows stored before stay.
+    fs::remove(db);
+    CDaoDatabase database;
+    GalleryDbHelper::CreateDatabase(database, db);
+    DaoStatement limit(database.Connection(),
+                       "PRAGMA max_page_count = " + std::to_string(std::stoi(Sql(db, "PRAGMA page_count")) + 2));
+    limit.Step();
+    GalleryDialog gallery;
+    gallery.SetDatabaseForTest(&database);
+    gallery.InsertHDPRows(items);
+    database.Close();
+    const int stored = std::stoi(Sql(db, "SELECT count(*) FROM HDP"));
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 200);
+    std::string first;
+    int taken = 0;
+    for (const ScanItem& item : items) {
+        if (item.name == "deep.hdp" || taken == stored) continue;
+        first += (taken++ ? "," : "") + item.name;
+    }
+    EXPECT_EQ(Sql(db, "SELECT group_concat(filename) FROM (SELECT filename FROM HDP ORDER BY rowid)"), first);
 }
 
 }  // namespace

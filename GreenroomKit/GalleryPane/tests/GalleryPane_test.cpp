@@ -4,6 +4,7 @@
 // folder dialog is answered through its buttons; the sqlite3 tool reads the
 // files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -370,28 +371,39 @@ TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain
     }
 }
 
-TEST_F(GalleryPane, ABackUpThatCannotBeReplacedIsToldAndTheOldDatabaseStaysInUse) {
+TEST_F(GalleryPane, ABackUpThatCannotBeMadeIsToldAndTheOldGalleryStaysInUse) {
+    struct Case {
+        std::string blocker;  // a file where the back-up goes
+        const char* told;
+    } cases[] = {
+        {GalleryDataFolder::BackupDatabasePath() + "/in.use", "tmp.mdb"},  // a folder with something in it
+        {root_ + "/Thumbnail.tmp", "Not a directory"},
+    };
     WriteOldDatabase();
     WriteGalleryFiles();
     WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
-    WriteMarker(GalleryDataFolder::BackupDatabasePath() + "/in.use");  // a folder where the back-up goes
     AllPageView& view = MakeView();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
         << "awaited the gallery's database open";
     const std::string before = RegistryFixture::ReadFile(db_);
-
-    FolderDialogAnswer answer(IDOK, gallery_);
-    MessageBoxWatcher boxes;
-    EXPECT_EQ(view.RebuildDatabase(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, kWaitMs))
-        << "awaited the box; none showed";
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(boxes.boxes[0].text.contains("tmp.mdb")) << boxes.boxes[0].text.toStdString();
-    EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
-    ASSERT_NE(view.GetDatabase(), nullptr);
-    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 1);
-    EXPECT_TRUE(fs::exists(root_ + "/Thumbnail/HDP/OLD.BMP"));
-    EXPECT_FALSE(fs::exists(db_ + ".new"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocker);
+        WriteMarker(c.blocker);
+        FolderDialogAnswer answer(IDOK, gallery_);
+        MessageBoxWatcher boxes;
+        EXPECT_EQ(view.RebuildDatabase(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, kWaitMs))
+            << "awaited the box; none showed";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(c.told)) << boxes.boxes[0].text.toStdString();
+        EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
+        ASSERT_NE(view.GetDatabase(), nullptr);
+        EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 1);
+        EXPECT_TRUE(fs::exists(root_ + "/Thumbnail/HDP/OLD.BMP"));
+        EXPECT_EQ(RegistryFixture::ReadFile(c.blocker), c.blocker);
+        EXPECT_FALSE(fs::exists(db_ + ".new"));
+        fs::remove(c.blocker);
+    }
 }
 
 TEST_F(GalleryPane, AFailingTableAtStartUpIsToldAndLeavesNoFileAndNoDatabase) {
@@ -532,6 +544,29 @@ TEST_F(GalleryPane, AddOrRefreshAddsANewFileAndReReadsAListedOne) {
     std::string path = "untouched";
     EXPECT_EQ(view.GetSelectedPath(7, &path), 0);
     EXPECT_EQ(path, "untouched");
+}
+
+TEST_F(GalleryPane, AddOrRefreshAddsNothingWhenTheTableCannotBeRead) {
+    SetBuildOption(0);
+    AllPageView& view = MakeView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
+    // Another connection holds the file locked while the page asks whether
+    // the file is listed; it lets go as the question fails.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_handler(
+        view.GetDatabase()->Connection(),
+        [](void* lock, int) {
+            sqlite3_exec(static_cast<sqlite3*>(lock), "ROLLBACK", nullptr, nullptr, nullptr);
+            return 0;
+        },
+        other);
+    view.AddOrRefreshItem(FILETYPE_HDP, kDefault + "Male.hdx");
+    sqlite3_close(other);
+    EXPECT_EQ(Counts(db_), "0|0|0");
+    EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 0);
 }
 
 TEST_F(GalleryPane, WithoutTheDialogsWindowEveryRequestAnswersNothing) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "GalleryQuery.h"
 #include "PvrtResources.h"
@@ -18,6 +19,7 @@
 #include "RegistryFixture.h"
 #include "RegistryKey.h"
 #include "ResourceIds.h"
+#include "WinApp.h"
 
 namespace {
 
@@ -266,6 +268,33 @@ TEST_F(QueryDialogTest, DatePickersFollowTheDateKindAndTheSpinStaysInRange) {
             EXPECT_EQ(page.m_spin.GetPos32(), 32767);
         },
         IDCANCEL);
+}
+
+// Keeps the HTML Help calls the program's dialogs make.
+class HelpRecordingApp : public CWinApp {
+public:
+    BOOL HtmlHelp(CWnd* caller, const QString& helpFile, UINT command, UINT_PTR data) override {
+        calls.push_back({caller, helpFile, command, data});
+        return TRUE;
+    }
+    struct Call {
+        CWnd* caller;
+        QString helpFile;
+        UINT command;
+        UINT_PTR data;
+    };
+    std::vector<Call> calls;
+};
+
+TEST_F(QueryDialogTest, HelpOpensTheHelpFilesPageOfTheDialog) {
+    HelpRecordingApp app;
+    QueryDialog dialog;
+    Run(dialog, [](QueryDialog& d) { Click(d, IDC_QUERY_HELP); }, IDCANCEL);
+    ASSERT_EQ(app.calls.size(), 1u);
+    EXPECT_EQ(app.calls[0].caller, &dialog);
+    EXPECT_EQ(app.calls[0].helpFile, QCoreApplication::applicationDirPath() + "/PuppetVoice.chm");
+    EXPECT_EQ(app.calls[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(app.calls[0].data, 100u);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "DaoException.h"
 #include "DaoStatement.h"
 #include "DaoTableDef.h"
 #include "DaoTestDir.h"
+#include "DaoWalk.h"
+#include "Sqlite3Cli.h"
 
 namespace {
 
@@ -102,6 +105,54 @@ TEST_F(DaoDatabaseTest, RolledBackTablesLeaveNothing) {
     DaoStatement count(db.Connection(), "SELECT count(*) FROM sqlite_schema");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(sqlite3_column_int(count.get(), 0), 0);
+}
+
+int Synchronous(CDaoDatabase& db) {
+    DaoStatement mode(db.Connection(), "PRAGMA synchronous");
+    return mode.Step() ? sqlite3_column_int(mode.get(), 0) : -1;
+}
+
+// Deferred syncs hold across the file's creation (which closes first) and
+// end at EndDeferredSyncs, with what was written in the file.
+TEST_F(DaoDatabaseTest, DeferredSyncsLastUntilTheirEnd) {
+    CDaoDatabase db;
+    db.DeferSyncs();
+    db.Create(Path("b.mdb"));
+    EXPECT_EQ(Synchronous(db), 0);
+    ExecuteSql(db.Connection(), "CREATE TABLE T (x)");
+    ExecuteSql(db.Connection(), "INSERT INTO T VALUES (7)");
+    EXPECT_TRUE(db.EndDeferredSyncs());
+    EXPECT_EQ(Synchronous(db), 2);
+    db.Close();
+    db.Open(Path("b.mdb"), {});
+    EXPECT_EQ(Synchronous(db), 2);
+    EXPECT_EQ(Sqlite3Cli(Path("b.mdb"), "SELECT x FROM T"), "7\n");
+}
+
+// A walk commits what it did, also when it is left by an exception; inside
+// a transaction already open it leaves that one to its owner.
+TEST_F(DaoDatabaseTest, AWalkKeepsItsChangesAndLeavesAnOpenTransactionOpen) {
+    const std::string path = MakeDatabase("w.mdb");
+    CDaoDatabase db;
+    db.Open(path, kLayout);
+    try {
+        CDaoWalk walk(&db);
+        EXPECT_TRUE(db.InTransaction());
+        ExecuteSql(db.Connection(), "INSERT INTO T (name) VALUES ('kept')");
+        throw std::runtime_error("left early");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Sqlite3Cli(path, "SELECT name FROM T"), "kept\n");
+
+    db.BeginTrans();
+    {
+        CDaoWalk walk(&db);
+        ExecuteSql(db.Connection(), "DELETE FROM T");
+    }
+    EXPECT_TRUE(db.InTransaction());
+    db.Rollback();
+    EXPECT_EQ(Sqlite3Cli(path, "SELECT name FROM T"), "kept\n");
 }
 
 }  // namespace

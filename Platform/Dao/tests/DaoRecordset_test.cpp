@@ -89,11 +89,16 @@ TEST_F(DaoRecordsetTest, AddNewStoresWhatWasSetAndNullForTheRest) {
     rec.date = COleDateTime(2024, 2, 29, 13, 5, 9);
     rec.id = 7;
     rec.Update();
+    rec.AddNew();  // the same fields set again, other values
+    rec.name = "cd";
+    rec.date = COleDateTime(2001, 1, 2, 3, 4, 5);
+    rec.id = 8;
+    rec.Update();
     rec.AddNew();
     rec.name = "";  // the empty value of a new row is NULL
     rec.size = 2.5;
     rec.Update();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"ab|0.0|2024-02-29 13:05:09|7",
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"ab|0.0|2024-02-29 13:05:09|7", "cd|0.0|2001-01-02 03:04:05|8",
                                                 "NULL|2.5|NULL|0"}));
     // The added rows join the set; the position stayed at the end.
     EXPECT_TRUE(rec.IsEOF());

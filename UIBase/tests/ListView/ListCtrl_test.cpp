@@ -117,6 +117,31 @@ TEST_F(ListCtrlTest, EnsureVisibleScrollsOnlyWhenNeeded) {
     EXPECT_FALSE(list.EnsureVisible(40, TRUE));
 }
 
+// Items inserted while redrawing is off are laid out once it is on again,
+// where they would have been without the pause.
+TEST_F(ListCtrlTest, ItemsAddedWhileRedrawIsOffAreLaidOutAfter) {
+    ASSERT_TRUE(list.ModifyStyle(LVS_TYPEMASK, LVS_ICON));
+    QScrollBar* bar = list.GetListWidget()->verticalScrollBar();
+    const auto placed = [&] {
+        std::vector<QRect> rects;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            CRect r;
+            list.GetItemRect(i, &r, LVIR_BOUNDS);
+            rects.push_back(r.ToQRect());
+        }
+        return std::make_pair(rects, bar->maximum());
+    };
+    const auto unheld = placed();
+    ASSERT_GT(unheld.second, 0);
+    list.DeleteAllItems();
+    list.SetRedraw(FALSE);
+    for (int i = 0; i < 40; ++i) list.InsertItem(i, QString("item %1").arg(i));
+    EXPECT_FALSE(list.GetListWidget()->updatesEnabled());
+    list.SetRedraw(TRUE);
+    EXPECT_TRUE(list.GetListWidget()->updatesEnabled());
+    EXPECT_EQ(placed(), unheld);
+}
+
 TEST_F(ListCtrlTest, TheParentGetsNotificationsAndDrawStages) {
     host.stages.clear();
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
