@@ -119,5 +119,6 @@ int MfccMean::MergeMeans() {
 
 int MfccMean::Reset() {
     frames_ = 0;
+    std::fill(previous_, previous_ + kMaxCompensated, 0.0f);  // a recording never repeats the last one's output
     return 0;
 }

@@ -25,6 +25,11 @@ int StatesOfPhone(const std::string& name) {
     return std::string(kVowels).find(name) != std::string::npos ? 3 : 2;
 }
 
+int CodebookSize(const std::string& name) {
+    if (name == kSilence) return 32;
+    return std::string(kVowels).find(name) != std::string::npos ? 24 : 16;
+}
+
 int PhoneIndex(const std::string& name) {
     const std::vector<std::string> names = PhoneNames();
     const auto it = std::find(names.begin(), names.end(), name);

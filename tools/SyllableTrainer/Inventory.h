@@ -29,5 +29,9 @@ std::vector<std::string> PhoneNames();
 // short at fast rates, vowels long.
 int StatesOfPhone(const std::string& name);
 
+// Gaussians in a phone's codebook, shared by its states: silence has to
+// cover digital zero and every kind and level of noise.
+int CodebookSize(const std::string& name);
+
 // Index of a phone in PhoneNames(), -1 when it is none of them.
 int PhoneIndex(const std::string& name);

@@ -336,3 +336,10 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     if (!WriteFully(writer.fd(), bytes.data(), bytes.size())) return false;
     return writer.Commit() != 0;
 }
+
+bool WriteScratchFile(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && written;
+}

@@ -48,3 +48,7 @@ std::string ConfigFileBytes(const ConfigPaths& paths);
 
 // Replaces path with bytes (temporary file beside it, then renamed).
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Writes a scratch file of the trainer's own, not synced: the corpus goes
+// through thousands of them.
+bool WriteScratchFile(const std::string& path, const std::string& bytes);

@@ -1,8 +1,12 @@
 #include "Trainer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "Inventory.h"
 
@@ -13,6 +17,11 @@ constexpr double kVarFloorFraction = 0.01;  // of the global variance
 constexpr double kMinOccupancy = 3.0;       // frames; below it a Gaussian keeps its values
 
 using Alignment = std::vector<int>;  // per vector: index into the utterance's state sequence
+
+// Work is cut into this many chunks of utterances whatever the number of
+// cores, and their sums are added in chunk order: the same model on any
+// machine.
+constexpr size_t kChunks = 64;
 
 struct StateRef {
     int phone;
@@ -27,50 +36,76 @@ std::vector<StateRef> StateSequence(const ModelSet& model, const std::vector<int
     return out;
 }
 
-// Log densities of every Gaussian of every phone for one vector.
-struct GaussCache {
-    std::vector<std::vector<double>> logDensity;  // [phone][gaussian]
+// Per Gaussian: the log constant, with the inverse variances.
+struct Prepared {
+    std::vector<std::vector<double>> logConstant;  // [phone][gaussian]
+    std::vector<std::vector<std::vector<double>>> inverse;  // [phone][gaussian][dim]
+    std::vector<std::vector<std::vector<double>>> logWeight;  // [phone][state][gaussian]
 };
 
-void EvaluateCodebooks(const ModelSet& model, const float* x, GaussCache& cache) {
-    cache.logDensity.resize(model.phones.size());
-    for (size_t p = 0; p < model.phones.size(); ++p) {
-        const std::vector<TrainedGaussian>& codebook = model.phones[p].codebook;
-        cache.logDensity[p].resize(codebook.size());
-        for (size_t g = 0; g < codebook.size(); ++g) {
-            double sum = 0.0, logDet = 0.0;
-            for (int d = 0; d < model.dimension; ++d) {
-                const double diff = x[d] - codebook[g].mean[size_t(d)];
-                sum += diff * diff / codebook[g].var[size_t(d)];
-                logDet += std::log(double(codebook[g].var[size_t(d)]));
+Prepared Prepare(const ModelSet& model) {
+    Prepared out;
+    for (const PhoneModel& phone : model.phones) {
+        std::vector<double> constants;
+        std::vector<std::vector<double>> inverses;
+        for (const TrainedGaussian& g : phone.codebook) {
+            double logDet = 0.0;
+            std::vector<double> inv(g.var.size());
+            for (size_t d = 0; d < g.var.size(); ++d) {
+                logDet += std::log(double(g.var[d]));
+                inv[d] = 1.0 / g.var[d];
             }
-            cache.logDensity[p][g] = -0.5 * (sum + logDet + model.dimension * kLog2Pi);
+            constants.push_back(-0.5 * (logDet + model.dimension * kLog2Pi));
+            inverses.push_back(inv);
         }
+        out.logConstant.push_back(constants);
+        out.inverse.push_back(inverses);
+        std::vector<std::vector<double>> weights;
+        for (const std::vector<float>& w : phone.weights) {
+            std::vector<double> lw;
+            for (float v : w) lw.push_back(std::log(double(v)));
+            weights.push_back(lw);
+        }
+        out.logWeight.push_back(weights);
+    }
+    return out;
+}
+
+// Log densities of one phone's codebook for one vector.
+void EvaluateCodebook(const ModelSet& model, const Prepared& prep, int phone, const float* x,
+                      std::vector<double>& out) {
+    const std::vector<TrainedGaussian>& codebook = model.phones[size_t(phone)].codebook;
+    out.resize(codebook.size());
+    for (size_t g = 0; g < codebook.size(); ++g) {
+        const float* mean = codebook[g].mean.data();
+        const double* inv = prep.inverse[size_t(phone)][g].data();
+        double sum = 0.0;
+        for (int d = 0; d < model.dimension; ++d) {
+            const double diff = x[d] - mean[d];
+            sum += diff * diff * inv[d];
+        }
+        out[g] = prep.logConstant[size_t(phone)][g] - 0.5 * sum;
     }
 }
 
-double StateLogLikelihood(const ModelSet& model, const GaussCache& cache, int phone, int state,
+// The state's log-likelihood from its phone's densities; with posterior,
+// each Gaussian's share.
+double StateLogLikelihood(const Prepared& prep, const std::vector<double>& densities, int phone, int state,
                           std::vector<double>* posterior = nullptr) {
-    const std::vector<float>& w = model.phones[size_t(phone)].weights[size_t(state)];
-    const std::vector<double>& ld = cache.logDensity[size_t(phone)];
+    const std::vector<double>& lw = prep.logWeight[size_t(phone)][size_t(state)];
     double best = -1e300;
-    std::vector<double> terms(w.size());
-    for (size_t g = 0; g < w.size(); ++g) {
-        terms[g] = std::log(double(w[g])) + ld[g];
-        best = std::max(best, terms[g]);
-    }
+    for (size_t g = 0; g < lw.size(); ++g) best = std::max(best, lw[g] + densities[g]);
     double sum = 0.0;
-    for (double t : terms) sum += std::exp(t - best);
+    for (size_t g = 0; g < lw.size(); ++g) sum += std::exp(lw[g] + densities[g] - best);
     const double total = best + std::log(sum);
     if (posterior != nullptr) {
-        posterior->resize(w.size());
-        for (size_t g = 0; g < w.size(); ++g) (*posterior)[g] = std::exp(terms[g] - total);
+        posterior->resize(lw.size());
+        for (size_t g = 0; g < lw.size(); ++g) (*posterior)[g] = std::exp(lw[g] + densities[g] - total);
     }
     return total;
 }
 
 Alignment FlatAlignment(const ModelSet& model, const TrainingUtterance& u) {
-    const std::vector<StateRef> seq = StateSequence(model, u.phones);
     std::vector<int> firstState(u.phones.size());
     for (size_t i = 0, s = 0; i < u.phones.size(); s += size_t(model.phones[size_t(u.phones[i])].NumStates()), ++i) {
         firstState[i] = int(s);
@@ -90,17 +125,26 @@ Alignment FlatAlignment(const ModelSet& model, const TrainingUtterance& u) {
 
 // Viterbi through the utterance's states in order, every transition unscored
 // (a self-loop or a step to the next state), from the first state to the last.
-bool ViterbiAlign(const ModelSet& model, const TrainingUtterance& u, Alignment& out) {
+bool ViterbiAlign(const ModelSet& model, const Prepared& prep, const TrainingUtterance& u, Alignment& out) {
     const std::vector<StateRef> seq = StateSequence(model, u.phones);
     const size_t T = u.frames.vectors.size(), S = seq.size();
     if (T < S) return false;
     const double kNone = -1e300;
     std::vector<double> score(S, kNone), next(S);
     std::vector<uint8_t> advanced(T * S, 0);
-    GaussCache cache;
+    std::vector<std::vector<double>> densities(model.phones.size());
+    std::vector<bool> used(model.phones.size(), false);
+    for (int p : u.phones) used[size_t(p)] = true;
+    std::vector<double> stateScore(S);
     for (size_t t = 0; t < T; ++t) {
-        EvaluateCodebooks(model, u.frames.vectors[t].data(), cache);
-        for (size_t j = 0; j < S; ++j) {
+        const float* x = u.frames.vectors[t].data();
+        for (size_t p = 0; p < used.size(); ++p) {
+            if (used[p]) EvaluateCodebook(model, prep, int(p), x, densities[p]);
+        }
+        // Only states a path can reach by now and still leave in time.
+        const size_t first = T - t >= S ? 0 : S - (T - t);
+        const size_t last = std::min(S - 1, t);
+        for (size_t j = first; j <= last; ++j) {
             double from;
             if (t == 0) {
                 from = j == 0 ? 0.0 : kNone;
@@ -111,7 +155,12 @@ bool ViterbiAlign(const ModelSet& model, const TrainingUtterance& u, Alignment& 
                     advanced[t * S + j] = 1;
                 }
             }
-            next[j] = from <= kNone ? kNone : from + StateLogLikelihood(model, cache, seq[j].phone, seq[j].state);
+            next[j] = from <= kNone ? kNone
+                                    : from + StateLogLikelihood(prep, densities[size_t(seq[j].phone)],
+                                                                seq[j].phone, seq[j].state);
+        }
+        for (size_t j = 0; j < S; ++j) {
+            if (j < first || j > last) next[j] = kNone;
         }
         score.swap(next);
     }
@@ -129,46 +178,80 @@ struct Accumulator {
     std::vector<std::vector<double>> occupancy;       // [phone][gaussian]
     std::vector<std::vector<std::vector<double>>> sum, square;  // [phone][gaussian][dim]
     std::vector<std::vector<std::vector<double>>> weight;       // [phone][state][gaussian]
-};
 
-void Reestimate(ModelSet& model, const std::vector<TrainingUtterance>& data,
-                const std::vector<Alignment>& alignments, const std::vector<double>& varFloor) {
-    Accumulator acc;
-    const size_t P = model.phones.size();
-    const size_t D = size_t(model.dimension);
-    acc.occupancy.resize(P);
-    acc.sum.resize(P);
-    acc.square.resize(P);
-    acc.weight.resize(P);
-    for (size_t p = 0; p < P; ++p) {
-        const size_t G = model.phones[p].codebook.size();
-        acc.occupancy[p].assign(G, 0.0);
-        acc.sum[p].assign(G, std::vector<double>(D, 0.0));
-        acc.square[p].assign(G, std::vector<double>(D, 0.0));
-        acc.weight[p].assign(size_t(model.phones[p].NumStates()), std::vector<double>(G, 0.0));
+    Accumulator(const ModelSet& model) {
+        const size_t D = size_t(model.dimension);
+        for (const PhoneModel& phone : model.phones) {
+            const size_t G = phone.codebook.size();
+            occupancy.emplace_back(G, 0.0);
+            sum.emplace_back(G, std::vector<double>(D, 0.0));
+            square.emplace_back(G, std::vector<double>(D, 0.0));
+            weight.emplace_back(size_t(phone.NumStates()), std::vector<double>(G, 0.0));
+        }
     }
-    GaussCache cache;
-    std::vector<double> posterior;
-    for (size_t u = 0; u < data.size(); ++u) {
-        const std::vector<StateRef> seq = StateSequence(model, data[u].phones);
-        for (size_t t = 0; t < alignments[u].size(); ++t) {
-            const StateRef ref = seq[size_t(alignments[u][t])];
-            const float* x = data[u].frames.vectors[t].data();
-            EvaluateCodebooks(model, x, cache);
-            StateLogLikelihood(model, cache, ref.phone, ref.state, &posterior);
-            const size_t p = size_t(ref.phone);
-            for (size_t g = 0; g < posterior.size(); ++g) {
-                const double y = posterior[g];
-                acc.occupancy[p][g] += y;
-                acc.weight[p][size_t(ref.state)][g] += y;
-                for (size_t d = 0; d < D; ++d) {
-                    acc.sum[p][g][d] += y * x[d];
-                    acc.square[p][g][d] += y * x[d] * x[d];
+    void Add(const Accumulator& o) {
+        for (size_t p = 0; p < occupancy.size(); ++p) {
+            for (size_t g = 0; g < occupancy[p].size(); ++g) {
+                occupancy[p][g] += o.occupancy[p][g];
+                for (size_t d = 0; d < sum[p][g].size(); ++d) {
+                    sum[p][g][d] += o.sum[p][g][d];
+                    square[p][g][d] += o.square[p][g][d];
                 }
+            }
+            for (size_t s = 0; s < weight[p].size(); ++s) {
+                for (size_t g = 0; g < weight[p][s].size(); ++g) weight[p][s][g] += o.weight[p][s][g];
             }
         }
     }
-    for (size_t p = 0; p < P; ++p) {
+};
+
+// Runs work(first, end) over kChunks fixed ranges of count items on every core.
+template <typename Work>
+void InChunks(size_t count, Work work) {
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t c; (c = next++) < kChunks;) work(c, count * c / kChunks, count * (c + 1) / kChunks);
+    };
+    std::vector<std::thread> threads;
+    const unsigned n = std::min(WorkerCount(), unsigned(kChunks));
+    for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+    for (std::thread& t : threads) t.join();
+}
+
+void Reestimate(ModelSet& model, const std::vector<TrainingUtterance>& data,
+                const std::vector<Alignment>& alignments, const std::vector<double>& varFloor) {
+    const Prepared prep = Prepare(model);
+    std::vector<Accumulator> chunks(kChunks, Accumulator(model));
+    const size_t D = size_t(model.dimension);
+    InChunks(data.size(), [&](size_t c, size_t first, size_t end) {
+        Accumulator& acc = chunks[c];
+        std::vector<double> densities, posterior;
+        for (size_t u = first; u < end; ++u) {
+            const std::vector<StateRef> seq = StateSequence(model, data[u].phones);
+            for (size_t t = 0; t < alignments[u].size(); ++t) {
+                const StateRef ref = seq[size_t(alignments[u][t])];
+                const float* x = data[u].frames.vectors[t].data();
+                EvaluateCodebook(model, prep, ref.phone, x, densities);
+                StateLogLikelihood(prep, densities, ref.phone, ref.state, &posterior);
+                const size_t p = size_t(ref.phone);
+                for (size_t g = 0; g < posterior.size(); ++g) {
+                    const double y = posterior[g];
+                    if (y < 1e-6) continue;
+                    acc.occupancy[p][g] += y;
+                    acc.weight[p][size_t(ref.state)][g] += y;
+                    double* sum = acc.sum[p][g].data();
+                    double* square = acc.square[p][g].data();
+                    for (size_t d = 0; d < D; ++d) {
+                        sum[d] += y * x[d];
+                        square[d] += y * x[d] * x[d];
+                    }
+                }
+            }
+        }
+    });
+    Accumulator acc(model);
+    for (const Accumulator& c : chunks) acc.Add(c);
+    for (size_t p = 0; p < model.phones.size(); ++p) {
         PhoneModel& phone = model.phones[p];
         for (size_t g = 0; g < phone.codebook.size(); ++g) {
             const double n = acc.occupancy[p][g];
@@ -196,9 +279,22 @@ void Reestimate(ModelSet& model, const std::vector<TrainingUtterance>& data,
     }
 }
 
-// Every Gaussian becomes two, their means a fifth of a deviation either side.
-void SplitCodebooks(ModelSet& model) {
-    for (PhoneModel& phone : model.phones) {
+void Realign(const ModelSet& model, const std::vector<TrainingUtterance>& data, std::vector<Alignment>& alignments) {
+    const Prepared prep = Prepare(model);
+    InChunks(data.size(), [&](size_t, size_t first, size_t end) {
+        for (size_t u = first; u < end; ++u) {
+            Alignment a;
+            if (ViterbiAlign(model, prep, data[u], a)) alignments[u] = a;
+        }
+    });
+}
+
+// Every Gaussian of a phone whose codebook is below size becomes two, their
+// means a fifth of a deviation either side.
+void SplitCodebooks(ModelSet& model, const std::vector<int>& sizes) {
+    for (size_t p = 0; p < model.phones.size(); ++p) {
+        PhoneModel& phone = model.phones[p];
+        if (int(phone.codebook.size()) * 2 > sizes[p]) continue;
         std::vector<TrainedGaussian> codebook;
         for (const TrainedGaussian& g : phone.codebook) {
             TrainedGaussian a = g, b = g;
@@ -220,6 +316,12 @@ void SplitCodebooks(ModelSet& model) {
 }
 
 }  // namespace
+
+unsigned WorkerCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return unsigned(std::max(1, CPU_COUNT(&set)));
+}
 
 TrainingUtterance LabelFrames(const Utterance& utterance, FeatureFrames frames, int windowSize,
                               int windowShift) {
@@ -303,13 +405,12 @@ ModelSet TrainModels(const std::vector<TrainingUtterance>& data, int dimension) 
         }
     }
 
+    std::vector<int> sizes;
+    for (const PhoneModel& phone : model.phones) sizes.push_back(CodebookSize(phone.name));
     for (int pass = 0; pass < kPasses; ++pass) {
-        if (pass == 2 || pass == 4 || pass == 6) SplitCodebooks(model);
+        if (pass >= 2 && pass % 2 == 0) SplitCodebooks(model, sizes);
         Reestimate(model, data, alignments, varFloor);
-        for (size_t u = 0; u < data.size(); ++u) {
-            Alignment a;
-            if (ViterbiAlign(model, data[u], a)) alignments[u] = a;
-        }
+        Realign(model, data, alignments);
     }
     Reestimate(model, data, alignments, varFloor);
     return model;
