@@ -1,6 +1,7 @@
 // The per-frame pipeline and the delivery of vectors: waiting for speech,
 // in speech, and the end of the data with its flush passes.
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -15,6 +16,19 @@ namespace {
 constexpr const char* kFrameTag = "Feature::ProcessWaveFeature()";
 constexpr float kSpeech = 0.0f;
 constexpr float kNoSpeech = -1.0f;
+
+// Triangular dither of one step, keyed by the sample's position in the
+// recording: the same wave always gets the same floor. Digital silence then
+// is analysed as the quietest of noise floors; without it every frame of it
+// has log energies of -300, which the compensation passes over by repeating
+// the frame before (a pause after a vowel would go on sounding like it).
+int Dither(uint32_t position) {
+    uint32_t x = position * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return int(x & 1u) - int((x >> 1) & 1u);
+}
 
 }  // namespace
 
@@ -43,6 +57,10 @@ int Feature::ProcessWaveFeature() {
     if (samples == nullptr || source_ == nullptr ||
         source_->ReadSamples(readPosition_, largestWindow_, samples) < largestWindow_) {
         return -1;
+    }
+    for (int i = 0; i < largestWindow_; ++i) {
+        const int v = samples[i] + Dither(uint32_t(readPosition_ + i));
+        samples[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
     }
     buffers_.InvalidateAll();
     buffers_.SetValid(BUF_RAW_SAMPLES, true);

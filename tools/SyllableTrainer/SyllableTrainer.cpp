@@ -55,19 +55,22 @@ const int kHeldOutRates[] = {88, 132, 170, 212, 252};
 // Finnish "lj" voice has no diphone from silence into "l", so it says no "l"
 // syllable. Festival's Italian and Catalan voices are never used: they are
 // kept for judging the set by hand.
+// "machac" overruns a buffer when slowed much (its next sentence then
+// crashes), so it is never slowed beyond 1.5.
 struct FestivalPlan {
     FestivalVoice voice;
     const char* unsaid;  // consonants the voice mangles
+    double maxStretch;
 };
 const FestivalPlan kTrainingFestival[] = {
-    {{"czech_dita", "cs"}, ""},
-    {{"czech_krb", "cs"}, ""},
-    {{"czech_machac", "cs"}, ""},
-    {{"suo_fi_lj_diphone", "fi"}, "l"},
+    {{"czech_dita", "cs"}, "", 2.0},
+    {{"czech_krb", "cs"}, "", 2.0},
+    {{"czech_machac", "cs"}, "", 1.5},
+    {{"suo_fi_lj_diphone", "fi"}, "l", 2.0},
 };
 const FestivalPlan kHeldOutFestival[] = {
-    {{"czech_ph", "cs"}, ""},
-    {{"hy_fi_mv_diphone", "fi"}, ""},
+    {{"czech_ph", "cs"}, "", 2.0},
+    {{"hy_fi_mv_diphone", "fi"}, "", 2.0},
 };
 const double kTrainingStretches[] = {0.7, 0.9, 1.15, 1.45, 1.8};
 const double kHeldOutStretches[] = {0.8, 1.3};
@@ -258,6 +261,7 @@ std::vector<FestivalBatch> FestivalBatches(const FestivalPlan* plans, size_t num
     for (size_t v = 0; v < numPlans; ++v) {
         FestivalBatch b{&plans[v], {}, {}, {}};
         for (size_t s = 0; s < numStretches; ++s) {
+            if (stretches[s] > plans[v].maxStretch) continue;
             for (int o = 0; o < orders; ++o) {
                 for (const std::vector<int>& order : Orders(seed++, plans[v].unsaid)) {
                     UtteranceSpec spec;
@@ -431,7 +435,7 @@ bool Run(const std::string& setFolder, const std::string& workFolder) {
                     r.spec.syllables = orders[i];
                     r.spec.conditions = HeldOutConditions(heldChoice, orders[i].size());
                     held.push_back(r);
-                    small.push_back(k == 0 && v % 3 == 0 && i < 4);
+                    small.push_back(k == 0 && v % 2 == 0 && i < 5);
                 }
             }
         }
@@ -440,7 +444,7 @@ bool Run(const std::string& setFolder, const std::string& workFolder) {
         Recording r{festivalSpecs[i], &festivalSpeech[i]};
         r.spec.conditions = HeldOutConditions(heldChoice, r.spec.syllables.size());
         held.push_back(r);
-        small.push_back(i - trainingFestival < 4 || (i - trainingFestival) % 8 == 0);
+        small.push_back((i - trainingFestival) % 2 == 0);
     }
     std::string smallList;
     for (size_t index = 0; index < held.size(); ++index) {

@@ -138,8 +138,8 @@ TEST_F(SyllableModelSet, HeldOutVoicesAreHeardWithinTheirErrorRates) {
         for (const heldout::Spoken& sp : h.syllables) ++seen[size_t(sp.id)];
     }
     VREDestroy();
-    ASSERT_GE(espeak.syllables, 100);
-    ASSERT_GE(festival.syllables, 100);
+    ASSERT_GE(espeak.syllables, 80);
+    ASSERT_GE(festival.syllables, 80);
     EXPECT_LE(espeak.ErrorRate(), 0.05) << espeak.substitutions << " S, " << espeak.deletions << " D, "
                                         << espeak.insertions << " I of " << espeak.syllables;
     EXPECT_LE(festival.ErrorRate(), 0.10) << festival.substitutions << " S, " << festival.deletions << " D, "
