@@ -58,78 +58,84 @@ std::string PhonemeText(const UtteranceSpec& spec, const std::vector<Syllable>& 
     return text;
 }
 
-// Marks (phone id, start sample) as spans up to total: consecutive
-// silences merge; then the spans must be silence, and consonant, vowel,
-// silence per syllable.
-bool SpansFromMarks(const std::vector<std::pair<int, int32_t>>& marks, int32_t total, const UtteranceSpec& spec,
-                    std::vector<PhoneSpan>& out) {
-    const int silence = PhoneIndex(kSilence);
-    out.assign(1, {silence, 0, 0});
-    for (const auto& [phone, at] : marks) {
-        PhoneSpan& last = out.back();
-        if (phone == last.phone && phone == silence) continue;
-        last.end = std::clamp(at, last.start, total);
-        out.push_back({phone, last.end, last.end});
+// Marks (phone name, start sample) as spans up to total: anything but the
+// inventory's letters is silence, and consecutive silences merge; then the
+// spans must be silence, and consonant, vowel, silence per syllable. The
+// spans carry recognizer phone ids.
+bool SpansFromMarks(const std::vector<std::pair<std::string, int32_t>>& marks, int32_t total,
+                    const UtteranceSpec& spec, std::vector<PhoneSpan>& out) {
+    const std::string letters = std::string(kConsonants) + kVowels;
+    std::vector<std::string> names{kSilence};
+    std::vector<PhoneSpan> spans{{0, 0, 0}};
+    for (const auto& [mark, at] : marks) {
+        const std::string name = mark.size() == 1 && letters.find(mark[0]) != std::string::npos ? mark : kSilence;
+        if (name == names.back() && name == kSilence) continue;
+        spans.back().end = std::clamp(at, spans.back().start, total);
+        names.push_back(name);
+        spans.push_back({0, spans.back().end, spans.back().end});
     }
-    if (out.back().phone != silence) {
-        out.back().end = total;
-        out.push_back({silence, total, total});
+    if (names.back() != kSilence) {
+        spans.back().end = total;
+        names.push_back(kSilence);
+        spans.push_back({0, total, total});
     }
-    out.back().end = total;
+    spans.back().end = total;
     const std::vector<Syllable> syllables = Syllables();
-    std::vector<int> expected{silence};
+    std::vector<std::string> expected{kSilence};
     for (int id : spec.syllables) {
-        expected.push_back(PhoneIndex(std::string(1, syllables[size_t(id)].consonant)));
-        expected.push_back(PhoneIndex(std::string(1, syllables[size_t(id)].vowel)));
-        expected.push_back(silence);
+        expected.push_back(std::string(1, syllables[size_t(id)].consonant));
+        expected.push_back(std::string(1, syllables[size_t(id)].vowel));
+        expected.push_back(kSilence);
     }
-    std::vector<int> got;
-    for (const PhoneSpan& p : out) got.push_back(p.phone);
-    return got == expected;
+    if (names != expected) return false;
+    for (size_t k = 0; k < spans.size(); ++k) {
+        spans[k].phone = k % 3 == 2 ? PhoneIndex(VowelPhone(names[k - 1][0], names[k][0])) : PhoneIndex(names[k]);
+    }
+    out = spans;
+    return true;
 }
 
-// The last or first 5 ms of a stretch (of length samples from start) faded
-// out or in, so that a cut in a pause clicks nowhere.
+// A stretch of length samples from start faded out to zero or in from it.
 void Fade(std::vector<int16_t>& samples, size_t start, size_t length, bool in) {
-    const size_t n = std::min<size_t>(length, 80);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < length; ++i) {
         const size_t at = in ? start + i : start + length - 1 - i;
-        samples[at] = int16_t(std::lround(samples[at] * (double(i) / double(n))));
+        samples[at] = int16_t(std::lround(samples[at] * (double(i) / double(length))));
     }
 }
 
-// The pauses of the conditions set in the synthesiser's samples, its own
-// silence before and after cut to kEdgeMs: samples are cut from or zeros
-// put into the middle of each pause.
+// The pauses of the conditions set in the synthesiser's samples. Of its own
+// silence only kEdgeMs next to the speech is kept, faded: festival's
+// diphones carry their studio's noise there, which would sound like a
+// syllable of its own between our noise floor's stretches.
 NativeSpeech SetPauses(const NativeSpeech& in, const Conditions& c) {
     NativeSpeech out;
     out.sampleRate = in.sampleRate;
     const int32_t edge = kEdgeMs * in.sampleRate / 1000;
     const size_t last = in.phones.size() - 1;
+    const auto copy = [&](int32_t from, int32_t count, bool fadeIn) {
+        out.samples.insert(out.samples.end(), in.samples.begin() + from, in.samples.begin() + from + count);
+        Fade(out.samples, out.samples.size() - size_t(count), size_t(count), fadeIn);
+    };
     for (size_t k = 0; k < in.phones.size(); ++k) {
         const PhoneSpan& span = in.phones[k];
         const int32_t length = span.end - span.start;
         const int32_t start = int32_t(out.samples.size());
-        const auto copy = [&](int32_t from, int32_t to) {
-            out.samples.insert(out.samples.end(), in.samples.begin() + from, in.samples.begin() + to);
-        };
         if (k == 0) {
-            copy(span.end - std::min(length, edge), span.end);
+            const int32_t keep = std::min(length, edge);
+            copy(span.end - keep, keep, true);
         } else if (k == last) {
-            copy(span.start, span.start + std::min(length, edge));
+            copy(span.start, std::min(length, edge), false);
         } else if (k % 3 == 0) {  // a pause between two syllables
             const size_t gap = k / 3 - 1;
             const int32_t want = gap < c.pausesMs.size() && c.pausesMs[gap] >= 0
                                      ? int32_t(int64_t(c.pausesMs[gap]) * in.sampleRate / 1000)
                                      : length;
-            const int32_t half = std::min(length, want) / 2;
-            copy(span.start, span.start + half);
-            Fade(out.samples, out.samples.size() - size_t(half), size_t(half), false);
-            out.samples.insert(out.samples.end(), size_t(want - 2 * half), 0);
-            copy(span.end - half, span.end);
-            Fade(out.samples, out.samples.size() - size_t(half), size_t(half), true);
+            const int32_t keep = std::min({length / 2, want / 2, edge});
+            copy(span.start, keep, false);
+            out.samples.insert(out.samples.end(), size_t(want - 2 * keep), 0);
+            copy(span.end - keep, keep, true);
         } else {
-            copy(span.start, span.end);
+            out.samples.insert(out.samples.end(), in.samples.begin() + span.start, in.samples.begin() + span.end);
         }
         out.phones.push_back({span.phone, start, int32_t(out.samples.size())});
     }
@@ -144,12 +150,9 @@ bool SpeakWithEspeak(const UtteranceSpec& spec, NativeSpeech& out, std::string& 
         error = "espeak-ng gave no speech for voice " + spec.voice;
         return false;
     }
-    // Anything not in the inventory (its pauses) is silence.
-    const int silence = PhoneIndex(kSilence);
-    std::vector<std::pair<int, int32_t>> marks;
+    std::vector<std::pair<std::string, int32_t>> marks;
     for (const PhonemeMark& mark : raw.phonemes) {
-        const int phone = PhoneIndex(mark.name);
-        marks.push_back({phone < 0 ? silence : phone, int32_t(int64_t(mark.startMs) * raw.sampleRate / 1000)});
+        marks.push_back({mark.name, int32_t(int64_t(mark.startMs) * raw.sampleRate / 1000)});
     }
     out.sampleRate = raw.sampleRate;
     out.samples = std::move(raw.samples);
@@ -161,12 +164,10 @@ bool SpeakWithEspeak(const UtteranceSpec& spec, NativeSpeech& out, std::string& 
 }
 
 bool FromFestival(const FestivalSpeech& speech, const UtteranceSpec& spec, NativeSpeech& out, std::string& error) {
-    const int silence = PhoneIndex(kSilence);
-    std::vector<std::pair<int, int32_t>> marks;
+    std::vector<std::pair<std::string, int32_t>> marks;
     double start = 0.0;
     for (const FestivalSegment& s : speech.segments) {
-        const int phone = PhoneIndex(s.name);
-        marks.push_back({phone < 0 ? silence : phone, int32_t(std::lround(start * speech.sampleRate))});
+        marks.push_back({s.name, int32_t(std::lround(start * speech.sampleRate))});
         start = s.end;
     }
     out.sampleRate = speech.sampleRate;

@@ -12,22 +12,40 @@ std::vector<Syllable> Syllables() {
     return out;
 }
 
+std::string VowelPhone(char consonant, char vowel) {
+    return kContextVowels ? std::string{vowel, '_', consonant} : std::string(1, vowel);
+}
+
 std::vector<std::string> PhoneNames() {
     std::vector<std::string> names{kSilence};
     for (char c : std::string(kConsonants)) names.push_back(std::string(1, c));
-    for (char v : std::string(kVowels)) names.push_back(std::string(1, v));
+    for (char v : std::string(kVowels)) {
+        if (!kContextVowels) names.push_back(std::string(1, v));
+        for (char c : std::string(kConsonants)) {
+            if (kContextVowels) names.push_back(VowelPhone(c, v));
+        }
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
 
+namespace {
+
+bool IsVowelPhone(const std::string& name) {
+    return !name.empty() && std::string(kVowels).find(name[0]) != std::string::npos;
+}
+
+}  // namespace
+
 int StatesOfPhone(const std::string& name) {
     if (name == kSilence) return 1;
-    return std::string(kVowels).find(name) != std::string::npos ? 3 : 2;
+    return IsVowelPhone(name) ? 3 : 2;
 }
 
 int CodebookSize(const std::string& name) {
     if (name == kSilence) return 32;
-    return std::string(kVowels).find(name) != std::string::npos ? 24 : 16;
+    if (IsVowelPhone(name)) return kContextVowels ? 12 : 24;
+    return 16;
 }
 
 int PhoneIndex(const std::string& name) {

@@ -21,7 +21,18 @@ struct Syllable {
 // In lexicon order: consonant-major, "ba", "be", ... "fu".
 std::vector<Syllable> Syllables();
 
-// "SIL" and the 14 letters in byte order: a phone's index is its recognizer id.
+// With kContextVowels each vowel has a model per consonant before it ("a_b"
+// is the "a" of "ba"), its first state taking the consonant's transition.
+// Measured on the held-out set it cut festival's syllable error rate from
+// 63% to 53% but raised espeak-ng's from 4.7% to 5.8% and the work per
+// frame by half, so the vowels are context-free.
+inline constexpr bool kContextVowels = false;
+
+// The phone that says vowel after consonant.
+std::string VowelPhone(char consonant, char vowel);
+
+// "SIL", the consonants and the vowel phones in byte order: a phone's index
+// is its recognizer id.
 std::vector<std::string> PhoneNames();
 
 // HMM states of a phone: the silence model has one (only its last state moves a

@@ -260,7 +260,7 @@ std::string TreeLexiconFileBytes(const std::vector<Syllable>& syllables) {
     for (char c : consonants) {
         internalRanges.push_back(uint16_t(internalLinks.size()));
         for (int leaf : leavesOf[c]) {
-            leafLinks.push_back({uint16_t(PhoneIndex(std::string(1, syllables[size_t(leaf)].vowel))),
+            leafLinks.push_back({uint16_t(PhoneIndex(VowelPhone(c, syllables[size_t(leaf)].vowel))),
                                  uint16_t(leaf)});
         }
         leafRanges.push_back(uint16_t(leafLinks.size()));
@@ -313,16 +313,22 @@ std::string ConfigFileBytes(const ConfigPaths& paths) {
         "Lexicon " + paths.lexicon,
         "TreeLexicon " + paths.treeLexicon,
         "",
+        // Measured on the held-out set: beams of 100 lose nothing against
+        // open ones (30 already loses), at most 80 of the tree's 154 states
+        // stay active, one root token is all a flat unigram ever has, and a
+        // phone must last two frames (none: one syllable heard as two) and
+        // at most 1.5 s (40 frames cuts the slowest vowels). WeightLM
+        // scales look-ahead deltas that a flat unigram keeps at 0.
         "Resource TreeSearch",
         "WeightLM 10.0",
-        "ExtraBeamWidth 1000000.0",
-        "BeamWidthAs 1000000.0",
-        "BeamWidthAsLm 1000000.0",
-        "BeamWidthWordEnd 1000000.0",
-        "MaxActiveState 1000000",
-        "MaxWordTransition 1000000",
-        "MinDuration 0",
-        "MaxDuration 1000000",
+        "ExtraBeamWidth 0.0",
+        "BeamWidthAs 100.0",
+        "BeamWidthAsLm 100.0",
+        "BeamWidthWordEnd 100.0",
+        "MaxActiveState 80",
+        "MaxWordTransition 8",
+        "MinDuration 2",
+        "MaxDuration 150",
         "TimeModulo 1",
     };
     std::string out;
