@@ -435,7 +435,7 @@ bool Run(const std::string& setFolder, const std::string& workFolder) {
                     r.spec.syllables = orders[i];
                     r.spec.conditions = HeldOutConditions(heldChoice, orders[i].size());
                     held.push_back(r);
-                    small.push_back(k == 0 && v % 2 == 0 && i < 5);
+                    small.push_back(k == 0 && i < 3);
                 }
             }
         }
