@@ -1,5 +1,6 @@
-// Trains the syllable recognizer's model set on espeak-ng speech and writes
-// every file its initialisation reads.
+// Trains the syllable recognizer's model set on espeak-ng and festival
+// speech under varied recording conditions and writes every file its
+// initialisation reads.
 //
 //   pv_syllable_trainer <model set folder> <work folder>
 //
@@ -7,7 +8,9 @@
 // paths), the noise wave, the lexicons and the model files. The work folder
 // (also the current folder while it runs: the front end keeps its temporary
 // waves there) receives the model in every file form, held-out speech with
-// the synthesiser's syllable times, and a scaled model for the benchmark.
+// the synthesiser's syllable times (heldout/NNN.wav and .txt, and the
+// test's small set in heldout/small.txt), and a scaled model for the
+// benchmark. Training uses the cores of the process's affinity.
 #include <sys/stat.h>
 #include <unistd.h>
 
