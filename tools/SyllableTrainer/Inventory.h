@@ -23,9 +23,10 @@ std::vector<Syllable> Syllables();
 
 // With kContextVowels each vowel has a model per consonant before it ("a_b"
 // is the "a" of "ba"), its first state taking the consonant's transition.
-// Measured on the held-out set it cut festival's syllable error rate from
-// 63% to 53% but raised espeak-ng's from 4.7% to 5.8% and the work per
-// frame by half, so the vowels are context-free.
+// Measured on the held-out set it moved festival's syllable error rate from
+// 52% to 51% but raised espeak-ng's from 4.9% to 7.9% and the work per frame
+// by a sixth, so the vowels are context-free. (Three consonant states
+// instead of two changed nothing.)
 inline constexpr bool kContextVowels = false;
 
 // The phone that says vowel after consonant.

@@ -80,8 +80,12 @@ const double kHeldOutStretches[] = {0.8, 1.3};
 
 constexpr int kEspeakTrainingUtterances = 800;
 constexpr int kFestivalOrders = 2;      // passes over the syllables per voice and stretch
-constexpr int kFestivalRenderings = 2;  // recordings made of each festival utterance
-constexpr int kSilenceUtterances = 80;  // noise or digital silence alone
+constexpr int kFestivalRenderings = 3;  // recordings made of each festival utterance
+constexpr int kSilenceUtterances = 80;
+// Played faster or slower by up to this much: festival has few voices, and
+// its recordings, sped up or slowed down, stand in for other speakers.
+constexpr double kEspeakSpeedRange = 0.09;
+constexpr double kFestivalSpeedRange = 0.16;  // noise or digital silence alone
 constexpr int kHeldOutEspeakOrders = 1;
 
 // The syllable ids a voice says, shuffled by seed and cut into utterances
@@ -104,9 +108,9 @@ std::vector<std::vector<int>> Orders(uint32_t seed, const char* unsaid = "") {
 }
 
 // Recording conditions for training: everything real use may bring.
-Conditions TrainingConditions(Choice& choice, size_t syllables) {
+Conditions TrainingConditions(Choice& choice, size_t syllables, double speedRange) {
     Conditions c;
-    c.speed = choice.Uniform(0.91, 1.09);
+    c.speed = choice.Uniform(1.0 - speedRange, 1.0 + speedRange);
     for (size_t i = 1; i < syllables; ++i) c.pausesMs.push_back(choice.Between(0, 9) == 0 ? -1 : choice.Between(70, 700));
     c.leadMs = choice.Between(40, 900);
     c.trailMs = choice.Between(40, 900);
@@ -351,13 +355,13 @@ bool Run(const std::string& setFolder, const std::string& workFolder) {
         r.spec.rate = kTrainingRates[choice.Next() % std::size(kTrainingRates)];
         std::vector<std::vector<int>> orders = Orders(orderSeed++);
         r.spec.syllables = orders[choice.Next() % orders.size()];
-        r.spec.conditions = TrainingConditions(choice, r.spec.syllables.size());
+        r.spec.conditions = TrainingConditions(choice, r.spec.syllables.size(), kEspeakSpeedRange);
         recordings.push_back(r);
     }
     for (size_t i = 0; i < trainingFestival; ++i) {
         for (int k = 0; k < kFestivalRenderings; ++k) {
             Recording r{festivalSpecs[i], &festivalSpeech[i]};
-            r.spec.conditions = TrainingConditions(choice, r.spec.syllables.size());
+            r.spec.conditions = TrainingConditions(choice, r.spec.syllables.size(), kFestivalSpeedRange);
             recordings.push_back(r);
         }
     }
