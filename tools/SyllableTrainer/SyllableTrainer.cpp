@@ -81,11 +81,11 @@ const double kHeldOutStretches[] = {0.8, 1.3};
 constexpr int kEspeakTrainingUtterances = 800;
 constexpr int kFestivalOrders = 2;      // passes over the syllables per voice and stretch
 constexpr int kFestivalRenderings = 3;  // recordings made of each festival utterance
-constexpr int kSilenceUtterances = 80;
+constexpr int kSilenceUtterances = 80;  // noise or digital silence alone
 // Played faster or slower by up to this much: festival has few voices, and
 // its recordings, sped up or slowed down, stand in for other speakers.
 constexpr double kEspeakSpeedRange = 0.09;
-constexpr double kFestivalSpeedRange = 0.16;  // noise or digital silence alone
+constexpr double kFestivalSpeedRange = 0.16;
 constexpr int kHeldOutEspeakOrders = 1;
 
 // The syllable ids a voice says, shuffled by seed and cut into utterances
