@@ -90,11 +90,12 @@ int Feature::GetFeatureAttr(Resource* resource) {
 
 int Feature::InitFeatureEx(Resource* resource, bool createWaveSource) {
     constexpr const char* kTag = "Feature::InitFeatureEx";
+    constexpr const char* kMissingTag = "Feature::InitFeature";
     if (resource == nullptr || resource->GetInt("WaveAudio", "SampleRate", &sampleRate_) != 0) {
-        return ReportError(kTag, -1, "Resource [WaveAudio.SampleRate] is missing.");
+        return ReportError(kMissingTag, -1, "Resource [WaveAudio.SampleRate] is missing.");
     }
     if (resource->GetInt("WaveAudio", "BitsPerSample", &bitsPerSample_) != 0) {
-        return ReportError(kTag, -1, "Resource [WaveAudio.BitsPerSample] is missing.");
+        return ReportError(kMissingTag, -1, "Resource [WaveAudio.BitsPerSample] is missing.");
     }
     if (sampleRate_ <= 0) {
         return ReportError(kTag, -1, "Resource [WaveAudio.SampleRate] must be above 0.");
@@ -105,6 +106,10 @@ int Feature::InitFeatureEx(Resource* resource, bool createWaveSource) {
     if (createWaveSource && source_ == nullptr) {
         source_ = new WaveAudio(sampleRate_, bitsPerSample_);
         source_->SetSizeLimitCallback(&Feature::OnSizeLimit, this);
+    }
+    // A source without its temporary wave could deliver nothing (reported).
+    if (source_ != nullptr && source_->InitResult() != 0) {
+        return source_->InitResult();
     }
     int result = GetFeatureAttr(resource);
     if (result == 0) result = CheckSettings(resource);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ByteOrder.h"
 #include "ModelFile.h"
@@ -36,6 +37,20 @@ bool RangesOk(const uint16_t* ranges, int n, int limit) {
         }
     }
     return ranges[n] <= limit;
+}
+
+// Child ranges that hand out every link, each to one node.
+bool CoversAllLinks(const uint16_t* ranges, int n, int links) {
+    return RangesOk(ranges, n, links) && ranges[0] == 0 && ranges[n] == links;
+}
+
+// How many links lead to each of n nodes.
+std::vector<int> Parents(const TreeLink* links, int count, int n) {
+    std::vector<int> parents(static_cast<size_t>(n), 0);
+    for (int i = 0; i < count; ++i) {
+        ++parents[links[i].node];
+    }
+    return parents;
 }
 
 int LargestRun(const uint16_t* ranges, int n) {
@@ -94,10 +109,11 @@ bool TreeLexicon::Load(const char* path) {
         ReportFatalError(kLoadTag, -1, "[%s] announces counts the tree cannot hold.", path);
         return false;
     }
+    // Bytes after the announced arrays are not ours to read.
     const int64_t expected = 4 * kHeaderValues + 2 * 2 * (int64_t{n1} + 1) +
                              4 * (int64_t{l1} + 1) + 4 * (int64_t{l2} + 1) +
                              2 * (int64_t{n2} + 1) + 2 * (int64_t{w} + 1);
-    if (static_cast<int64_t>(file.Size()) != expected) {
+    if (static_cast<int64_t>(file.Size()) < expected) {
         ReportFatalError(kLoadTag, -1, "[%s] holds %lld bytes, its header announces %lld.", path,
                          static_cast<long long>(file.Size()), static_cast<long long>(expected));
         return false;
@@ -137,7 +153,7 @@ bool TreeLexicon::Load(const char* path) {
     ReadU16s(file, wordIds_, w + 1);
     numInternal_ = n1;
     numLeaf_ = n2;
-    if (!Validate(path)) {
+    if (!Validate(path) || !IsTree(path)) {
         return false;
     }
     internalPhones_[0] = phones_ != nullptr ? static_cast<uint16_t>(phones_->GetSilenceId()) : 0;
@@ -154,9 +170,9 @@ bool TreeLexicon::Load(const char* path) {
 
 bool TreeLexicon::Validate(const char* path) {
     const char* fault = nullptr;
-    if (!RangesOk(internalRanges_, numInternal_, numInternalLinks_)) {
+    if (!CoversAllLinks(internalRanges_, numInternal_, numInternalLinks_)) {
         fault = "internal child ranges";
-    } else if (!RangesOk(leafRanges_, numInternal_, numLeafLinks_)) {
+    } else if (!CoversAllLinks(leafRanges_, numInternal_, numLeafLinks_)) {
         fault = "leaf child ranges";
     } else if (!RangesOk(wordRanges_, numLeaf_, numWordIds_)) {
         fault = "word ranges";
@@ -179,6 +195,56 @@ bool TreeLexicon::Validate(const char* path) {
     if (fault != nullptr) {
         ReportFatalError(kLoadTag, -1, "The %s of [%s] are out of range.", fault, path);
         return false;
+    }
+    return true;
+}
+
+// The search and the look-ahead walk the file's links as a tree: every node
+// but the root has exactly one parent, and every node is reached from the
+// root, so that no path is shared and none runs in a circle.
+bool TreeLexicon::IsTree(const char* path) {
+    const std::vector<int> parents = Parents(internalLinks_, numInternalLinks_, numInternal_);
+    const std::vector<int> leafParents = Parents(leafLinks_, numLeafLinks_, numLeaf_);
+    if (parents[0] != 0) {
+        ReportFatalError(kLoadTag, -1, "[%s] is not a tree: a link leads back to the root.", path);
+        return false;
+    }
+    for (int k = 1; k < numInternal_; ++k) {
+        if (parents[k] != 1) {
+            ReportFatalError(kLoadTag, -1, "[%s] is not a tree: internal node [%d] has %d parents.",
+                             path, k, parents[k]);
+            return false;
+        }
+    }
+    for (int k = 0; k < numLeaf_; ++k) {
+        if (leafParents[k] != 1) {
+            ReportFatalError(kLoadTag, -1, "[%s] is not a tree: leaf [%d] has %d parents.", path, k,
+                             leafParents[k]);
+            return false;
+        }
+    }
+    // One parent each: the nodes out of the root's reach form cycles of their own.
+    std::vector<bool> reached(static_cast<size_t>(numInternal_), false);
+    std::vector<uint16_t> open = {0};
+    reached[0] = true;
+    while (!open.empty()) {
+        const int node = open.back();
+        open.pop_back();
+        for (int i = internalRanges_[node]; i < internalRanges_[node + 1]; ++i) {
+            const uint16_t child = internalLinks_[i].node;
+            if (!reached[child]) {
+                reached[child] = true;
+                open.push_back(child);
+            }
+        }
+    }
+    for (int k = 0; k < numInternal_; ++k) {
+        if (!reached[k]) {
+            ReportFatalError(kLoadTag, -1,
+                             "[%s] is not a tree: internal node [%d] is not reached from the root.",
+                             path, k);
+            return false;
+        }
     }
     return true;
 }

@@ -4,10 +4,12 @@
 // there. A node's children and a leaf's words are contiguous runs of flat
 // 16-bit arrays.
 //
-// The file is checked whole before use: its length must be what its header
-// announces, every range must be in order and inside its array, every child
-// below its node count and every word id below the word count. A file that
-// fails is reported fatally and leaves an empty tree.
+// The file is checked whole before use: it must hold what its header
+// announces (bytes after that are ignored), every range must be in order and
+// the child ranges must hand out every link, every child must lie below its
+// node count and every word id below the word count, and the links must form
+// a tree (below). A file that fails is reported fatally, naming the file, and
+// leaves an empty tree.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,7 @@ public:
 private:
     bool Load(const char* path);
     bool Validate(const char* path);
+    bool IsTree(const char* path);
     void Release();
     static int Children(const uint16_t* ranges, const TreeLink* links, int node, int nodes,
                         uint16_t* phones, uint16_t* out);

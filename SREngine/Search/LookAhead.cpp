@@ -29,15 +29,26 @@ LookAhead::~LookAhead() {
     MemRelease(leafSingleWord_, kTag);
 }
 
-bool LookAhead::CycleGuard(int depth, const char* tag) {
-    // A path longer than the node count runs in a circle.
-    if (depth > tree_->NumInternalNodes()) {
-        if (!failed_) {
-            ReportFatalError(tag, -1, "The tree lexicon is not a tree.");
+// Internal nodes with every parent before its children: the root, then
+// breadth first. The tree lexicon has proven the links a tree, so each node
+// comes once; the walk keeps no stack the file could make deep.
+std::vector<uint16_t> LookAhead::TopDown() const {
+    std::vector<uint16_t> order;
+    order.reserve(static_cast<size_t>(tree_->NumInternalNodes()));
+    std::vector<bool> seen(static_cast<size_t>(tree_->NumInternalNodes()), false);
+    std::vector<uint16_t> children(static_cast<size_t>(width_));
+    order.push_back(0);
+    seen[0] = true;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int n = tree_->GetInternalChildNodes(order[i], children.data());
+        for (int c = 0; c < n; ++c) {
+            if (!seen[children[c]]) {
+                seen[children[c]] = true;
+                order.push_back(children[c]);
+            }
         }
-        failed_ = true;
     }
-    return failed_;
+    return order;
 }
 
 int LookAhead::InitializeWordLookAhead() {
@@ -50,38 +61,33 @@ int LookAhead::InitializeWordLookAhead() {
     if (nodeSingleWord_ == nullptr || leafSingleWord_ == nullptr) {
         return -1;
     }
-    uint16_t single = kNoSingleWord;
-    WordsBelow(0, 0, &single);
-    return failed_ ? -1 : 0;
-}
-
-// Syllables below the node; *single is the one when there is exactly one.
-int LookAhead::WordsBelow(int node, int depth, uint16_t* single) {
-    if (CycleGuard(depth, "LookAhead::InitializeWordLookAhead")) {
-        return 0;
+    // Syllables below each node, children before parents; the single word
+    // is the one when there is exactly one.
+    const std::vector<uint16_t> order = TopDown();
+    std::vector<int> below(static_cast<size_t>(tree_->NumInternalNodes()), 0);
+    std::vector<uint16_t> children(static_cast<size_t>(width_));
+    for (size_t i = order.size(); i-- > 0;) {
+        const int node = order[i];
+        int total = 0;
+        uint16_t one = kNoSingleWord;
+        const int numLeaf = tree_->GetLeafChildNodes(node, children.data());
+        for (int c = 0; c < numLeaf; ++c) {
+            const uint16_t* ids = nullptr;
+            int m = 0;
+            tree_->GetLeafWords(children[c], &ids, &m);
+            leafSingleWord_[children[c]] = m == 1 ? ids[0] : kNoSingleWord;
+            if (m == 1) one = ids[0];
+            total += m;
+        }
+        const int numInternal = tree_->GetInternalChildNodes(node, children.data());
+        for (int c = 0; c < numInternal; ++c) {
+            if (below[children[c]] == 1) one = nodeSingleWord_[children[c]];
+            total += below[children[c]];
+        }
+        below[node] = total;
+        nodeSingleWord_[node] = total == 1 ? one : kNoSingleWord;
     }
-    std::vector<uint16_t> children(width_);
-    int total = 0;
-    uint16_t one = kNoSingleWord;
-    const int numLeaf = tree_->GetLeafChildNodes(node, children.data());
-    for (int i = 0; i < numLeaf; ++i) {
-        const uint16_t* ids = nullptr;
-        int m = 0;
-        tree_->GetLeafWords(children[i], &ids, &m);
-        leafSingleWord_[children[i]] = m == 1 ? ids[0] : kNoSingleWord;
-        if (m == 1) one = ids[0];
-        total += m;
-    }
-    const int numInternal = tree_->GetInternalChildNodes(node, children.data());
-    for (int i = 0; i < numInternal; ++i) {
-        uint16_t below = kNoSingleWord;
-        const int m = WordsBelow(children[i], depth + 1, &below);
-        if (m == 1) one = below;
-        total += m;
-    }
-    nodeSingleWord_[node] = total == 1 ? one : kNoSingleWord;
-    *single = nodeSingleWord_[node];
-    return total;
+    return 0;
 }
 
 int LookAhead::InitializeUnigramLookAhead() {
@@ -94,36 +100,32 @@ int LookAhead::InitializeUnigramLookAhead() {
     if (nodeLookAhead_ == nullptr || leafLookAhead_ == nullptr) {
         return -1;
     }
-    BestBelow(0, 0);
-    return failed_ ? -1 : 0;
-}
-
-float LookAhead::BestBelow(int node, int depth) {
-    if (CycleGuard(depth, "LookAhead::InitializeUnigramLookAhead")) {
-        return kInactiveScore;
-    }
-    std::vector<uint16_t> children(width_);
-    float best = kInactiveScore;
-    const int numLeaf = tree_->GetLeafChildNodes(node, children.data());
-    for (int i = 0; i < numLeaf; ++i) {
-        const uint16_t* ids = nullptr;
-        int m = 0;
-        tree_->GetLeafWords(children[i], &ids, &m);
-        float v = kInactiveScore;
-        for (int k = 0; k < m; ++k) {
-            const float p = lm_->Bigram()->GetUnigram(ids[k]);
-            if (p > v) v = p;
+    // The best unigram below each node, children before parents.
+    const std::vector<uint16_t> order = TopDown();
+    std::vector<uint16_t> children(static_cast<size_t>(width_));
+    for (size_t i = order.size(); i-- > 0;) {
+        const int node = order[i];
+        float best = kInactiveScore;
+        const int numLeaf = tree_->GetLeafChildNodes(node, children.data());
+        for (int c = 0; c < numLeaf; ++c) {
+            const uint16_t* ids = nullptr;
+            int m = 0;
+            tree_->GetLeafWords(children[c], &ids, &m);
+            float v = kInactiveScore;
+            for (int k = 0; k < m; ++k) {
+                const float p = lm_->Bigram()->GetUnigram(ids[k]);
+                if (p > v) v = p;
+            }
+            leafLookAhead_[children[c]] = v;
+            if (v > best) best = v;
         }
-        leafLookAhead_[children[i]] = v;
-        if (v > best) best = v;
+        const int numInternal = tree_->GetInternalChildNodes(node, children.data());
+        for (int c = 0; c < numInternal; ++c) {
+            if (nodeLookAhead_[children[c]] > best) best = nodeLookAhead_[children[c]];
+        }
+        nodeLookAhead_[node] = best;
     }
-    const int numInternal = tree_->GetInternalChildNodes(node, children.data());
-    for (int i = 0; i < numInternal; ++i) {
-        const float v = BestBelow(children[i], depth + 1);
-        if (v > best) best = v;
-    }
-    nodeLookAhead_[node] = best;
-    return best;
+    return 0;
 }
 
 uint16_t LookAhead::Transition(const SearchToken& t, uint16_t childSingle, float childLookAhead,

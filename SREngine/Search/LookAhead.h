@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "SearchToken.h"
 
@@ -18,8 +19,7 @@ public:
     LookAhead(const LookAhead&) = delete;
     LookAhead& operator=(const LookAhead&) = delete;
 
-    // 0, or -1 after a fatal report (tables already built, a cyclic tree,
-    // memory exhausted).
+    // 0, or -1 after a fatal report (tables already built, memory exhausted).
     int InitializeWordLookAhead();
     int InitializeUnigramLookAhead();
 
@@ -39,9 +39,7 @@ private:
     // The transition into a child of the given single word and look-ahead.
     uint16_t Transition(const SearchToken& t, uint16_t childSingle, float childLookAhead,
                         float* delta) const;
-    int WordsBelow(int node, int depth, uint16_t* single);
-    float BestBelow(int node, int depth);
-    bool CycleGuard(int depth, const char* tag);
+    std::vector<uint16_t> TopDown() const;
 
     const TreeLexicon* tree_;
     const TrigramLM* lm_;
@@ -51,5 +49,4 @@ private:
     uint16_t* nodeSingleWord_ = nullptr;
     uint16_t* leafSingleWord_ = nullptr;
     int width_ = 0;  // the widest node's child count
-    bool failed_ = false;
 };

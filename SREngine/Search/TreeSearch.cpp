@@ -73,6 +73,7 @@ int TreeSearch::InitializeDecode(int16_t /*unused*/, int startWord) {
         return ReportError("TreeSearch::InitializeDecode", -1, "The search is not initialized.");
     }
     stop_.store(0);
+    counts_ = TreeSearchCounts{};
     histories_ = new ObjectMgr(sizeof(WordHistory), kHistoriesPerBlock, "TreeSearch(WordHistory)");
     frame_ = -1;
     auto* space = new TreeSearchSpace(frame_, lmOrder_, model_);

@@ -36,6 +36,13 @@ struct TreeSearchParameters {
     int timeModulo = 1;  // below 1 counts as 1
 };
 
+// What state pruning kept in the last decoding: states summed over its
+// frames, and the most in one frame (the root token is never counted).
+struct TreeSearchCounts {
+    int64_t statesKept = 0;
+    int mostStatesKept = 0;
+};
+
 class TreeSearch {
 public:
     static constexpr int kSilenceRestartFrames = 20;
@@ -67,6 +74,7 @@ public:
     void Abort();
 
     int Frame() const { return frame_; }
+    const TreeSearchCounts& Counts() const { return counts_; }
     const LookAhead* GetLookAhead() const { return lookAhead_; }
 
 private:
@@ -94,6 +102,7 @@ private:
     TreeModel* model_ = nullptr;
     LookAhead* lookAhead_ = nullptr;
     TreeSearchParameters params_;
+    TreeSearchCounts counts_;
     bool valid_ = false;
     int lmOrder_ = 0;
     int sentenceStart_ = 0;

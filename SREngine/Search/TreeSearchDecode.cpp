@@ -235,6 +235,8 @@ void TreeSearch::PruneStates(float bestTotal, float bestBase) {
     for (int pass = 1;; ++pass) {
         const int kept = PruneStatesPass(bestTotal - beam, bestBase - params_.beamWidthAs);
         if (kept == previousKept || kept <= params_.maxActiveState || pass == 3) {
+            counts_.statesKept += kept;
+            if (kept > counts_.mostStatesKept) counts_.mostStatesKept = kept;
             return;
         }
         beam *= 0.8f;

@@ -45,9 +45,13 @@ int MfccMean::ProcessNoiseComp(Resource* resource, WaveAudio* source) {
     compensationOn_ = true;
     const int measured = strcmp(mode, "MIC") == 0 ? source->RecordNoise() : source->LoadWaveFile(mode);
     if (measured != 0) {
-        return ReportError(kNoiseTag, -1, "No noise recording from [%s] (code %d).", mode, measured);
+        // Not fatal: every recognition measures the noise of its own recording.
+        ReportError(kNoiseTag, -1,
+                    "No noise recording from [%s] (code %d); each recognition compensates from "
+                    "its own recording.",
+                    mode, measured);
+        return 0;
     }
-    SetDcOffset(source->GetDcOffset());
     return ComputeCompensationVector(source);
 }
 
@@ -64,6 +68,10 @@ int MfccMean::ComputeCompensationVector(WaveAudio* source) {
         return ReportError("Feature::ComputeCompensationVector()", -1,
                            "Unable to allocate memory.\n");
     }
+    // The recording alone: its own DC offset, and no pre-emphasis carried in
+    // from whatever was analysed before it.
+    SetDcOffset(source->GetDcOffset());
+    ResetPreEmphasis();
     const int k = Compensated();
     int frames = 0;
     for (int position = 0; source->ReadSamples(position, windowLength_, samples) == windowLength_;
@@ -117,8 +125,9 @@ int MfccMean::MergeMeans() {
     return 0;
 }
 
+// The recording's own state; the means are measured anew or restart with it.
 int MfccMean::Reset() {
     frames_ = 0;
-    std::fill(previous_, previous_ + kMaxCompensated, 0.0f);  // a recording never repeats the last one's output
+    std::fill(previous_, previous_ + kMaxCompensated, 0.0f);
     return 0;
 }

@@ -16,14 +16,18 @@ public:
     // Cepstrum to compensated cepstrum (unchanged when compensation is off).
     int PostProcessFeature(const float* in, float* out) override;
     int MergeMeans() override;
-    // Frames since the reset to 0; the means stay.
+    // Frames since the reset to 0 and no previous output, as when new; the
+    // means stay.
     int Reset() override;
     // The noise mean of the source's recording (frames of c0 > 0 summed over
-    // all frames counted); 0 when no frame was counted.
+    // all frames counted), with its DC offset and from a cleared pre-emphasis;
+    // 0 when no frame was counted.
     int ComputeCompensationVector(WaveAudio* source) override;
     bool IsNoiseCompOn() override { return compensationOn_; }
 
-    // "MIC", "NOTHING" (also when missing) or the path of a noise wave.
+    // "MIC", "NOTHING" (also when missing) or the path of a noise wave. A
+    // noise that cannot be recorded or loaded is reported and leaves the
+    // noise mean 0: the runs measure their own.
     int ProcessNoiseComp(Resource* resource, WaveAudio* source);
 
     const float* NoiseMean() const { return noise_; }

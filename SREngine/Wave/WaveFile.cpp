@@ -1,8 +1,11 @@
 #include "WaveFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -188,11 +191,44 @@ int WaveFile::Create(const char* path, const WaveFileFormat& format) {
     if (fd_ < 0) {
         return WAVEFILE_ERR_CREATE;
     }
+    // Locked before the header, so that no file with a header is ever
+    // unlocked while its maker lives. A reclaimer that saw the empty file
+    // first lets go at once; without locks on the file system none reclaims.
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
     const int result = WriteHeader(format);
     if (result != 0) {
         close(fd_);
         fd_ = -1;
         unlink(path);  // ours: made exclusively just now
+        return WAVEFILE_ERR_CREATE;
+    }
+    return 0;
+}
+
+int WaveFile::Reclaim(const char* path, const WaveFileFormat& format) {
+    Close();
+    const int fd = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return WAVEFILE_ERR_CREATE;
+    }
+    struct stat info {};
+    struct stat named {};
+    uint8_t head[12] = {};
+    const bool left = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+                      info.st_nlink == 1 && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                      PreadFully(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+                      LoadU32(head) == FOURCC_RIFF && LoadU32(head + 8) == kWave &&
+                      lstat(path, &named) == 0 && named.st_dev == info.st_dev &&
+                      named.st_ino == info.st_ino;
+    if (!left) {
+        close(fd);
+        return WAVEFILE_ERR_CREATE;
+    }
+    fd_ = fd;
+    if (Recreate(format) != 0) {
+        close(fd_);
+        fd_ = -1;
         return WAVEFILE_ERR_CREATE;
     }
     return 0;

@@ -37,8 +37,15 @@ public:
     int GetFormat(WaveFileFormat* out) const;
 
     // Creates a new file (never an existing one or through a link, mode 0600)
-    // for reading and writing and writes the header with sizes 0.
+    // for reading and writing and writes the header with sizes 0. The file
+    // is held under an advisory lock until it is closed.
     int Create(const char* path, const WaveFileFormat& format);
+    // Takes over a created wave that its maker left behind (it ended without
+    // removing it): an existing regular file of this user with one link, a
+    // RIFF WAVE header and no lock on it. It is emptied, given a fresh
+    // header and held as Create holds it. WAVEFILE_ERR_CREATE for any other
+    // file, which is left as it is.
+    int Reclaim(const char* path, const WaveFileFormat& format);
     // Empties the created file through its handle and writes a fresh header.
     int Recreate(const WaveFileFormat& format);
     // Appends to the data.

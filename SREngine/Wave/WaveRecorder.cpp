@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -78,8 +80,11 @@ int WaveRecorder::Init(int sampleRate, int bitsPerSample) {
     recording_ = false;
     Release();
     std::lock_guard<std::recursive_mutex> lock(lock_);
+    constexpr const char* kTag = "WaveRecorder::Init";
     if (sampleRate <= 0 || sampleRate > 384000 || bitsPerSample <= 0 || bitsPerSample > 32) {
-        return RECORDER_ERR_NO_MEMORY;  // no ring can be made for it
+        // No ring can be made for it.
+        return ReportError(kTag, RECORDER_ERR_NO_MEMORY, "No capture at [%d] Hz, [%d] bits.",
+                           sampleRate, bitsPerSample);
     }
     sampleRate_ = sampleRate;
     format_ = MakePcmFormat(1, static_cast<uint16_t>(bitsPerSample), static_cast<uint32_t>(sampleRate));
@@ -90,28 +95,34 @@ int WaveRecorder::Init(int sampleRate, int bitsPerSample) {
     const int blockSize = format_.blockAlign > 0 ? format_.blockAlign : 1;
     if (!ring_.Init(kRingSlots, sampleRate / 10, blockSize, kPreserved)) {
         CloseAndRemoveTemp();
-        return RECORDER_ERR_NO_MEMORY;
+        return ReportError(kTag, RECORDER_ERR_NO_MEMORY, "No memory for the capture buffers.");
     }
     try {
         captureThread_ = std::thread(&WaveRecorder::CaptureThreadProc, this);
     } catch (const std::system_error&) {
         CloseAndRemoveTemp();
-        return RECORDER_ERR_THREAD;
+        return ReportError(kTag, RECORDER_ERR_THREAD, "The capture thread does not start.");
     }
     ready_ = true;
     return 0;
 }
 
-// Takes the first number whose file can be made new; an existing file, ours
-// from an earlier run or anybody's, is left where it is.
+// Takes the first number whose file can be had: a new one, or a temporary
+// wave that a recognizer of this user left behind when it was killed (a live
+// one holds a lock on its own). Anybody else's file is left where it is.
 int WaveRecorder::CreateTemp() {
+    int reason = 0;
     for (int number = 0; number <= kMaxTempNumber; ++number) {
         char name[sizeof tempName_];
         if (snprintf(name, sizeof name, "%s/$HHHER%02d.WAV", folder_, number) >=
             static_cast<int>(sizeof name)) {
-            return WAVEFILE_ERR_CREATE;
+            reason = ENAMETOOLONG;
+            break;
         }
-        if (temp_.Create(name, format_) == 0) {
+        errno = 0;
+        const bool made = temp_.Create(name, format_) == 0;
+        reason = errno;
+        if (made || temp_.Reclaim(name, format_) == 0) {
             snprintf(tempName_, sizeof tempName_, "%s", name);
             struct stat info {};
             fstat(temp_.Descriptor(), &info);
@@ -120,7 +131,10 @@ int WaveRecorder::CreateTemp() {
             return 0;
         }
     }
-    return WAVEFILE_ERR_CREATE;
+    return ReportError("WaveRecorder::CreateTemp", WAVEFILE_ERR_CREATE,
+                       "No temporary wave can be made in [%s]: none of $HHHER00.WAV .. "
+                       "$HHHER99.WAV can be had (%s).",
+                       folder_, strerror(reason));
 }
 
 int WaveRecorder::RecreateTemp() {
@@ -131,12 +145,13 @@ void WaveRecorder::CloseAndRemoveTemp() {
     if (!temp_.IsOpen()) {
         return;
     }
-    temp_.Close();
-    // Only while the name still stands for the file made here.
+    // Only while the name still stands for the file made here, and before the
+    // close gives up its lock: an unlocked wave of ours is free to reclaim.
     struct stat info {};
     if (lstat(tempName_, &info) == 0 && info.st_dev == tempDevice_ && info.st_ino == tempInode_) {
         unlink(tempName_);
     }
+    temp_.Close();
 }
 
 int WaveRecorder::DeleteTemp() {

@@ -1,8 +1,10 @@
 // The recognizer's sample store: one temporary wave in the current folder
 // ("$HHHER<nn>.WAV"), filled either by copying a wave into it or by recording
-// the microphone. Recording runs a capture thread (from Init to release:
-// requeues the buffers the device hands back) and, while recording, a writer
-// thread (appends finished buffers to the temporary wave).
+// the microphone. The wave is held under an advisory lock while it is in
+// use, so that one a killed process left, which nobody holds, is told from a
+// live one's and reused. Recording runs a capture thread (from Init to
+// release: requeues the buffers the device hands back) and, while recording,
+// a writer thread (appends finished buffers to the temporary wave).
 //
 // Locks: the recorder's re-entrant lock guards the temporary wave, the device
 // and the recording state; the ring has its own. The writer and the capture
@@ -37,8 +39,9 @@ public:
     WaveRecorder(const WaveRecorder&) = delete;
     WaveRecorder& operator=(const WaveRecorder&) = delete;
 
-    // Capture format (PCM, mono), the temporary wave (the first free number
-    // it can create; nobody else's file is touched), the ring, the capture thread.
+    // Capture format (PCM, mono), the temporary wave (the first number whose
+    // file is new or one that a killed recognizer left; nobody else's file is
+    // touched, and no name left is reported), the ring, the capture thread.
     int Init(int sampleRate, int bitsPerSample);
     int Start();
     int Stop();

@@ -1,10 +1,14 @@
 // A tree lexicon over a sound phone set, walked as the search expands it:
-// from the root through every internal node to the leaves and their words.
+// from the root through every internal node to the leaves and their words;
+// then its look-ahead, built as the library builds it next.
 #include <vector>
 
+#include "BigramLM.h"
 #include "FuzzSupport.h"
+#include "LookAhead.h"
 #include "PhonemeSet.h"
 #include "TreeLexicon.h"
+#include "TrigramLM.h"
 
 PV_FUZZ_TARGET(data, size) {
     static const char kPhones[] = "SIL\na\nb\ni\n";
@@ -29,7 +33,7 @@ PV_FUZZ_TARGET(data, size) {
             FuzzFinding("a child outside the tree");
         }
         if (seen[node]) {
-            continue;
+            FuzzFinding("a node reached twice in a tree");
         }
         seen[node] = true;
         tree.GetInternalPhone(node);
@@ -55,5 +59,19 @@ PV_FUZZ_TARGET(data, size) {
                 }
             }
         }
+    }
+    for (bool reached : seen) {
+        if (!reached) {
+            FuzzFinding("a node out of the root's reach");
+        }
+    }
+    // The library's flat unigram: every syllable and both sentence markers.
+    TrigramLM lm;
+    for (int w = 0; w <= tree.NumWords() + 1; ++w) {
+        lm.Bigram()->SetUnigram(w, 0.0f, 0.0f);
+    }
+    LookAhead lookAhead(&tree, &lm);
+    if (lookAhead.InitializeWordLookAhead() != 0 || lookAhead.InitializeUnigramLookAhead() != 0) {
+        FuzzFinding("no look-ahead for a loaded tree");
     }
 }

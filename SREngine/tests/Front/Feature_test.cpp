@@ -183,6 +183,8 @@ TEST(FeatureTest, SettingsOutOfRangeFailTheInitialisation) {
     const struct {
         std::string config, report;
     } cases[] = {
+        {Replaced(good, "SampleRate 16000", "Rate 16000"), "Error [Feature::InitFeature -1] : Resource [WaveAudio.SampleRate] is missing.\n"},
+        {Replaced(good, "BitsPerSample 16", "Bits 16"), "Error [Feature::InitFeature -1] : Resource [WaveAudio.BitsPerSample] is missing.\n"},
         {Replaced(good, "SampleRate 16000", "SampleRate 0"), tag + "Resource [WaveAudio.SampleRate] must be above 0.\n"},
         {Replaced(good, "BitsPerSample 16", "BitsPerSample 12"), tag + "Resource [WaveAudio.BitsPerSample] must be 8 or 16.\n"},
         {Replaced(good, "WindowSize 400", "WindowSize 0"), tag + "Resource [SigProc.WindowSize] must be above 0.\n"},

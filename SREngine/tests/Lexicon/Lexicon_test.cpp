@@ -125,6 +125,19 @@ TEST(TreeLexiconTest, PythonWrittenTreeAnswersItsQueries) {
     EXPECT_EQ(tree.GetLeafPhone(4), -1);
 }
 
+TEST(TreeLexiconTest, WhatFollowsTheAnnouncedArraysIsIgnored) {
+    TreeFiles f;
+    TreeLexicon tree(f.Make("trailing-bytes").c_str(), &f.phones);
+    ASSERT_TRUE(tree.IsLoaded());
+    EXPECT_EQ(tree.NumInternalNodes(), 3);
+    EXPECT_EQ(tree.NumLeafNodes(), 4);
+    const uint16_t* ids = nullptr;
+    int count = 0;
+    tree.GetLeafWords(3, &ids, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(ids[0], 3);
+}
+
 TEST(TreeLexiconTest, BrokenTreesAreRefusedAndLeaveNothing) {
     TreeFiles f;
     const struct {
@@ -137,6 +150,11 @@ TEST(TreeLexiconTest, BrokenTreesAreRefusedAndLeaveNothing) {
         {"word-out-of-range", "The word ids of [%] are out of range."},
         {"cut-short", "[%] holds 96 bytes, its header announces 98."},
         {"leaf-count-too-large", "[%] holds 98 bytes, its header announces 170."},
+        {"leaf-two-parents", "[%] is not a tree: leaf [2] has 2 parents."},
+        {"shared-paths", "[%] is not a tree: internal node [1] has 2 parents."},
+        {"chain-back", "[%] is not a tree: internal node [1] has 2 parents."},
+        {"chain-back-to-root", "[%] is not a tree: a link leads back to the root."},
+        {"unreached-cycle", "[%] is not a tree: internal node [2] is not reached from the root."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);

@@ -1,6 +1,8 @@
 // The library as a client meets it: this program has the header alone and
 // links libPhonalyze.so; its model set and waves come from make_tone_set.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +19,9 @@
 #include "ScratchDir.h"
 
 namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
 
 // Frames as the search counts them, plus the one the wait for speech skipped.
 constexpr int kSkip = 1;
@@ -140,6 +145,103 @@ TEST(PhonalyzeTest, RunsAndTheirResults) {
     EXPECT_EQ(VREDestroy(), 0);
 }
 
+TEST(PhonalyzeTest, TheSameWaveGivesTheSameSyllablesWhateverRanBefore) {
+    // A second of digital silence before the speech: compensated frames
+    // whose energy lies below its range repeat the last output, which a fresh
+    // recognizer does not have.
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir, "noise-comp");
+    const std::string wave = ToneWave(dir, "speech.wav", "100.10-10A10B10-");
+    const std::string other = ToneWave(dir, "other.wav", "10-10A10-10B", 4);  // ends in the B tone
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2);
+    const std::string fresh = Text(Results());
+    EXPECT_EQ(fresh, "0 " + std::to_string(110 + kSkip) + " " + std::to_string(119 + kSkip) +
+                         "\n1 " + std::to_string(120 + kSkip) + " " + std::to_string(129 + kSkip) + "\n");
+    ASSERT_EQ(VREPhonalyze(other.c_str()), 8);
+    EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+    EXPECT_EQ(Text(Results()), fresh);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+TEST(PhonalyzeTest, AFailedNoiseMeasurementIsReportedAndInitialisationGoesOn) {
+    // Every run measures the noise of its own recording, so the results are
+    // those of a measurement that worked.
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir, "noise-comp");
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2);
+    const std::string expected = Text(Results());
+    const std::string noiseLine = "NoiseComp " + dir.File("noise.wav");
+    const std::string text = ScratchDir::Read(config);
+    const struct {
+        std::string mode, driver, report;
+    } cases[] = {
+        {dir.File("missing.wav"), "dummy", "[" + dir.File("missing.wav") + "] (code -1500)"},
+        {"MIC", "no-such-driver", "[MIC] (code -1531)"},  // no capture device
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        dir.Write("config", text.substr(0, text.find(noiseLine)) + "NoiseComp " + c.mode +
+                                text.substr(text.find(noiseLine) + noiseLine.size()));
+        setenv("SDL_AUDIODRIVER", c.driver.c_str(), 1);
+        CaptureStderr();
+        EXPECT_EQ(VREInit(config.c_str()), 0);
+        const std::string report = GetCapturedStderr();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+        EXPECT_NE(report.find("No noise recording from " + c.report), std::string::npos) << report;
+        EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+        EXPECT_EQ(Text(Results()), expected);
+    }
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+// All hundred names of the temporary wave in the current folder: waves a
+// killed recognizer left (a RIFF header, nobody holding them), or files of
+// somebody else's.
+void FillTemporaryNames(const ScratchDir& dir, bool stale) {
+    const std::string header("RIFF\x2a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\x3e\0\0\0\x7d\0\0"
+                             "\x02\0\x10\0data\x06\0\0\0", 44);
+    for (int k = 0; k <= 99; ++k) {
+        char name[16];
+        snprintf(name, sizeof name, "$HHHER%02d.WAV", k);
+        dir.Write(name, stale ? header + "abcdef" : "somebody else's");
+    }
+}
+
+TEST(PhonalyzeTest, StaleTemporaryWavesAreReused) {
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    FillTemporaryNames(dir, true);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+    EXPECT_EQ(Text(Results()), kExpected);
+    EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+    EXPECT_EQ(VREDestroy(), 0);
+    // The one reused went with its run; the others wait for the next.
+    EXPECT_NE(access(dir.File("$HHHER00.WAV").c_str(), F_OK), 0);
+    EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER01.WAV")).size(), 50u);
+}
+
+TEST(PhonalyzeTest, NoTemporaryWaveIsAFailedInitialisationWithItsReport) {
+    // Before, initialisation went through and every run failed with -1007
+    // and no word why.
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    FillTemporaryNames(dir, false);
+    CaptureStderr();
+    EXPECT_EQ(VREInit(config.c_str()), VRE_ERR_NO_ACOUSTIC_MODEL);
+    const std::string report = GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find("No temporary wave can be made in [" + dir.Path() + "]"), std::string::npos)
+        << report;
+    EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER00.WAV")), "somebody else's");
+    EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER99.WAV")), "somebody else's");
+}
+
 TEST(PhonalyzeTest, BrokenModelSetsFailInitialisation) {
     const auto replaced = [](std::string s, const std::string& from, const std::string& to) {
         const size_t at = s.find(from);
@@ -173,6 +275,59 @@ TEST(PhonalyzeTest, BrokenModelSetsFailInitialisation) {
         EXPECT_EQ(VREGetNumTotalSyl(), VRE_ERR_NOT_INITIALIZED);  // destroyed again
     }
     EXPECT_EQ(VREInit("/nonexistent/config"), VRE_ERR_NO_ACOUSTIC_MODEL);
+}
+
+TEST(PhonalyzeTest, TreeLexiconThatIsNoTreeIsRefusedWithOneReport) {
+    // Before its shape was proven, shared paths took time exponential in
+    // their length and a cycle a stack as deep as the file wanted.
+    for (const std::string variant : {"tree-shared-paths", "tree-cycle"}) {
+        SCOPED_TRACE(variant);
+        ScratchDir dir(true);
+        const std::string config = ToneSet(dir, variant);
+        CaptureStderr();
+        EXPECT_EQ(VREInit(config.c_str()), VRE_ERR_NO_TREE_LEXICON);
+        const std::string report = GetCapturedStderr();
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+        EXPECT_NE(report.find("[" + dir.File("TreeLexicon") + "] is not a tree"), std::string::npos)
+            << report;
+        EXPECT_EQ(VREGetNumTotalSyl(), VRE_ERR_NOT_INITIALIZED);
+    }
+}
+
+TEST(PhonalyzeTest, DeepTreesAndTrailingBytesAreAccepted) {
+    for (const std::string variant : {"tree-deep-chain", "tree-trailing-bytes"}) {
+        SCOPED_TRACE(variant);
+        ScratchDir dir(true);
+        const std::string config = ToneSet(dir, variant);
+        ASSERT_EQ(VREInit(config.c_str()), 0);
+        EXPECT_EQ(VREPhonalyze(ToneWave(dir, "speech.wav", kPattern).c_str()), 2);
+        EXPECT_EQ(Text(Results()), kExpected);
+        EXPECT_EQ(VREDestroy(), 0);
+    }
+}
+
+TEST(PhonalyzeTest, PruningFromTheConfigurationKeepsTheAnswerOnClearSpeech) {
+    // Settings under which every kind of pruning acts (the search's own
+    // tests show each one doing so); below 0 the look-ahead beam leaves no
+    // path at all.
+    const struct {
+        std::string settings;
+        int result;
+    } cases[] = {
+        {"BeamWidthAs 0\nBeamWidthAsLm 6400\nExtraBeamWidth 0\nBeamWidthWordEnd 0\n"
+         "MaxActiveState 0\nMaxWordTransition 0\n", 2},
+        {"BeamWidthAs 0\nBeamWidthAsLm -1\nExtraBeamWidth 0\n", VRE_ERR_NO_RESULT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ScratchDir dir(true);
+        const std::string config = ToneSet(dir);
+        dir.Write("config", ScratchDir::Read(config) + c.settings);
+        ASSERT_EQ(VREInit(config.c_str()), 0);
+        EXPECT_EQ(VREPhonalyze(ToneWave(dir, "speech.wav", kPattern).c_str()), c.result);
+        if (c.result > 0) EXPECT_EQ(Text(Results()), kExpected);
+        EXPECT_EQ(VREDestroy(), 0);
+    }
 }
 
 TEST(PhonalyzeTest, AbortFromASecondThreadEndsTheSearch) {

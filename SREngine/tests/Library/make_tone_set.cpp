@@ -5,12 +5,19 @@
 //
 // Variants: good, stream-dimension (genone 0 one value short), no-B-triphone,
 // no-triphones, tree-cut-short, tree-word-count (one word more than the
-// lexicon). A pattern is counts of frames: "10-10A10B" is ten frames of
-// noise, ten of tone A, ten of tone B; the two frames the wait for speech
-// takes come first by themselves.
+// lexicon), tree-trailing-bytes (more than its header announces),
+// tree-deep-chain (a chain of A nodes as deep as 16-bit node numbers go),
+// tree-shared-paths (40 nodes, each with two links to the next) and
+// tree-cycle (a chain whose last node links back to its first), noise-comp
+// (noise compensation on, the models measured under it).
+//
+// A pattern is counts of frames: "10-10A10B" is ten frames of noise, ten of
+// tone A, ten of tone B ("." digital silence); the two frames the wait for
+// speech takes come first by themselves, of the pattern's first kind.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "ToneFixture.h"
@@ -30,7 +37,19 @@ std::string Expand(const char* pattern) {
 }
 
 int WriteSet(const std::string& folder, const std::string& variant) {
-    tone::ModelSet m = tone::Estimated(folder);
+    static const std::set<std::string> kVariants = {
+        "good", "stream-dimension", "no-B-triphone", "no-triphones", "tree-cut-short",
+        "tree-word-count", "tree-trailing-bytes", "tree-deep-chain", "tree-shared-paths",
+        "tree-cycle", "noise-comp"};
+    if (kVariants.count(variant) == 0) {
+        return 2;
+    }
+    // Compensation from a noise wave, redone at every run from its recording.
+    const std::string noiseComp = variant == "noise-comp" ? folder + "/noise.wav" : "NOTHING";
+    if (variant == "noise-comp" && !tone::WriteWave(noiseComp, tone::Samples(std::string(50, '-')))) {
+        return 1;
+    }
+    tone::ModelSet m = tone::Estimated(folder, noiseComp);
     std::vector<tone::Word> words = tone::DefaultWords();
     if (variant == "stream-dimension") {
         m.model.genones[0].gaussians[0].mean.pop_back();
@@ -41,18 +60,22 @@ int WriteSet(const std::string& folder, const std::string& variant) {
         m.triphones = "NumTriphone 0\n";
     } else if (variant == "tree-word-count") {
         words.push_back({"ba", {tone::kB, tone::kA}});
-    } else if (variant != "good" && variant != "tree-cut-short") {
-        return 2;
+    }
+    std::string tree = tone::TreeLexiconBytes(words);
+    if (variant == "tree-cut-short") {
+        tree.resize(tree.size() - 2);
+    } else if (variant == "tree-trailing-bytes") {
+        tree += "written by a later tool";
+    } else if (variant == "tree-deep-chain") {
+        tree = tone::TreeLexiconBytes(tone::WithChain(65536, 1));
+    } else if (variant == "tree-shared-paths") {
+        tree = tone::TreeLexiconBytes(tone::WithChain(41, 2));
+    } else if (variant == "tree-cycle") {
+        tree = tone::TreeLexiconBytes(tone::WithChain(65535, 1, 1));
     }
     tone::WriteModelSet(folder, m);
-    if (variant == "tree-word-count") {
-        tone::WriteFile(folder + "/TreeLexicon", tone::TreeLexiconBytes(words));
-    }
-    if (variant == "tree-cut-short") {
-        const std::string bytes = tone::TreeLexiconBytes(words);
-        tone::WriteFile(folder + "/TreeLexicon", bytes.substr(0, bytes.size() - 2));
-    }
-    tone::WriteFile(folder + "/config", tone::Config(folder));
+    tone::WriteFile(folder + "/TreeLexicon", tree);
+    tone::WriteFile(folder + "/config", tone::Config(folder, "", noiseComp));
     return 0;
 }
 
@@ -65,7 +88,7 @@ int main(int argc, char** argv) {
     if (argc >= 5 && strcmp(argv[2], "wave") == 0) {
         const std::string once = Expand(argv[4]);
         const int repeat = argc >= 6 ? atoi(argv[5]) : 1;
-        std::string frames(tone::kLeadFrames, '-');
+        std::string frames(tone::kLeadFrames, once.empty() ? '-' : once[0]);
         for (int k = 0; k < repeat; ++k) frames += once;
         if (once.empty()) return 2;
         return tone::WriteWave(std::string(argv[1]) + "/" + argv[3], tone::Samples(frames)) ? 0 : 1;

@@ -25,21 +25,25 @@ constexpr int kDimension = 12;
 // Search frame 0 is the third frame of a wave: the wait for speech takes two.
 constexpr int kLeadFrames = 2;
 
-inline std::string FrontEndConfig() {
+// noiseComp: "NOTHING", or a noise wave whose compensation each run redoes
+// from its own recording.
+inline std::string FrontEndConfig(const std::string& noiseComp = "NOTHING") {
     return "Resource WaveAudio\nSampleRate 16000\nBitsPerSample 16\n"
            "Resource SigProc\nWindowSize 160\nWindowShift 160\nNumMelFilter 24\nNumCpestrum 13\n"
-           "Resource Feature\nFeature MFCC\nDimension 12\nNoiseComp NOTHING\n";
+           "Resource Feature\nFeature MFCC\nDimension 12\nNoiseComp " + noiseComp + "\n";
 }
 
 // A whole configuration over a model folder; extra lines go to TreeSearch.
-inline std::string Config(const std::string& folder, const std::string& search = "") {
-    return FrontEndConfig() + "Resource Recognizer\nAcousticModel " + folder +
+inline std::string Config(const std::string& folder, const std::string& search = "",
+                          const std::string& noiseComp = "NOTHING") {
+    return FrontEndConfig(noiseComp) + "Resource Recognizer\nAcousticModel " + folder +
            "\nLexicon " + folder + "/Lexicon\nTreeLexicon " + folder + "/TreeLexicon\n" +
            "Resource TreeSearch\n" + search;
 }
 
 // One character per frame: 'A' and 'B' tones (periods that divide a frame),
-// '-' noise. The tones carry a little noise too, so that no value is constant.
+// '-' noise, '.' digital silence. The tones carry a little noise too, so that
+// no value is constant.
 inline std::vector<int16_t> Samples(const std::string& pattern, uint32_t seed = 7) {
     std::vector<int16_t> s;
     s.reserve(pattern.size() * kFrame);
@@ -48,7 +52,7 @@ inline std::vector<int16_t> Samples(const std::string& pattern, uint32_t seed = 
         for (int i = 0; i < kFrame; ++i) {
             noise = noise * 1664525u + 1013904223u;
             const double n = double(int(noise >> 23) - 256);  // -256 .. 255
-            double v = n;
+            double v = c == '.' ? 0.0 : n;
             if (c == 'A') v = 9000 * std::sin(2 * M_PI * i / 32.0) + n / 4;  // 500 Hz
             if (c == 'B') v = 9000 * std::sin(2 * M_PI * i / 8.0) + n / 4;   // 2000 Hz
             s.push_back(static_cast<int16_t>(v));
@@ -73,10 +77,11 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     }
 }
 
-// The front end's vectors of a wave; the current folder takes its temporary wave.
-inline std::vector<std::vector<float>> Vectors(const std::string& folder,
-                                               const std::string& pattern) {
-    WriteFile(folder + "/frontend.cfg", FrontEndConfig());
+// The front end's vectors of a wave, as a run computes them; the current
+// folder takes its temporary wave.
+inline std::vector<std::vector<float>> Vectors(const std::string& folder, const std::string& pattern,
+                                               const std::string& noiseComp = "NOTHING") {
+    WriteFile(folder + "/frontend.cfg", FrontEndConfig(noiseComp));
     const std::string wave = folder + "/class.wav";
     WriteWave(wave, Samples(pattern, 99));
     Feature feature(new Resource((folder + "/frontend.cfg").c_str()), true);
@@ -84,7 +89,10 @@ inline std::vector<std::vector<float>> Vectors(const std::string& folder,
     feature.SetEndCondition(1000, 1.02f);
     feature.SetInitialFrames(50);
     std::vector<std::vector<float>> out;
-    if (feature.InitResult() != 0 || feature.LoadWaveFile(wave.c_str()) != 0) return out;
+    if (feature.InitResult() != 0 || feature.ComputeCepMean(wave.c_str()) != 0 ||
+        feature.LoadWaveFile(wave.c_str()) != 0) {
+        return out;
+    }
     std::vector<float> v(kDimension);
     int position = 0;
     // The wait for speech, as a run does it: the vector that ends it is dropped.
@@ -124,8 +132,35 @@ struct Word {
 
 inline std::vector<Word> DefaultWords() { return {{"a", {kA}}, {"b", {kB}}, {"bb", {kB}}}; }
 
-// The prefix tree of the pronunciations in the binary tree-lexicon form.
-inline std::string TreeLexiconBytes(const std::vector<Word>& words) {
+// A tree lexicon's arrays as its binary file holds them (each link array and
+// the word ids written with one spare entry more).
+struct TreeArrays {
+    int32_t words = 0;
+    std::vector<uint16_t> internalRanges{0}, leafRanges{0}, wordRanges{0}, wordIds;
+    std::vector<std::pair<uint16_t, uint16_t>> internalLinks, leafLinks;  // phone, node
+};
+
+inline std::string TreeLexiconBytes(TreeArrays t) {
+    ModelBytes out;
+    for (int32_t v : {0, t.words, int32_t(t.wordIds.size()), int32_t(t.internalLinks.size()),
+                      int32_t(t.leafLinks.size()), int32_t(t.internalRanges.size() - 1),
+                      int32_t(t.wordRanges.size() - 1)}) {
+        out.Put(v);
+    }
+    t.internalLinks.push_back({0, 0});
+    t.leafLinks.push_back({0, 0});
+    t.wordIds.push_back(0);
+    for (uint16_t v : t.internalRanges) out.Put(v);
+    for (uint16_t v : t.leafRanges) out.Put(v);
+    for (const auto& l : t.internalLinks) { out.Put(l.first); out.Put(l.second); }
+    for (const auto& l : t.leafLinks) { out.Put(l.first); out.Put(l.second); }
+    for (uint16_t v : t.wordRanges) out.Put(v);
+    for (uint16_t v : t.wordIds) out.Put(v);
+    return out.bytes;
+}
+
+// The prefix tree of the pronunciations.
+inline TreeArrays PrefixTree(const std::vector<Word>& words) {
     struct Internal {
         std::vector<std::pair<uint16_t, uint16_t>> internal, leaves;  // phone, node
     };
@@ -152,34 +187,49 @@ inline std::string TreeLexiconBytes(const std::vector<Word>& words) {
         }
         leafWords[leafOf[key]].push_back(uint16_t(w));
     }
-    ModelBytes out;
-    std::vector<uint16_t> internalRanges{0}, leafRanges{0}, wordRanges{0}, wordIds;
-    std::vector<std::pair<uint16_t, uint16_t>> internalLinks, leafLinks;
+    TreeArrays t;
+    t.words = int32_t(words.size());
     for (const Internal& n : nodes) {
-        internalLinks.insert(internalLinks.end(), n.internal.begin(), n.internal.end());
-        leafLinks.insert(leafLinks.end(), n.leaves.begin(), n.leaves.end());
-        internalRanges.push_back(uint16_t(internalLinks.size()));
-        leafRanges.push_back(uint16_t(leafLinks.size()));
+        t.internalLinks.insert(t.internalLinks.end(), n.internal.begin(), n.internal.end());
+        t.leafLinks.insert(t.leafLinks.end(), n.leaves.begin(), n.leaves.end());
+        t.internalRanges.push_back(uint16_t(t.internalLinks.size()));
+        t.leafRanges.push_back(uint16_t(t.leafLinks.size()));
     }
     for (const auto& ids : leafWords) {
-        wordIds.insert(wordIds.end(), ids.begin(), ids.end());
-        wordRanges.push_back(uint16_t(wordIds.size()));
+        t.wordIds.insert(t.wordIds.end(), ids.begin(), ids.end());
+        t.wordRanges.push_back(uint16_t(t.wordIds.size()));
     }
-    for (int32_t v : {0, int32_t(words.size()), int32_t(wordIds.size()),
-                      int32_t(internalLinks.size()), int32_t(leafLinks.size()),
-                      int32_t(nodes.size()), int32_t(leafWords.size())}) {
-        out.Put(v);
+    return t;
+}
+
+inline std::string TreeLexiconBytes(const std::vector<Word>& words) {
+    return TreeLexiconBytes(PrefixTree(words));
+}
+
+// The default words' tree with a chain of A nodes below the root besides:
+// nodes 1 .. nodes - 1, each with linksToNext links to the next, the last one
+// leading to a leaf that lists "a" again, or with a link back to node backTo.
+inline TreeArrays WithChain(int nodes, int linksToNext, int backTo = -1) {
+    TreeArrays t = PrefixTree(DefaultWords());  // the root alone, with two leaves
+    t.internalLinks = {{kA, 1}};
+    t.internalRanges = {0, 1};
+    t.leafRanges = {0, uint16_t(t.leafLinks.size())};
+    const uint16_t leaf = uint16_t(t.wordRanges.size() - 1);
+    for (int k = 1; k < nodes; ++k) {
+        if (k + 1 < nodes) {
+            t.internalLinks.insert(t.internalLinks.end(), size_t(linksToNext), {kA, uint16_t(k + 1)});
+        } else if (backTo >= 0) {
+            t.internalLinks.push_back({kA, uint16_t(backTo)});
+        }
+        t.internalRanges.push_back(uint16_t(t.internalLinks.size()));
+        if (k + 1 == nodes && backTo < 0) t.leafLinks.push_back({kA, leaf});
+        t.leafRanges.push_back(uint16_t(t.leafLinks.size()));
     }
-    internalLinks.push_back({0, 0});  // each array carries one spare entry
-    leafLinks.push_back({0, 0});
-    wordIds.push_back(0);
-    for (uint16_t v : internalRanges) out.Put(v);
-    for (uint16_t v : leafRanges) out.Put(v);
-    for (const auto& l : internalLinks) { out.Put(l.first); out.Put(l.second); }
-    for (const auto& l : leafLinks) { out.Put(l.first); out.Put(l.second); }
-    for (uint16_t v : wordRanges) out.Put(v);
-    for (uint16_t v : wordIds) out.Put(v);
-    return out.bytes;
+    if (backTo < 0) {
+        t.wordIds.push_back(0);
+        t.wordRanges.push_back(uint16_t(t.wordIds.size()));
+    }
+    return t;
 }
 
 struct ModelSet {
@@ -188,13 +238,28 @@ struct ModelSet {
 };
 
 // Two states for each tone, one for silence, all from the estimated classes.
-inline ModelSet Estimated(const std::string& folder) {
+// Without compensation each class is measured in a wave of its own. With it
+// every run subtracts means of its own recording, so the classes are measured
+// inside one recording that mixes them as the tests' waves do; digital
+// silence counts as silence.
+inline ModelSet Estimated(const std::string& folder, const std::string& noiseComp = "NOTHING") {
+    std::map<char, std::vector<std::vector<float>>> byClass;
+    if (noiseComp == "NOTHING") {
+        for (char c : {'A', 'B', '-'}) byClass[c] = Vectors(folder, std::string(80, c));
+    } else {
+        std::string pattern = std::string(100, '.');
+        for (int k = 0; k < 4; ++k) pattern += "----------AAAAAAAAAA----------BBBBBBBBBB";
+        pattern += "----------";
+        const std::vector<std::vector<float>> vectors = Vectors(folder, pattern, noiseComp);
+        for (size_t k = 0; k < vectors.size() && k + kLeadFrames < pattern.size(); ++k) {
+            const char c = pattern[k + kLeadFrames];
+            byClass[c == '.' ? '-' : c].push_back(vectors[k]);
+        }
+    }
     ModelSet m;
-    for (const char* pattern : {"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
-                                "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-                                "--------------------------------------------------------------------------------"}) {
+    for (char c : {'A', 'B', '-'}) {
         TestGenone g;
-        g.gaussians = {Estimate(Vectors(folder, pattern))};
+        g.gaussians = {Estimate(byClass[c])};
         m.model.genones.push_back(g);
         TestState s;
         s.streams = {{kDimension, 1.0f, int(m.model.genones.size()) - 1, {1.0f}}};

@@ -47,9 +47,10 @@ struct ToneSearch {
     TrigramLM lm;
     std::unique_ptr<TreeSearch> search;
 
-    // unigram: every syllable's log probability; below 0 each word costs WeightLM x it.
+    // unigram: every syllable's log probability, or perWord[w] for the first
+    // ones; below 0 each word costs WeightLM x it.
     explicit ToneSearch(const TreeSearchParameters& p = {}, const std::string& triphoneFile = "",
-                        float unigram = 0.0f) {
+                        float unigram = 0.0f, const std::vector<float>& perWord = {}) {
         tone::ModelSet set = tone::Estimated(dir.Path());
         if (!triphoneFile.empty()) set.triphones = triphoneFile;
         tone::WriteModelSet(dir.Path(), set);
@@ -64,7 +65,9 @@ struct ToneSearch {
         triphones = std::make_unique<TriphoneMgr>((folder + "/Triphone").c_str(), states.get(), phones.get());
         lexicon = std::make_unique<Lexicon>((folder + "/Lexicon").c_str());
         tree = std::make_unique<TreeLexicon>((folder + "/TreeLexicon").c_str(), phones.get());
-        for (int w = 0; w <= lexicon->Count() + 1; ++w) lm.Bigram()->SetUnigram(w, unigram, 0.0f);
+        for (int w = 0; w <= lexicon->Count() + 1; ++w) {
+            lm.Bigram()->SetUnigram(w, w < int(perWord.size()) ? perWord[w] : unigram, 0.0f);
+        }
         search = std::make_unique<TreeSearch>(feature.get(), triphones.get(), tree.get(), &lm);
         search->SetParameters(p);
     }
@@ -185,6 +188,117 @@ TEST(TreeSearchDecodeTest, CallsOutsideADecoding) {
     EXPECT_EQ(s.search->EndDecode(), 0);
 }
 
+// Pruning on clear tones: a syllable "a", then "b".
+const std::string kClear = Frames('-', 10) + Frames('A', 10) + Frames('B', 10) + Frames('-', 10);
+const std::vector<Entry> kClearPath = {{0, 10, 19}, {1, 20, 29}};
+
+TreeSearchParameters Beams(float acoustic, float lookAhead, float extra) {
+    TreeSearchParameters p;
+    p.beamWidthAs = acoustic;
+    p.beamWidthAsLm = lookAhead;
+    p.extraBeamWidth = extra;
+    return p;
+}
+
+TEST(TreeSearchPruningTest, NarrowerBeamsKeepFewerStatesAndTheAnswer) {
+    ToneSearch wide;
+    ASSERT_EQ(wide.Run(kClear), kClearPath);
+    const TreeSearchCounts all = wide.search->Counts();
+    ASSERT_GT(all.statesKept, 0);
+    // With the flat unigram base and total scores agree: a state stays within
+    // the wider of the acoustic and look-ahead beams, and within the
+    // look-ahead beam widened by the extra beam.
+    const struct {
+        const char* kind;
+        TreeSearchParameters p;
+        bool prunes;
+    } cases[] = {
+        {"acoustic and look-ahead", Beams(20, 20, 1e6f), true},
+        {"look-ahead and extra", Beams(1e6f, 5, 5), true},
+        {"all three at 0", Beams(0, 0, 0), true},
+        {"acoustic alone", Beams(0, 1e6f, 1e6f), false},
+        {"look-ahead alone", Beams(1e6f, 0, 1e6f), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ToneSearch s(c.p);
+        EXPECT_EQ(s.Run(kClear), kClearPath);
+        if (c.prunes) {
+            EXPECT_LT(s.search->Counts().statesKept, all.statesKept);
+            EXPECT_LT(s.search->Counts().mostStatesKept, all.mostStatesKept);
+        } else {
+            EXPECT_EQ(s.search->Counts().statesKept, all.statesKept);
+        }
+    }
+}
+
+TEST(TreeSearchPruningTest, TheLookAheadBeamPrunesAPathTheLanguageModelDisfavours) {
+    // "b" and "bb" at -3 with WeightLM 10: entering their leaf lowers the
+    // total 30 below the path it leaves, the acoustic score not at all.
+    const std::vector<float> unigrams = {0.0f, -3.0f, -3.0f};
+    const struct {
+        const char* kind;
+        TreeSearchParameters p;
+        bool kept;
+    } cases[] = {
+        {"defaults", {}, true},
+        {"look-ahead 20", Beams(1e6f, 20, 0), false},
+        {"look-ahead 40", Beams(1e6f, 40, 0), true},
+        {"look-ahead 20, extra 20", Beams(1e6f, 20, 20), true},
+        // Within the acoustic beam a state needs only the look-ahead beam
+        // widened by the extra one.
+        {"look-ahead 20, extra and acoustic wide", Beams(1e6f, 20, 1e6f), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ToneSearch s(c.p, "", 0.0f, unigrams);
+        const std::vector<Entry> path = s.Run(kClear);
+        if (c.kept) {
+            EXPECT_EQ(path, kClearPath);
+        } else {
+            ASSERT_FALSE(path.empty());
+            EXPECT_EQ(path.front(), (Entry{0, 10, 19}));
+            for (const Entry& e : path) EXPECT_EQ(e.word, 0) << e;
+        }
+    }
+}
+
+TEST(TreeSearchPruningTest, MaxActiveStateNarrowsTheLookAheadBeam) {
+    // The acoustic beam admits no state by itself: the look-ahead beam
+    // decides. The tones' states lie thousands apart.
+    TreeSearchParameters p = Beams(0, 6400, 1e6f);
+    ToneSearch wide(p);
+    ASSERT_EQ(wide.Run(kClear), kClearPath);
+    const TreeSearchCounts beam = wide.search->Counts();
+    // At the limit no frame is over it: nothing narrows.
+    p.maxActiveState = beam.mostStatesKept;
+    ToneSearch atLimit(p);
+    EXPECT_EQ(atLimit.Run(kClear), kClearPath);
+    EXPECT_EQ(atLimit.search->Counts().statesKept, beam.statesKept);
+    // Below it every frame narrows, down to 0.64 of the beam.
+    p.maxActiveState = 0;
+    ToneSearch narrowed(p);
+    EXPECT_EQ(narrowed.Run(kClear), kClearPath);
+    EXPECT_LT(narrowed.search->Counts().statesKept, beam.statesKept);
+    EXPECT_LT(narrowed.search->Counts().mostStatesKept, beam.mostStatesKept);
+}
+
+TEST(TreeSearchPruningTest, WordEndPruningHasOnlyTheRootTokenAndKeepsIt) {
+    // Tokens are keyed by their node alone, so every word end goes into the
+    // one root token, which holds the best of them: the score word-end
+    // pruning measures against. Neither the narrowest word-end beam nor a
+    // limit of no word transitions can remove it.
+    ToneSearch wide;
+    ASSERT_EQ(wide.Run(kClear), kClearPath);
+    TreeSearchParameters p;
+    p.beamWidthWordEnd = 0;
+    p.maxWordTransition = 0;
+    p.extraBeamWidth = 0;
+    ToneSearch narrow(p);
+    EXPECT_EQ(narrow.Run(kClear), kClearPath);
+    EXPECT_EQ(narrow.search->Counts().statesKept, wide.search->Counts().statesKept);
+}
+
 TEST(LookAheadTest, SingleWordsAndTransitions) {
     ScratchDir dir;
     // 0 "a" (A), 1 "ab" (A B), 2 "b" (B), 3 "bb" (B): node 1 (A) holds "ab" alone.
@@ -232,6 +346,29 @@ TEST(LookAheadTest, SingleWordsAndTransitions) {
         EXPECT_EQ(GetCapturedStderr(),
                   "FatalError [LookAhead::InitializeWordLookAhead -1] : Tables are not reset to NULL.\n");
     }
+}
+
+TEST(LookAheadTest, TheDeepestTreeIsWalkedWithoutRecursion) {
+    // 65,536 internal nodes in one chain, one leaf at its end listing syllable 0.
+    ScratchDir dir;
+    const std::string path = dir.File("deep.tree");
+    bool ok = false;
+    RunTool("python3 " PV_TEST_DATA_DIR "/Lexicon/make_tree_lexicon.py " + path + " deep-chain", &ok);
+    ASSERT_TRUE(ok);
+    PhonemeSet phones(dir.Write("Phoneme", "SIL\na\nb\ni\n").c_str());
+    TreeLexicon tree(path.c_str(), &phones);
+    ASSERT_TRUE(tree.IsLoaded());
+    ASSERT_EQ(tree.NumInternalNodes(), 65536);
+    TrigramLM lm;
+    for (int w = 0; w < 7; ++w) lm.Bigram()->SetUnigram(w, w == 0 ? -2.0f : -1.0f, 0.0f);
+    LookAhead la(&tree, &lm);
+    ASSERT_EQ(la.InitializeWordLookAhead(), 0);
+    ASSERT_EQ(la.InitializeUnigramLookAhead(), 0);
+    for (int node : {0, 1, 65535}) {
+        EXPECT_EQ(la.NodeSingleWord(node), 0) << node;
+        EXPECT_EQ(la.GetNodeLookAhead(node), -2.0f) << node;
+    }
+    EXPECT_EQ(la.LeafSingleWord(0), 0);
 }
 
 }  // namespace

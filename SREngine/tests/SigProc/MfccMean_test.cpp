@@ -138,6 +138,39 @@ TEST_F(MfccMeanTest, CompensationBlendsNoiseAndRunningMean) {
     }
 }
 
+// Nothing of an earlier recording reaches the next: a restart forgets the
+// last output, and the compensation vector of a recording is the one a fresh
+// calculator measures in it, whatever DC offset and pre-emphasis went before.
+TEST_F(MfccMeanTest, ARestartForgetsTheRecordingBefore) {
+    std::vector<int16_t> other = HalfSilentNoise();
+    for (int16_t& v : other) v = static_cast<int16_t>(v / 2 - 700);
+    const std::string otherPath = MakeWave(dir_.File("other.wav"), other);
+    const std::string path = MakeWave(dir_.File("noise.wav"), HalfSilentNoise());
+    WaveAudio audio(16000, 16);
+    _Feature::ResetPreEmphasis();
+    MfccMean fresh;
+    auto freshRes = Res(Config("NoiseComp " + path + "\n"));
+    ASSERT_EQ(fresh.InitFeature(16000, freshRes.get(), 13, &audio), 0);
+
+    MfccMean used;
+    auto usedRes = Res(Config("NoiseComp " + otherPath + "\n"));
+    ASSERT_EQ(used.InitFeature(16000, usedRes.get(), 13, &audio), 0);
+    float in[13] = {400.0f, 9.0f, -3.0f}, out[13] = {};
+    ASSERT_EQ(used.PostProcessFeature(in, out), 0);
+    ASSERT_NE(out[1], 0.0f);
+    ASSERT_EQ(audio.LoadWaveFile(path.c_str()), 0);
+    ASSERT_EQ(used.ComputeCompensationVector(&audio), 0);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(used.NoiseMean()[i], fresh.NoiseMean()[i]) << i;
+
+    used.Reset();
+    fresh.Reset();
+    const float silent[13] = {-7200.0f};  // below the energy range: the last output again
+    float usedOut[13], freshOut[13];
+    ASSERT_EQ(used.PostProcessFeature(silent, usedOut), 0);
+    ASSERT_EQ(fresh.PostProcessFeature(silent, freshOut), 0);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(usedOut[i], freshOut[i]) << i;
+}
+
 TEST_F(MfccMeanTest, NoiseCompModes) {
     float in[13] = {5, 4, 3};
     float out[13] = {};
@@ -172,8 +205,14 @@ TEST_F(MfccMeanTest, NoiseCompModes) {
         auto res = Res(Config("NoiseComp " + dir_.File("absent.wav") + "\n"));
         MfccMean mfcc;
         CaptureStderr();
-        EXPECT_EQ(mfcc.InitFeature(16000, res.get(), 13, &audio), -1);
-        EXPECT_NE(GetCapturedStderr().find("absent.wav"), std::string::npos);
+        // Reported, and the initialisation goes on: each run measures its own.
+        EXPECT_EQ(mfcc.InitFeature(16000, res.get(), 13, &audio), 0);
+        EXPECT_EQ(GetCapturedStderr(), "Error [MfccMean::ProcessNoiseComp -1] : No noise recording from [" +
+                                           dir_.File("absent.wav") +
+                                           "] (code -1500); each recognition compensates from its "
+                                           "own recording.\n");
+        EXPECT_TRUE(mfcc.IsNoiseCompOn());
+        EXPECT_EQ(mfcc.NoiseFrames(), 0);
     }
 }
 

@@ -184,6 +184,51 @@ TEST(WaveAudioTest, LoadReadAndDcOffset) {
     EXPECT_EQ(audio.ReadSamples(0, 10, out.data()), 10);
 }
 
+// What a killed recognizer leaves: a temporary wave of its user that nobody
+// holds any more.
+std::string StaleWave(const ScratchDir& dir, int number) {
+    char name[16];
+    snprintf(name, sizeof name, "$HHHER%02d.WAV", number);
+    return MakeWave(dir.File(name), {1, 2, 3});
+}
+
+TEST(WaveAudioTest, StaleTemporaryWavesAreReusedWhatIsNotOursStays) {
+    ScratchDir dir(true);
+    for (int k = 1; k <= 99; ++k) StaleWave(dir, k);
+    const std::string theirs = dir.Write("$HHHER00.WAV", "somebody else's");
+    WaveAudio first(16000, 16);
+    ASSERT_EQ(first.InitResult(), 0);
+    EXPECT_STREQ(first.Recorder().TempName(), dir.File("$HHHER01.WAV").c_str());
+    EXPECT_EQ(first.Recorder().TempDataSize(), 0u);  // emptied for its new use
+    // A live recorder holds its wave: the next one takes the next.
+    WaveAudio second(16000, 16);
+    ASSERT_EQ(second.InitResult(), 0);
+    EXPECT_STREQ(second.Recorder().TempName(), dir.File("$HHHER02.WAV").c_str());
+    const std::vector<int16_t> known = KnownSamples(100);
+    ASSERT_EQ(first.LoadWaveFile(MakeWave(dir.File("known.wav"), known).c_str()), 0);
+    EXPECT_EQ(second.Recorder().TempDataSize(), 0u);
+    EXPECT_EQ(first.Recorder().TempDataSize(), 200u);
+    EXPECT_EQ(ScratchDir::Read(theirs), "somebody else's");
+    EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER03.WAV")).size(), 44u + 6u);
+}
+
+TEST(WaveAudioTest, NoNameLeftIsReportedAndFailsTheInitialisation) {
+    ScratchDir dir(true);
+    for (int k = 0; k <= 99; ++k) {
+        char name[16];
+        snprintf(name, sizeof name, "$HHHER%02d.WAV", k);
+        dir.Write(name, "somebody else's");
+    }
+    testing::internal::CaptureStderr();
+    WaveAudio audio(16000, 16);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error [WaveRecorder::CreateTemp -1507] : No temporary wave can be made in [" +
+                  dir.Path() + "]: none of $HHHER00.WAV .. $HHHER99.WAV can be had (File exists).\n");
+    EXPECT_EQ(audio.InitResult(), WAVEFILE_ERR_CREATE);
+    EXPECT_EQ(dir.Entries().size(), 100u);
+    EXPECT_EQ(ScratchDir::Read(dir.File("$HHHER42.WAV")), "somebody else's");
+}
+
 TEST(WaveAudioTest, ByteSamplesAndOwnWaveRemovedAtTheEnd) {
     ScratchDir dir(true);
     std::string temp;

@@ -184,6 +184,47 @@ TEST(WaveFileTest, CreateNeverTakesAnExistingFileOrLink) {
     EXPECT_EQ(ScratchDir::Read(mine), "keep me");
 }
 
+// Only a wave whose maker has let it go is taken over; links, files that are
+// not waves and waves still held stay as they are.
+TEST(WaveFileTest, ReclaimTakesOnlyAWaveLeftBehind) {
+    ScratchDir dir;
+    const WaveFileFormat format = MakePcmFormat(1, 16, 16000);
+    const auto leftBehind = [&](const std::string& name) {
+        WaveFile made;
+        EXPECT_EQ(made.Create(dir.File(name).c_str(), format), 0);
+        EXPECT_EQ(made.Write("abcdef", 6), 0);
+        EXPECT_EQ(made.Close(), 0);
+        return dir.File(name);
+    };
+    const std::string left = leftBehind("left.wav");
+    const std::string target = leftBehind("target.wav");
+    ASSERT_EQ(symlink(target.c_str(), dir.File("symlink.wav").c_str()), 0);
+    const std::string linked = leftBehind("linked.wav");
+    ASSERT_EQ(link(linked.c_str(), dir.File("hardlink.wav").c_str()), 0);
+    const std::string text = dir.Write("text.wav", "not a wave, though named like one");
+    WaveFile holder;
+    ASSERT_EQ(holder.Create(dir.File("held.wav").c_str(), format), 0);
+
+    for (const std::string& name : {"symlink.wav", "hardlink.wav", "text.wav", "held.wav", "absent.wav"}) {
+        WaveFile wave;
+        const std::string before = ScratchDir::Read(dir.File(name));
+        EXPECT_EQ(wave.Reclaim(dir.File(name).c_str(), format), WAVEFILE_ERR_CREATE) << name;
+        EXPECT_FALSE(wave.IsOpen()) << name;
+        EXPECT_EQ(ScratchDir::Read(dir.File(name)), before) << name;
+    }
+    WaveFile wave;
+    ASSERT_EQ(wave.Reclaim(left.c_str(), format), 0);
+    uint32_t size = 99;
+    EXPECT_EQ(wave.GetDataSize(&size), 0);
+    EXPECT_EQ(size, 0u);
+    // Held now: nobody else takes it over.
+    WaveFile second;
+    EXPECT_EQ(second.Reclaim(left.c_str(), format), WAVEFILE_ERR_CREATE);
+    ASSERT_EQ(wave.Write("xy", 2), 0);
+    ASSERT_EQ(wave.Close(), 0);
+    EXPECT_EQ(ScratchDir::Read(left).size(), 46u);
+}
+
 TEST(WaveFileTest, RecreateEmptiesThroughTheHandle) {
     ScratchDir dir;
     const std::string path = dir.File("temp.wav");
