@@ -29,3 +29,51 @@ std::vector<float> MakeNoise(NoiseKind kind, double rmsDbfs, size_t count, uint3
     for (float& v : out) v = float(v * scale);
     return out;
 }
+
+namespace {
+
+// The biquad coefficients of the audio equaliser cookbook, normalised by a0.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+};
+
+Biquad Coefficients(const Filter& f, double sampleRate) {
+    const double pi = 3.14159265358979323846;
+    const double w0 = 2.0 * pi * f.hz / sampleRate, cosw = std::cos(w0);
+    const double alpha = std::sin(w0) / (2.0 * f.q);
+    const double A = std::pow(10.0, f.gainDb / 40.0);
+    double b0, b1, b2, a0, a1, a2;
+    switch (f.kind) {
+        case FilterKind::kPeak:
+            b0 = 1 + alpha * A, b1 = -2 * cosw, b2 = 1 - alpha * A;
+            a0 = 1 + alpha / A, a1 = -2 * cosw, a2 = 1 - alpha / A;
+            break;
+        case FilterKind::kHighShelf: {
+            const double r = 2 * std::sqrt(A) * alpha;
+            b0 = A * ((A + 1) + (A - 1) * cosw + r), b1 = -2 * A * ((A - 1) + (A + 1) * cosw);
+            b2 = A * ((A + 1) + (A - 1) * cosw - r);
+            a0 = (A + 1) - (A - 1) * cosw + r, a1 = 2 * ((A - 1) - (A + 1) * cosw), a2 = (A + 1) - (A - 1) * cosw - r;
+            break;
+        }
+        case FilterKind::kLowPass:
+        default:
+            b0 = (1 - cosw) / 2, b1 = 1 - cosw, b2 = (1 - cosw) / 2;
+            a0 = 1 + alpha, a1 = -2 * cosw, a2 = 1 - alpha;
+            break;
+    }
+    return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+}
+
+}  // namespace
+
+void ApplyFilters(const std::vector<Filter>& filters, double sampleRate, std::vector<float>& samples) {
+    for (const Filter& f : filters) {
+        const Biquad c = Coefficients(f, sampleRate);
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (float& v : samples) {
+            const double y = c.b0 * v + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = y;
+            v = float(y);
+        }
+    }
+}

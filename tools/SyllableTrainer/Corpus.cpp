@@ -217,8 +217,9 @@ Utterance Render(const NativeSpeech& speech, const UtteranceSpec& spec) {
     // Level: the peak where the conditions put it, each syllable's gain
     // moved from the midpoints of the pauses around it.
     std::vector<float> speechLevel(resampled.begin(), resampled.end());
-    int peak = 1;
-    for (int16_t v : resampled) peak = std::max(peak, std::abs(int(v)));
+    ApplyFilters(c.filters, kSampleRate, speechLevel);
+    double peak = 1.0;
+    for (float v : speechLevel) peak = std::max(peak, double(std::abs(v)));
     const double toPeak = 32767.0 * std::pow(10.0, c.peakDbfs / 20.0) / peak;
     Choice choice(c.seed);
     for (size_t k = 1; k + 1 < phones.size(); k += 3) {
@@ -231,10 +232,15 @@ Utterance Render(const NativeSpeech& speech, const UtteranceSpec& spec) {
     const int32_t lead = c.leadMs * (kSampleRate / 1000), trail = c.trailMs * (kSampleRate / 1000);
     const size_t total = size_t(lead) + speechLevel.size() + size_t(trail);
     const std::vector<float> noise = MakeNoise(c.noise, c.noiseDbfs, total, c.seed);
+    const size_t prelude = std::min(size_t(c.preludeMs) * (kSampleRate / 1000), total);
+    const std::vector<float> before = MakeNoise(c.preludeNoise, c.preludeDbfs, prelude, c.seed + 1);
     out.spec = spec;
     out.samples.assign(total, 0);
     for (size_t i = 0; i < total; ++i) {
-        if (c.zeroLead && i < size_t(lead)) continue;
+        if (i < prelude) {
+            out.samples[i] = int16_t(std::clamp(std::lround(before[i]), -32768L, 32767L));
+            continue;
+        }
         const size_t s = i - size_t(lead);
         const double v = (i >= size_t(lead) && s < speechLevel.size() ? speechLevel[s] : 0.0f) + noise[i] + c.dcOffset;
         out.samples[i] = int16_t(std::clamp(std::lround(v), -32768L, 32767L));

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Inventory.h"
 #include "ModelWriters.h"
 
 extern char** environ;
@@ -89,15 +90,48 @@ bool RunFestival(const std::string& script, const std::string& log) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// English spelling says nothing plainly, so the English voices read words
+// whose lexicon entries give the phones: "pvxba" is "b aa". Their vowels are
+// the nearest of the voice's phone set ("e" is "ey": the voices have no
+// diphone from "eh" into a pause).
+const char* const kEnglishVowels[kNumVowels] = {"aa", "ey", "iy", "ow", "uw"};  // in kVowels order
+
+bool ByPhones(const FestivalVoice& voice) { return strcmp(voice.language, "en") == 0; }
+
+size_t IndexIn(const char* letters, char c) { return size_t(strchr(letters, c) - letters); }
+
+// The word a voice reads for a syllable.
+std::string Word(const FestivalVoice& voice, const std::string& syllable) {
+    if (ByPhones(voice)) return "pvx" + syllable;
+    if (strcmp(voice.language, "cs") == 0 && (syllable == "ti" || syllable == "ni")) return {syllable[0], 'y'};
+    return syllable;
+}
+
+// The script's opening: the voice, and the lexicon entries of its words.
+std::string Prelude(const FestivalVoice& voice) {
+    std::string out = std::string("(voice_") + voice.name + ")\n";
+    if (!ByPhones(voice)) return out;
+    for (const Syllable& s : Syllables()) {
+        out += "(lex.add.entry '(\"" + Word(voice, s.spelling) + "\" nil (((" + std::string(1, s.consonant) + " " +
+               kEnglishVowels[IndexIn(kVowels, s.vowel)] + ") 1))))\n";
+    }
+    return out;
+}
+
+// A segment's name in our letters.
+std::string OurName(const FestivalVoice& voice, const std::string& name) {
+    if (!ByPhones(voice)) return name;
+    for (int v = 0; v < kNumVowels; ++v) {
+        if (name == kEnglishVowels[v]) return std::string(1, kVowels[v]);
+    }
+    return name;
+}
+
 }  // namespace
 
 std::string FestivalText(const FestivalVoice& voice, const std::vector<std::string>& syllables) {
     std::string text;
-    for (size_t i = 0; i < syllables.size(); ++i) {
-        std::string s = syllables[i];
-        if (strcmp(voice.language, "cs") == 0 && (s == "ti" || s == "ni")) s[1] = 'y';
-        text += s + (i + 1 < syllables.size() ? ", " : ".");
-    }
+    for (size_t i = 0; i < syllables.size(); ++i) text += Word(voice, syllables[i]) + (i + 1 < syllables.size() ? ", " : ".");
     return text;
 }
 
@@ -109,7 +143,7 @@ bool SpeakWithFestival(const FestivalVoice& voice, const std::string& name, cons
     // festival now and then corrupts its heap and dies in the middle of a
     // script: a new process goes on from the last sentence it finished.
     for (size_t done = 0; done < lines.size();) {
-        std::string script = std::string("(voice_") + voice.name + ")\n";
+        std::string script = Prelude(voice);
         for (size_t i = done; i < lines.size(); ++i) {
             char stretch[64];
             snprintf(stretch, sizeof stretch, "(Parameter.set 'Duration_Stretch %.3f)\n", lines[i].stretch);
@@ -118,6 +152,12 @@ bool SpeakWithFestival(const FestivalVoice& voice, const std::string& name, cons
                       file(i) + ".lab\")\n(utt.save.wave u \"" + file(i) + ".wav\" 'riff)\n";
         }
         const bool finished = WriteScratchFile(base + ".scm", script) && RunFestival(base + ".scm", base + ".log");
+        // A diphone the voice lacks is replaced by another: that syllable is
+        // not said as written.
+        if (ReadAll(base + ".log").find("using default diphone") != std::string::npos) {
+            error = std::string("festival's voice ") + voice.name + " lacks a diphone (see " + base + ".log)";
+            return false;
+        }
         size_t next = done;
         while (next < lines.size() && access((file(next) + ".wav").c_str(), F_OK) == 0) ++next;
         if (!finished && next > done) --next;  // the last wave may be cut short
@@ -130,6 +170,7 @@ bool SpeakWithFestival(const FestivalVoice& voice, const std::string& name, cons
                 error = std::string("festival gave no speech for \"") + lines[done].text + "\" with voice " + voice.name;
                 return false;
             }
+            for (FestivalSegment& segment : out[done].segments) segment.name = OurName(voice, segment.name);
             unlink((file(done) + ".wav").c_str());
             unlink((file(done) + ".lab").c_str());
         }

@@ -13,19 +13,17 @@ std::vector<Syllable> Syllables() {
 }
 
 std::string VowelPhone(char consonant, char vowel) {
-    return kContextVowels ? std::string{vowel, '_', consonant} : std::string(1, vowel);
+    return kContextStates > 0 ? std::string{vowel, '_', consonant} : std::string(1, vowel);
 }
 
 std::vector<std::string> PhoneNames() {
     std::vector<std::string> names{kSilence};
     for (char c : std::string(kConsonants)) names.push_back(std::string(1, c));
     for (char v : std::string(kVowels)) {
-        if (!kContextVowels) names.push_back(std::string(1, v));
-        for (char c : std::string(kConsonants)) {
-            if (kContextVowels) names.push_back(VowelPhone(c, v));
-        }
+        for (char c : std::string(kConsonants)) names.push_back(VowelPhone(c, v));
     }
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
@@ -37,15 +35,23 @@ bool IsVowelPhone(const std::string& name) {
 
 }  // namespace
 
-int StatesOfPhone(const std::string& name) {
-    if (name == kSilence) return 1;
-    return IsVowelPhone(name) ? 3 : 2;
+std::vector<std::string> StatesOfPhone(const std::string& name) {
+    if (name == kSilence) return {kSilence};
+    const std::string letter = CodebookOfPhone(name);
+    const int n = IsVowelPhone(name) ? 3 : 2;
+    std::vector<std::string> out;
+    for (int s = 0; s < n; ++s) {
+        const bool context = IsVowelPhone(name) && s < kContextStates;
+        out.push_back((context ? name : letter) + "." + std::to_string(s));
+    }
+    return out;
 }
 
-int CodebookSize(const std::string& name) {
-    if (name == kSilence) return 32;
-    if (IsVowelPhone(name)) return kContextVowels ? 12 : 24;
-    return 16;
+std::string CodebookOfPhone(const std::string& name) { return name == kSilence ? name : name.substr(0, 1); }
+
+int CodebookSize(const std::string& codebook) {
+    if (codebook == kSilence) return 32;
+    return IsVowelPhone(codebook) ? 48 : 32;
 }
 
 int PhoneIndex(const std::string& name) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,9 +55,10 @@ const char* const kEspeakVoices[] = {"es", "es-419"};
 const int kTrainingRates[] = {80, 95, 110, 125, 140, 160, 180, 200, 225, 245, 260};
 const int kHeldOutRates[] = {88, 132, 170, 212, 252};
 
-// festival's voices whose languages say these syllables as written; the
-// Finnish "lj" voice has no diphone from silence into "l", so it says no "l"
-// syllable. Festival's Italian and Catalan voices are never used: they are
+// festival's voices whose languages say these syllables as written, and
+// its English voices reading them by phones (more speakers and consonants
+// said another way); the Finnish "lj" voice has no diphone from silence into
+// "l", so it says no "l" syllable, and "ked" and "slt" none into "uw". Festival's Italian and Catalan voices are never used: they are
 // kept for judging the set by hand.
 // "machac" overruns a buffer when slowed much (its next sentence then
 // crashes), so it is never slowed beyond 1.5.
@@ -70,6 +72,9 @@ const FestivalPlan kTrainingFestival[] = {
     {{"czech_krb", "cs"}, "", 2.0},
     {{"czech_machac", "cs"}, "", 1.5},
     {{"suo_fi_lj_diphone", "fi"}, "l", 2.0},
+    {{"kal_diphone", "en"}, "", 2.0},
+    {{"ked_diphone", "en"}, "u", 2.0},
+    {{"cmu_us_slt_arctic_hts", "en"}, "u", 2.0},
 };
 const FestivalPlan kHeldOutFestival[] = {
     {{"czech_ph", "cs"}, "", 2.0},
@@ -94,7 +99,8 @@ std::vector<std::vector<int>> Orders(uint32_t seed, const char* unsaid = "") {
     const std::vector<Syllable> syllables = Syllables();
     std::vector<int> ids;
     for (int i = 0; i < kNumSyllables; ++i) {
-        if (strchr(unsaid, syllables[size_t(i)].consonant) == nullptr) ids.push_back(i);
+        const Syllable& s = syllables[size_t(i)];
+        if (strchr(unsaid, s.consonant) == nullptr && strchr(unsaid, s.vowel) == nullptr) ids.push_back(i);
     }
     Choice choice(seed);
     for (size_t i = ids.size() - 1; i > 0; --i) std::swap(ids[i], ids[choice.Next() % uint32_t(i + 1)]);
@@ -107,6 +113,30 @@ std::vector<std::vector<int>> Orders(uint32_t seed, const char* unsaid = "") {
     return out;
 }
 
+// A prelude of ms: digital zero half the time, else a floor of any kind and level.
+void Prelude(Choice& choice, Conditions& c, int ms) {
+    c.preludeMs = ms;
+    const int kind = choice.Between(0, 5);
+    c.preludeNoise = kind < 3 ? NoiseKind::kNone : kind == 3 ? NoiseKind::kWhite : kind == 4 ? NoiseKind::kPink : NoiseKind::kBrown;
+    c.preludeDbfs = choice.Uniform(-95.0, -40.0);
+}
+
+// What a microphone and a room do to a voice, and what sets one voice's
+// timbre apart from another's: a tilt above a corner, a peak or dip or two,
+// now and then less bandwidth. The front end's mean compensation does not
+// take these out: its mean is mostly the pauses'.
+std::vector<Filter> Colouring(Choice& choice) {
+    std::vector<Filter> out;
+    if (choice.Between(0, 3) == 0) return out;
+    const auto logUniform = [&choice](double lo, double hi) { return lo * std::pow(hi / lo, choice.Uniform(0.0, 1.0)); };
+    out.push_back({FilterKind::kHighShelf, logUniform(800.0, 3000.0), choice.Uniform(-14.0, 6.0), 0.707});
+    for (int i = choice.Between(0, 2); i > 0; --i) {
+        out.push_back({FilterKind::kPeak, logUniform(200.0, 6000.0), choice.Uniform(-8.0, 8.0), choice.Uniform(0.7, 2.0)});
+    }
+    if (choice.Between(0, 3) == 0) out.push_back({FilterKind::kLowPass, logUniform(3500.0, 7500.0), 0.0, 0.707});
+    return out;
+}
+
 // Recording conditions for training: everything real use may bring.
 Conditions TrainingConditions(Choice& choice, size_t syllables, double speedRange) {
     Conditions c;
@@ -114,13 +144,19 @@ Conditions TrainingConditions(Choice& choice, size_t syllables, double speedRang
     for (size_t i = 1; i < syllables; ++i) c.pausesMs.push_back(choice.Between(0, 9) == 0 ? -1 : choice.Between(70, 700));
     c.leadMs = choice.Between(40, 900);
     c.trailMs = choice.Between(40, 900);
-    c.zeroLead = choice.Between(0, 6) == 0;
+    // Some recordings start in digital silence, or on another floor, and
+    // their own floor (or the speech) sets in later.
+    if (choice.Between(0, 3) == 0) {
+        c.leadMs = choice.Between(300, 1500);
+        Prelude(choice, c, choice.Between(0, 2) == 0 ? c.leadMs : choice.Between(100, c.leadMs - 100));
+    }
     c.peakDbfs = choice.Uniform(-32.0, -0.5);
     c.syllableGainDb = choice.Uniform(0.0, 8.0);
     const int kind = choice.Between(0, 19);
     c.noise = kind < 5 ? NoiseKind::kNone : kind < 11 ? NoiseKind::kWhite : kind < 16 ? NoiseKind::kPink : NoiseKind::kBrown;
     c.noiseDbfs = std::min(choice.Uniform(-92.0, -40.0), c.peakDbfs - 28.0);
     c.dcOffset = choice.Between(0, 2) == 0 ? choice.Between(-1200, 1200) : 0;
+    c.filters = Colouring(choice);
     c.seed = choice.Next();
     return c;
 }
@@ -155,6 +191,7 @@ UtteranceSpec SilenceSpec(Choice& choice) {
     c.noise = kind == 0 ? NoiseKind::kNone : kind < 3 ? NoiseKind::kWhite : kind == 3 ? NoiseKind::kPink : NoiseKind::kBrown;
     c.noiseDbfs = choice.Uniform(-95.0, -38.0);
     c.dcOffset = choice.Between(0, 2) == 0 ? choice.Between(-1200, 1200) : 0;
+    if (choice.Between(0, 1) == 0) Prelude(choice, c, choice.Between(100, c.leadMs - 100));
     c.seed = choice.Next();
     return spec;
 }
