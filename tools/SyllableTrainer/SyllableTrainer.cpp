@@ -86,7 +86,7 @@ const double kHeldOutStretches[] = {0.8, 1.3};
 constexpr int kEspeakTrainingUtterances = 800;
 constexpr int kFestivalOrders = 2;      // passes over the syllables per voice and stretch
 constexpr int kFestivalRenderings = 3;  // recordings made of each festival utterance
-constexpr int kSilenceUtterances = 80;  // noise or digital silence alone
+constexpr int kSilenceUtterances = 160;  // noise or digital silence alone
 // Played faster or slower by up to this much: festival has few voices, and
 // its recordings, sped up or slowed down, stand in for other speakers.
 constexpr double kEspeakSpeedRange = 0.09;
@@ -146,7 +146,7 @@ Conditions TrainingConditions(Choice& choice, size_t syllables, double speedRang
     c.trailMs = choice.Between(40, 900);
     // Some recordings start in digital silence, or on another floor, and
     // their own floor (or the speech) sets in later.
-    if (choice.Between(0, 3) == 0) {
+    if (choice.Between(0, 2) == 0) {
         c.leadMs = choice.Between(300, 1500);
         Prelude(choice, c, choice.Between(0, 2) == 0 ? c.leadMs : choice.Between(100, c.leadMs - 100));
     }
