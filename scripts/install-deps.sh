@@ -11,6 +11,10 @@ packages=(
   qt6-base-dev libsdl2-dev libasound2-dev
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   espeak-ng libespeak-ng-dev sox imagemagick
+  # The syllable trainer's second synthesiser family (never the Italian or
+  # Catalan voices: they are kept for judging the model set by hand).
+  festival festival-czech festvox-czech-dita festvox-czech-krb festvox-czech-machac festvox-czech-ph
+  festvox-suopuhe-lj festvox-suopuhe-mv festvox-kallpc16k festvox-kdlpc16k festvox-us-slt-hts
   python3 clang libclang-rt-14-dev
   qt6-tools-dev
   qt6-documentation-tools

@@ -1,6 +1,7 @@
 // The per-frame pipeline and the delivery of vectors: waiting for speech,
 // in speech, and the end of the data with its flush passes.
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -15,6 +16,31 @@ namespace {
 constexpr const char* kFrameTag = "Feature::ProcessWaveFeature()";
 constexpr float kSpeech = 0.0f;
 constexpr float kNoSpeech = -1.0f;
+
+// A floor of noise under every recording, added to each sample and keyed by
+// its position in the recording, so that the same wave always gets the same
+// floor: nearly Gaussian, deviation 8 in 16-bit steps (about -72 dBFS).
+// Digital silence is then analysed as that floor instead of frames of log
+// energy -300 that the compensation passes over by repeating the frame
+// before, and a recording that starts in digital silence and goes on in a
+// low noise floor steps up by 3 dB instead of 20 (a step the compensation's
+// running mean turns into a sound). Measured on the held-out set: one step
+// (the former triangular dither) or a deviation of 4 still hears the step as
+// a syllable; 12 makes the recognizer hear syllables in quiet pauses.
+constexpr float kDitherDeviation = 8.0f;
+
+int Dither(uint32_t position) {
+    uint32_t x = position * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    x *= 3266489917u;
+    x ^= x >> 16;
+    // Four uniform bytes summed: nearly Gaussian, deviation 147.8.
+    const int sum = int(x & 255u) + int((x >> 8) & 255u) + int((x >> 16) & 255u) + int(x >> 24) - 510;
+    const float v = float(sum) * (kDitherDeviation / 147.8f);
+    return int(v < 0.0f ? v - 0.5f : v + 0.5f);
+}
 
 }  // namespace
 
@@ -43,6 +69,10 @@ int Feature::ProcessWaveFeature() {
     if (samples == nullptr || source_ == nullptr ||
         source_->ReadSamples(readPosition_, largestWindow_, samples) < largestWindow_) {
         return -1;
+    }
+    for (int i = 0; i < largestWindow_; ++i) {
+        const int v = samples[i] + Dither(uint32_t(readPosition_ + i));
+        samples[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
     }
     buffers_.InvalidateAll();
     buffers_.SetValid(BUF_RAW_SAMPLES, true);

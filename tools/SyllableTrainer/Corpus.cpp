@@ -1,10 +1,7 @@
 #include "Corpus.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Feature.h"
@@ -12,69 +9,43 @@
 #include "Inventory.h"
 #include "ModelWriters.h"
 #include "SpeechSynth.h"
-#include "TempFile.h"
-
-extern char** environ;
 
 namespace {
 
-constexpr int kPadMs = 300;  // silence added before and after the speech
-constexpr int kNoiseLevel = 6;
+constexpr int kEdgeMs = 30;  // of the synthesiser's own silence kept before and after the speech
 
-// A temporary file of the scratch folder, removed when it goes.
-class ScratchFile {
-public:
-    ScratchFile(const std::string& folder, const char* suffix) {
-        char name[4096];
-        const std::string dir = folder + "/";
-        const int fd = CreateUniqueFile(dir.c_str(), "syl", suffix, name, sizeof name);
-        if (fd >= 0) {
-            close(fd);
-            path_ = name;
+// Windowed-sinc resampling by any ratio (output rate over input rate), the
+// kernel tabulated at 1/256 of an input sample and narrowed below the output's
+// Nyquist frequency when the rate goes down.
+std::vector<int16_t> Resample(const std::vector<int16_t>& in, double ratio) {
+    constexpr int kZeroCrossings = 16;  // of the sinc, each side
+    constexpr int kSteps = 256;          // table entries an input sample
+    const double pi = 3.14159265358979323846;
+    const double cutoff = std::min(1.0, ratio) * 0.92;  // of the input's Nyquist frequency
+    const double halfWidth = kZeroCrossings / cutoff;    // input samples
+    std::vector<float> kernel(size_t(halfWidth * kSteps) + 2);
+    for (size_t i = 0; i < kernel.size(); ++i) {
+        const double d = double(i) / kSteps;
+        const double sinc = d == 0.0 ? cutoff : std::sin(pi * cutoff * d) / (pi * d);
+        const double window = d < halfWidth ? 0.5 + 0.5 * std::cos(pi * d / halfWidth) : 0.0;
+        kernel[i] = float(sinc * window);
+    }
+    std::vector<int16_t> out(size_t(double(in.size()) * ratio));
+    const long count = long(in.size());
+    for (size_t n = 0; n < out.size(); ++n) {
+        const double centre = double(n) / ratio;
+        const long first = std::max(0L, long(std::ceil(centre - halfWidth)));
+        const long last = std::min(count - 1, long(std::floor(centre + halfWidth)));
+        double sum = 0.0;
+        for (long k = first; k <= last; ++k) {
+            const double at = std::abs(centre - double(k)) * kSteps;
+            const size_t i = size_t(at);
+            const double f = at - double(i);
+            sum += in[size_t(k)] * (kernel[i] + f * (kernel[i + 1] - kernel[i]));
         }
+        out[n] = int16_t(std::clamp(std::lround(sum), -32768L, 32767L));
     }
-    ~ScratchFile() {
-        if (!path_.empty()) unlink(path_.c_str());
-    }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-bool WriteRaw(const std::string& path, const std::vector<int16_t>& samples) {
-    return WriteWholeFile(path, std::string(reinterpret_cast<const char*>(samples.data()),
-                                            samples.size() * sizeof(int16_t)));
-}
-
-bool ReadRaw(const std::string& path, std::vector<int16_t>& samples) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    int16_t buffer[4096];
-    size_t n;
-    samples.clear();
-    while ((n = fread(buffer, sizeof(int16_t), 4096, f)) > 0) samples.insert(samples.end(), buffer, buffer + n);
-    fclose(f);
-    return true;
-}
-
-// sox with an argument vector: no shell ever sees the paths.
-bool Resample(const std::string& in, int fromRate, const std::string& out) {
-    const std::string from = std::to_string(fromRate), to = std::to_string(kSampleRate),
-                      bits = std::to_string(kBitsPerSample);
-    std::vector<std::string> args = {"sox", "-R", "-V1", "-t", "raw", "-r", from, "-e", "signed-integer",
-                                     "-b", "16", "-c", "1", in, "-t", "raw", "-r", to, "-e",
-                                     "signed-integer", "-b", bits, "-c", "1", out, "rate", to, "dither"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return out;
 }
 
 std::string PhonemeText(const UtteranceSpec& spec, const std::vector<Syllable>& syllables) {
@@ -87,82 +58,204 @@ std::string PhonemeText(const UtteranceSpec& spec, const std::vector<Syllable>& 
     return text;
 }
 
-}  // namespace
+// Marks (phone name, start sample) as spans up to total: anything but the
+// inventory's letters is silence, and consecutive silences merge; then the
+// spans must be silence, and consonant, vowel, silence per syllable. The
+// spans carry recognizer phone ids.
+bool SpansFromMarks(const std::vector<std::pair<std::string, int32_t>>& marks, int32_t total,
+                    const UtteranceSpec& spec, std::vector<PhoneSpan>& out) {
+    const std::string letters = std::string(kConsonants) + kVowels;
+    std::vector<std::string> names{kSilence};
+    std::vector<PhoneSpan> spans{{0, 0, 0}};
+    for (const auto& [mark, at] : marks) {
+        const std::string name = mark.size() == 1 && letters.find(mark[0]) != std::string::npos ? mark : kSilence;
+        if (name == names.back() && name == kSilence) continue;
+        spans.back().end = std::clamp(at, spans.back().start, total);
+        names.push_back(name);
+        spans.push_back({0, spans.back().end, spans.back().end});
+    }
+    if (names.back() != kSilence) {
+        spans.back().end = total;
+        names.push_back(kSilence);
+        spans.push_back({0, total, total});
+    }
+    spans.back().end = total;
+    const std::vector<Syllable> syllables = Syllables();
+    std::vector<std::string> expected{kSilence};
+    for (int id : spec.syllables) {
+        expected.push_back(std::string(1, syllables[size_t(id)].consonant));
+        expected.push_back(std::string(1, syllables[size_t(id)].vowel));
+        expected.push_back(kSilence);
+    }
+    if (names != expected) return false;
+    for (size_t k = 0; k < spans.size(); ++k) {
+        spans[k].phone = k % 3 == 2 ? PhoneIndex(VowelPhone(names[k - 1][0], names[k][0])) : PhoneIndex(names[k]);
+    }
+    out = spans;
+    return true;
+}
 
-std::vector<int16_t> NoiseFloor(size_t count, uint32_t seed) {
-    std::vector<int16_t> out(count);
-    uint32_t x = seed * 2654435761u + 1;
-    for (size_t i = 0; i < count; ++i) {
-        int sum = 0;
-        for (int k = 0; k < 4; ++k) {  // near-Gaussian: a sum of uniforms
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            sum += int(x % (2 * kNoiseLevel + 1)) - kNoiseLevel;
+// A stretch of length samples from start faded out to zero or in from it.
+void Fade(std::vector<int16_t>& samples, size_t start, size_t length, bool in) {
+    for (size_t i = 0; i < length; ++i) {
+        const size_t at = in ? start + i : start + length - 1 - i;
+        samples[at] = int16_t(std::lround(samples[at] * (double(i) / double(length))));
+    }
+}
+
+// The pauses of the conditions set in the synthesiser's samples. Of its own
+// silence only kEdgeMs next to the speech is kept, faded: festival's
+// diphones carry their studio's noise there, which would sound like a
+// syllable of its own between our noise floor's stretches.
+NativeSpeech SetPauses(const NativeSpeech& in, const Conditions& c) {
+    NativeSpeech out;
+    out.sampleRate = in.sampleRate;
+    const int32_t edge = kEdgeMs * in.sampleRate / 1000;
+    const size_t last = in.phones.size() - 1;
+    const auto copy = [&](int32_t from, int32_t count, bool fadeIn) {
+        out.samples.insert(out.samples.end(), in.samples.begin() + from, in.samples.begin() + from + count);
+        Fade(out.samples, out.samples.size() - size_t(count), size_t(count), fadeIn);
+    };
+    for (size_t k = 0; k < in.phones.size(); ++k) {
+        const PhoneSpan& span = in.phones[k];
+        const int32_t length = span.end - span.start;
+        const int32_t start = int32_t(out.samples.size());
+        if (k == 0) {
+            const int32_t keep = std::min(length, edge);
+            copy(span.end - keep, keep, true);
+        } else if (k == last) {
+            copy(span.start, std::min(length, edge), false);
+        } else if (k % 3 == 0) {  // a pause between two syllables
+            const size_t gap = k / 3 - 1;
+            const int32_t want = gap < c.pausesMs.size() && c.pausesMs[gap] >= 0
+                                     ? int32_t(int64_t(c.pausesMs[gap]) * in.sampleRate / 1000)
+                                     : length;
+            const int32_t keep = std::min({length / 2, want / 2, edge});
+            copy(span.start, keep, false);
+            out.samples.insert(out.samples.end(), size_t(want - 2 * keep), 0);
+            copy(span.end - keep, keep, true);
+        } else {
+            out.samples.insert(out.samples.end(), in.samples.begin() + span.start, in.samples.begin() + span.end);
         }
-        out[i] = int16_t(sum);
+        out.phones.push_back({span.phone, start, int32_t(out.samples.size())});
     }
     return out;
 }
 
-bool MakeUtterance(const UtteranceSpec& spec, const std::string& scratchFolder, int noiseSeed,
-                   Utterance& out, std::string& error) {
-    const std::vector<Syllable> syllables = Syllables();
+}  // namespace
+
+bool SpeakWithEspeak(const UtteranceSpec& spec, NativeSpeech& out, std::string& error) {
     RawSpeech raw;
-    if (!SynthesizeRaw(PhonemeText(spec, syllables), spec.voice.c_str(), spec.wordsPerMinute, true, raw)) {
+    if (!SynthesizeRaw(PhonemeText(spec, Syllables()), spec.voice.c_str(), int(spec.rate), true, raw)) {
         error = "espeak-ng gave no speech for voice " + spec.voice;
         return false;
     }
-    ScratchFile in(scratchFolder, ".raw"), resampled(scratchFolder, ".raw");
-    std::vector<int16_t> speech;
-    if (in.Path().empty() || resampled.Path().empty() || !WriteRaw(in.Path(), raw.samples) ||
-        !Resample(in.Path(), raw.sampleRate, resampled.Path()) || !ReadRaw(resampled.Path(), speech)) {
-        error = "sox could not resample the speech";
-        return false;
-    }
-    const int32_t pad = kPadMs * kSampleRate / 1000;
-    out.spec = spec;
-    out.samples.assign(size_t(pad), 0);
-    out.samples.insert(out.samples.end(), speech.begin(), speech.end());
-    out.samples.insert(out.samples.end(), size_t(pad), 0);
-    const std::vector<int16_t> noise = NoiseFloor(out.samples.size(), uint32_t(noiseSeed));
-    for (size_t i = 0; i < out.samples.size(); ++i) {
-        out.samples[i] = int16_t(std::clamp(out.samples[i] + noise[i], -32768, 32767));
-    }
-
-    // Phone spans from the synthesiser's marks; anything not in the
-    // inventory (its pauses) is silence.
-    const int silence = PhoneIndex(kSilence);
-    out.phones.assign(1, {silence, 0, pad});
+    std::vector<std::pair<std::string, int32_t>> marks;
     for (const PhonemeMark& mark : raw.phonemes) {
-        int phone = PhoneIndex(mark.name);
-        if (phone < 0 || mark.name == kSilence) phone = silence;
-        const int32_t at = pad + mark.startMs * (kSampleRate / 1000);
-        PhoneSpan& last = out.phones.back();
-        if (phone == last.phone && phone == silence) continue;
-        last.end = std::max(last.start, at);
-        out.phones.push_back({phone, last.end, last.end});
+        marks.push_back({mark.name, int32_t(int64_t(mark.startMs) * raw.sampleRate / 1000)});
     }
-    if (out.phones.back().phone != silence) {
-        out.phones.back().end = int32_t(out.samples.size()) - pad;
-        out.phones.push_back({silence, out.phones.back().end, 0});
-    }
-    out.phones.back().end = int32_t(out.samples.size());
-
-    // The marks must be silence, then consonant, vowel, silence per syllable.
-    std::vector<int> expected{silence};
-    for (int id : spec.syllables) {
-        expected.push_back(PhoneIndex(std::string(1, syllables[size_t(id)].consonant)));
-        expected.push_back(PhoneIndex(std::string(1, syllables[size_t(id)].vowel)));
-        expected.push_back(silence);
-    }
-    std::vector<int> got;
-    for (const PhoneSpan& p : out.phones) got.push_back(p.phone);
-    if (got != expected) {
-        error = "the synthesiser's phonemes do not match the syllables (voice " + spec.voice + ")";
+    out.sampleRate = raw.sampleRate;
+    out.samples = std::move(raw.samples);
+    if (!SpansFromMarks(marks, int32_t(out.samples.size()), spec, out.phones)) {
+        error = "espeak-ng's phonemes do not match the syllables (voice " + spec.voice + ")";
         return false;
     }
     return true;
+}
+
+bool FromFestival(const FestivalSpeech& speech, const UtteranceSpec& spec, NativeSpeech& out, std::string& error) {
+    std::vector<std::pair<std::string, int32_t>> marks;
+    double start = 0.0;
+    for (const FestivalSegment& s : speech.segments) {
+        marks.push_back({s.name, int32_t(std::lround(start * speech.sampleRate))});
+        start = s.end;
+    }
+    out.sampleRate = speech.sampleRate;
+    out.samples = speech.samples;
+    if (!SpansFromMarks(marks, int32_t(out.samples.size()), spec, out.phones)) {
+        error = "festival's segments do not match the syllables (voice " + spec.voice + ")";
+        return false;
+    }
+    return true;
+}
+
+NativeSpeech Join(const std::vector<NativeSpeech>& parts) {
+    NativeSpeech out;
+    for (const NativeSpeech& part : parts) {
+        const int32_t offset = int32_t(out.samples.size());
+        out.sampleRate = part.sampleRate;
+        out.samples.insert(out.samples.end(), part.samples.begin(), part.samples.end());
+        for (size_t k = 0; k < part.phones.size(); ++k) {
+            const PhoneSpan span{part.phones[k].phone, part.phones[k].start + offset, part.phones[k].end + offset};
+            if (k == 0 && !out.phones.empty()) {
+                out.phones.back().end = span.end;
+            } else {
+                out.phones.push_back(span);
+            }
+        }
+    }
+    return out;
+}
+
+Utterance Render(const NativeSpeech& speech, const UtteranceSpec& spec) {
+    Utterance out;
+    const Conditions& c = spec.conditions;
+    const int silence = PhoneIndex(kSilence);
+    std::vector<int16_t> resampled;
+    std::vector<PhoneSpan> phones;
+    if (!speech.phones.empty()) {
+        const NativeSpeech paused = SetPauses(speech, c);
+        resampled = Resample(paused.samples, double(kSampleRate) / (paused.sampleRate * c.speed));
+        const double scale = double(kSampleRate) / (paused.sampleRate * c.speed);
+        for (const PhoneSpan& p : paused.phones) {
+            phones.push_back({p.phone, int32_t(std::lround(p.start * scale)), int32_t(std::lround(p.end * scale))});
+        }
+        phones.back().end = int32_t(resampled.size());
+        for (PhoneSpan& p : phones) p.end = std::min(std::max(p.end, p.start), int32_t(resampled.size()));
+    }
+
+    // Level: the peak where the conditions put it, each syllable's gain
+    // moved from the midpoints of the pauses around it.
+    std::vector<float> speechLevel(resampled.begin(), resampled.end());
+    ApplyFilters(c.filters, kSampleRate, speechLevel);
+    double peak = 1.0;
+    for (float v : speechLevel) peak = std::max(peak, double(std::abs(v)));
+    const double toPeak = 32767.0 * std::pow(10.0, c.peakDbfs / 20.0) / peak;
+    Choice choice(c.seed);
+    for (size_t k = 1; k + 1 < phones.size(); k += 3) {
+        const double gain = toPeak * std::pow(10.0, choice.Uniform(-c.syllableGainDb, c.syllableGainDb) / 20.0);
+        const int32_t from = (phones[k - 1].start + phones[k - 1].end) / 2;
+        const int32_t to = (phones[k + 2].start + phones[k + 2].end) / 2;
+        for (int32_t i = from; i < to; ++i) speechLevel[size_t(i)] *= float(gain);
+    }
+
+    const int32_t lead = c.leadMs * (kSampleRate / 1000), trail = c.trailMs * (kSampleRate / 1000);
+    const size_t total = size_t(lead) + speechLevel.size() + size_t(trail);
+    const std::vector<float> noise = MakeNoise(c.noise, c.noiseDbfs, total, c.seed);
+    const size_t prelude = std::min(size_t(c.preludeMs) * (kSampleRate / 1000), total);
+    const std::vector<float> before = MakeNoise(c.preludeNoise, c.preludeDbfs, prelude, c.seed + 1);
+    out.spec = spec;
+    out.samples.assign(total, 0);
+    for (size_t i = 0; i < total; ++i) {
+        if (i < prelude) {
+            out.samples[i] = int16_t(std::clamp(std::lround(before[i]), -32768L, 32767L));
+            continue;
+        }
+        const size_t s = i - size_t(lead);
+        const double v = (i >= size_t(lead) && s < speechLevel.size() ? speechLevel[s] : 0.0f) + noise[i] + c.dcOffset;
+        out.samples[i] = int16_t(std::clamp(std::lround(v), -32768L, 32767L));
+    }
+    out.phones.clear();
+    for (PhoneSpan p : phones) out.phones.push_back({p.phone, p.start + lead, p.end + lead});
+    if (out.phones.empty()) out.phones.push_back({silence, 0, int32_t(total)});
+    out.phones.front().start = 0;
+    out.phones.back().end = int32_t(total);
+    return out;
+}
+
+std::vector<int16_t> NoiseFloor(size_t count, uint32_t seed) {
+    const std::vector<float> noise = MakeNoise(NoiseKind::kWhite, -72.0, count, seed);
+    return std::vector<int16_t>(noise.begin(), noise.end());
 }
 
 bool WriteWave(const std::string& path, const std::vector<int16_t>& samples) {
@@ -183,7 +276,7 @@ bool WriteWave(const std::string& path, const std::vector<int16_t>& samples) {
     bytes += "data";
     put(&data, 4);
     put(samples.data(), data);
-    return WriteWholeFile(path, bytes);
+    return WriteScratchFile(path, bytes);
 }
 
 bool ExtractFeatures(Feature& feature, const std::string& wavePath, FeatureFrames& out) {

@@ -1,18 +1,26 @@
-// Speech for training and testing: syllables spoken by espeak-ng as stressed
-// phoneme input, separated by pauses, brought to the recognizer's format by
-// sox and given a fixed low noise floor; with every phone's sample span.
+// Speech for training and testing: syllables spoken by espeak-ng (as
+// stressed phoneme input) or by festival, separated by pauses, with every
+// phone's sample span, then resampled to the recognizer's rate and put
+// through the recording conditions of Conditions.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Conditions.h"
+#include "Festival.h"
+
 class Feature;
 
+enum class Family { kEspeak, kFestival, kSilence };
+
 struct UtteranceSpec {
-    std::string voice;  // "es", "es-419", with a "+variant"
-    int wordsPerMinute = 150;
-    std::vector<int> syllables;  // lexicon ids
+    Family family = Family::kEspeak;
+    std::string voice;  // espeak-ng "es", "es-419", with a "+variant"; festival "czech_dita"
+    double rate = 150;  // espeak-ng: words a minute; festival: duration stretch
+    std::vector<int> syllables;  // lexicon ids; none for a recording of silence or noise alone
+    Conditions conditions;
 };
 
 struct PhoneSpan {
@@ -21,18 +29,37 @@ struct PhoneSpan {
     int32_t end = 0;    // one past the last
 };
 
+// A synthesiser's output at its own rate: silence, then consonant, vowel,
+// silence for each syllable.
+struct NativeSpeech {
+    int32_t sampleRate = 0;
+    std::vector<int16_t> samples;
+    std::vector<PhoneSpan> phones;
+};
+
 struct Utterance {
     UtteranceSpec spec;
     std::vector<int16_t> samples;  // kSampleRate, 16 bits
     std::vector<PhoneSpan> phones;  // the whole recording, silences included
 };
 
-// Synthesises, resamples (sox, through a temporary file in scratchFolder) and
-// adds the noise floor; false with a message in error.
-bool MakeUtterance(const UtteranceSpec& spec, const std::string& scratchFolder, int noiseSeed,
-                   Utterance& out, std::string& error);
+// espeak-ng speaks the syllables; false when its phonemes are not the
+// syllables' (error says so).
+bool SpeakWithEspeak(const UtteranceSpec& spec, NativeSpeech& out, std::string& error);
 
-// White noise at the fixed floor level from seed.
+// festival's segments as phone spans; false when they are not the syllables'.
+bool FromFestival(const FestivalSpeech& speech, const UtteranceSpec& spec, NativeSpeech& out, std::string& error);
+
+// Syllables said one by one as one utterance: the silence after each and
+// the silence before the next become one pause.
+NativeSpeech Join(const std::vector<NativeSpeech>& parts);
+
+// The recording: pauses set, resampled at the conditions' speed, then
+// levels, gain, offset and noise. An empty native speech gives silence or
+// noise alone.
+Utterance Render(const NativeSpeech& speech, const UtteranceSpec& spec);
+
+// White noise at about -72 dBFS from seed: the configuration's noise wave.
 std::vector<int16_t> NoiseFloor(size_t count, uint32_t seed);
 
 // A 16-bit mono PCM wave at the recognizer's rate.

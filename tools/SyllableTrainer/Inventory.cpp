@@ -12,17 +12,46 @@ std::vector<Syllable> Syllables() {
     return out;
 }
 
+std::string VowelPhone(char consonant, char vowel) {
+    return kContextStates > 0 ? std::string{vowel, '_', consonant} : std::string(1, vowel);
+}
+
 std::vector<std::string> PhoneNames() {
     std::vector<std::string> names{kSilence};
     for (char c : std::string(kConsonants)) names.push_back(std::string(1, c));
-    for (char v : std::string(kVowels)) names.push_back(std::string(1, v));
+    for (char v : std::string(kVowels)) {
+        for (char c : std::string(kConsonants)) names.push_back(VowelPhone(c, v));
+    }
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
-int StatesOfPhone(const std::string& name) {
-    if (name == kSilence) return 1;
-    return std::string(kVowels).find(name) != std::string::npos ? 3 : 2;
+namespace {
+
+bool IsVowelPhone(const std::string& name) {
+    return !name.empty() && std::string(kVowels).find(name[0]) != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> StatesOfPhone(const std::string& name) {
+    if (name == kSilence) return {kSilence};
+    const std::string letter = CodebookOfPhone(name);
+    const int n = IsVowelPhone(name) ? 3 : 2;
+    std::vector<std::string> out;
+    for (int s = 0; s < n; ++s) {
+        const bool context = IsVowelPhone(name) && s < kContextStates;
+        out.push_back((context ? name : letter) + "." + std::to_string(s));
+    }
+    return out;
+}
+
+std::string CodebookOfPhone(const std::string& name) { return name == kSilence ? name : name.substr(0, 1); }
+
+int CodebookSize(const std::string& codebook) {
+    if (codebook == kSilence) return 32;
+    return IsVowelPhone(codebook) ? 48 : 32;
 }
 
 int PhoneIndex(const std::string& name) {

@@ -1,6 +1,7 @@
-// A trained acoustic model in the trainer's own terms: per phone a codebook
-// of diagonal Gaussians shared by its states, and per state mixture weights
-// over that codebook.
+// A trained acoustic model in the trainer's own terms: codebooks of diagonal
+// Gaussians, states with mixture weights over one codebook each, and phones
+// as sequences of states. Phones may share states (a tied state) and states
+// share their codebook.
 #pragma once
 
 #include <string>
@@ -11,22 +12,24 @@ struct TrainedGaussian {
     std::vector<float> var;
 };
 
+using Codebook = std::vector<TrainedGaussian>;
+
+struct TrainedState {
+    int codebook = 0;
+    std::vector<float> weights;  // one per Gaussian of the codebook, each above 0.0002
+};
+
 struct PhoneModel {
     std::string name;
-    std::vector<TrainedGaussian> codebook;
-    std::vector<std::vector<float>> weights;  // [state][gaussian], each above 0.0002
-    int NumStates() const { return int(weights.size()); }
+    std::vector<int> states;  // state ids, left to right
+    int NumStates() const { return int(states.size()); }
 };
 
 struct ModelSet {
     int dimension = 0;
-    std::vector<PhoneModel> phones;  // in recognizer id order
+    std::vector<Codebook> codebooks;   // in genone id order
+    std::vector<TrainedState> states;  // in state id order
+    std::vector<PhoneModel> phones;    // in recognizer id order
 
-    // Id of the first state of phone p: states are numbered phone by phone.
-    int FirstState(int p) const {
-        int id = 0;
-        for (int i = 0; i < p; ++i) id += phones[i].NumStates();
-        return id;
-    }
-    int NumStates() const { return FirstState(int(phones.size())); }
+    const Codebook& CodebookOf(int state) const { return codebooks[size_t(states[size_t(state)].codebook)]; }
 };

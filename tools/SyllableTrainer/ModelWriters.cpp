@@ -68,38 +68,18 @@ void Header(Bytes& b, ModelForm form, bool wig) {
 
 // One genone as a file stores it: its codebook, and for WIG its weights.
 struct GenoneView {
-    const PhoneModel* phone;
+    const Codebook* codebook;
     const std::vector<float>* weights;  // WIG only
 };
 
+// WIS: the codebooks; WIG: a copy of its codebook for every state.
 std::vector<GenoneView> Genones(const ModelSet& model, bool wig) {
     std::vector<GenoneView> out;
-    for (const PhoneModel& p : model.phones) {
-        if (!wig) {
-            out.push_back({&p, nullptr});
-            continue;
-        }
-        for (const std::vector<float>& w : p.weights) out.push_back({&p, &w});
+    if (!wig) {
+        for (const Codebook& c : model.codebooks) out.push_back({&c, nullptr});
+        return out;
     }
-    return out;
-}
-
-// The genone and the weights (WIS) of every state, in state id order.
-struct StateView {
-    int genone;
-    const PhoneModel* phone;
-    const std::vector<float>* weights;
-};
-
-std::vector<StateView> States(const ModelSet& model, bool wig) {
-    std::vector<StateView> out;
-    for (size_t p = 0; p < model.phones.size(); ++p) {
-        const PhoneModel& phone = model.phones[p];
-        for (int s = 0; s < phone.NumStates(); ++s) {
-            const int genone = wig ? int(out.size()) : int(p);
-            out.push_back({genone, &phone, &phone.weights[size_t(s)]});
-        }
-    }
+    for (const TrainedState& s : model.states) out.push_back({&model.codebooks[size_t(s.codebook)], &s.weights});
     return out;
 }
 
@@ -128,7 +108,7 @@ std::string GenoneFileBytes(const ModelSet& model, ModelForm form, bool wigVersi
     if (FormIsBinary(form)) {
         b.I32(int32_t(genones.size()));
         for (size_t g = 0; g < genones.size(); ++g) {
-            const std::vector<TrainedGaussian>& codebook = genones[g].phone->codebook;
+            const Codebook& codebook = *genones[g].codebook;
             b.I32(int32_t(g));
             b.U8(uint8_t(model.dimension));
             b.U8(0);
@@ -143,7 +123,7 @@ std::string GenoneFileBytes(const ModelSet& model, ModelForm form, bool wigVersi
     }
     b.Text("NumGenone %d\n", int(genones.size()));
     for (size_t g = 0; g < genones.size(); ++g) {
-        const std::vector<TrainedGaussian>& codebook = genones[g].phone->codebook;
+        const Codebook& codebook = *genones[g].codebook;
         b.Text("GenoneID %d\nDimension %d\nDimStart 0\nNumGaussian %d\n", int(g), model.dimension,
                int(codebook.size()));
         if (wig) b.FloatItem("GaussWeight", *genones[g].weights);
@@ -157,31 +137,30 @@ std::string GenoneFileBytes(const ModelSet& model, ModelForm form, bool wigVersi
 
 std::string StateFileBytes(const ModelSet& model, ModelForm form, bool wigVersioned) {
     const bool wig = FormIsWig(form, wigVersioned);
-    const std::vector<StateView> states = States(model, wig);
     Bytes b;
     Header(b, form, wig);
     if (FormIsBinary(form)) {
-        b.I32(int32_t(states.size()));
-        for (size_t s = 0; s < states.size(); ++s) {
+        b.I32(int32_t(model.states.size()));
+        for (size_t s = 0; s < model.states.size(); ++s) {
             b.I32(int32_t(s));
             b.U8(1);  // one stream over the whole vector
             b.U8(uint8_t(model.dimension));
             b.U8(uint8_t(model.dimension));
             b.F32(1.0f);
-            b.I32(states[s].genone);
-            b.I32(int32_t(states[s].phone->codebook.size()));
-            if (!wig) b.Floats(*states[s].weights);
+            b.I32(wig ? int32_t(s) : model.states[s].codebook);
+            b.I32(int32_t(model.CodebookOf(int(s)).size()));
+            if (!wig) b.Floats(model.states[s].weights);
         }
         return b.out;
     }
-    b.Text("NumState %d\n", int(states.size()));
-    for (size_t s = 0; s < states.size(); ++s) {
+    b.Text("NumState %d\n", int(model.states.size()));
+    for (size_t s = 0; s < model.states.size(); ++s) {
         b.Text("StateID %d\nNumStream 1\nDimension %d\n", int(s), model.dimension);
         b.IntItem("DimStream", {model.dimension});
         b.FloatItem("StreamWeight", {1.0f});
-        b.IntItem("GenoneID", {states[s].genone});
-        b.IntItem("NumGaussian", {int(states[s].phone->codebook.size())});
-        if (!wig) b.FloatItem("GaussWeight", *states[s].weights);
+        b.IntItem("GenoneID", {wig ? int(s) : model.states[s].codebook});
+        b.IntItem("NumGaussian", {int(model.CodebookOf(int(s)).size())});
+        if (!wig) b.FloatItem("GaussWeight", model.states[s].weights);
     }
     return b.out;
 }
@@ -214,9 +193,7 @@ std::string TriphoneFileBytes(const ModelSet& model, bool binary) {
     }
     for (size_t p = 0; p < model.phones.size(); ++p) {
         const PhoneModel& phone = model.phones[p];
-        const int first = model.FirstState(int(p));
-        std::vector<int> ids;
-        for (int s = 0; s < phone.NumStates(); ++s) ids.push_back(first + s);
+        const std::vector<int>& ids = phone.states;
         if (binary) {
             b.I16(kAny);
             b.I16(int16_t(p));
@@ -260,7 +237,7 @@ std::string TreeLexiconFileBytes(const std::vector<Syllable>& syllables) {
     for (char c : consonants) {
         internalRanges.push_back(uint16_t(internalLinks.size()));
         for (int leaf : leavesOf[c]) {
-            leafLinks.push_back({uint16_t(PhoneIndex(std::string(1, syllables[size_t(leaf)].vowel))),
+            leafLinks.push_back({uint16_t(PhoneIndex(VowelPhone(c, syllables[size_t(leaf)].vowel))),
                                  uint16_t(leaf)});
         }
         leafRanges.push_back(uint16_t(leafLinks.size()));
@@ -313,16 +290,24 @@ std::string ConfigFileBytes(const ConfigPaths& paths) {
         "Lexicon " + paths.lexicon,
         "TreeLexicon " + paths.treeLexicon,
         "",
+        // Measured on the held-out set: beams of 100 lose nothing against
+        // open ones (30 already loses), at most 80 of the tree's 154 states
+        // stay active, one root token is all a flat unigram ever has, and a
+        // phone's last state must last five frames (none: one syllable
+        // heard as two; five against two: fewer festival insertions, the
+        // same espeak-ng figures) and at most 1.5 s (40 frames cuts the
+        // slowest vowels). WeightLM scales look-ahead deltas that a flat
+        // unigram keeps at 0 (10, 30, 100 and 300 give the same records).
         "Resource TreeSearch",
         "WeightLM 10.0",
-        "ExtraBeamWidth 1000000.0",
-        "BeamWidthAs 1000000.0",
-        "BeamWidthAsLm 1000000.0",
-        "BeamWidthWordEnd 1000000.0",
-        "MaxActiveState 1000000",
-        "MaxWordTransition 1000000",
-        "MinDuration 0",
-        "MaxDuration 1000000",
+        "ExtraBeamWidth 0.0",
+        "BeamWidthAs 100.0",
+        "BeamWidthAsLm 100.0",
+        "BeamWidthWordEnd 100.0",
+        "MaxActiveState 80",
+        "MaxWordTransition 8",
+        "MinDuration 5",
+        "MaxDuration 150",
         "TimeModulo 1",
     };
     std::string out;
@@ -335,4 +320,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     if (!writer.Begin(path.c_str())) return false;
     if (!WriteFully(writer.fd(), bytes.data(), bytes.size())) return false;
     return writer.Commit() != 0;
+}
+
+bool WriteScratchFile(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && written;
 }

@@ -17,9 +17,9 @@ bool FormIsBinary(ModelForm form);
 // The layout a form implies; the versioned forms take either (wigVersioned).
 bool FormIsWig(ModelForm form, bool wigVersioned);
 
-// WIS: a genone per phone, each state stream with its own weights over it.
-// WIG: a genone per state, a copy of its phone's codebook carrying that
-// state's weights, so both layouts give the same scores.
+// WIS: a genone per codebook, each state stream with its own weights over
+// its codebook. WIG: a genone per state, a copy of its codebook carrying
+// that state's weights, so both layouts give the same scores.
 std::string GenoneFileBytes(const ModelSet& model, ModelForm form, bool wigVersioned);
 std::string StateFileBytes(const ModelSet& model, ModelForm form, bool wigVersioned);
 std::string PhonemeFileBytes(const ModelSet& model, bool binary);
@@ -48,3 +48,7 @@ std::string ConfigFileBytes(const ConfigPaths& paths);
 
 // Replaces path with bytes (temporary file beside it, then renamed).
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Writes a scratch file of the trainer's own, not synced: the corpus goes
+// through thousands of them.
+bool WriteScratchFile(const std::string& path, const std::string& bytes);

@@ -1,8 +1,12 @@
 #include "Trainer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "Inventory.h"
 
@@ -14,63 +18,92 @@ constexpr double kMinOccupancy = 3.0;       // frames; below it a Gaussian keeps
 
 using Alignment = std::vector<int>;  // per vector: index into the utterance's state sequence
 
-struct StateRef {
-    int phone;
-    int state;
-};
+// Work is cut into this many chunks of utterances whatever the number of
+// cores, and their sums are added in chunk order: the same model on any
+// machine.
+constexpr size_t kChunks = 64;
 
-std::vector<StateRef> StateSequence(const ModelSet& model, const std::vector<int>& phones) {
-    std::vector<StateRef> out;
+// The state ids of a phone sequence, in order.
+std::vector<int> StateSequence(const ModelSet& model, const std::vector<int>& phones) {
+    std::vector<int> out;
     for (int p : phones) {
-        for (int s = 0; s < model.phones[size_t(p)].NumStates(); ++s) out.push_back({p, s});
+        const std::vector<int>& states = model.phones[size_t(p)].states;
+        out.insert(out.end(), states.begin(), states.end());
     }
     return out;
 }
 
-// Log densities of every Gaussian of every phone for one vector.
-struct GaussCache {
-    std::vector<std::vector<double>> logDensity;  // [phone][gaussian]
+// Per Gaussian: the log constant, with the inverse variances; per state the
+// log weights.
+struct Prepared {
+    std::vector<std::vector<double>> logConstant;           // [codebook][gaussian]
+    std::vector<std::vector<std::vector<double>>> inverse;  // [codebook][gaussian][dim]
+    std::vector<std::vector<double>> logWeight;             // [state][gaussian]
 };
 
-void EvaluateCodebooks(const ModelSet& model, const float* x, GaussCache& cache) {
-    cache.logDensity.resize(model.phones.size());
-    for (size_t p = 0; p < model.phones.size(); ++p) {
-        const std::vector<TrainedGaussian>& codebook = model.phones[p].codebook;
-        cache.logDensity[p].resize(codebook.size());
-        for (size_t g = 0; g < codebook.size(); ++g) {
-            double sum = 0.0, logDet = 0.0;
-            for (int d = 0; d < model.dimension; ++d) {
-                const double diff = x[d] - codebook[g].mean[size_t(d)];
-                sum += diff * diff / codebook[g].var[size_t(d)];
-                logDet += std::log(double(codebook[g].var[size_t(d)]));
+Prepared Prepare(const ModelSet& model) {
+    Prepared out;
+    for (const Codebook& codebook : model.codebooks) {
+        std::vector<double> constants;
+        std::vector<std::vector<double>> inverses;
+        for (const TrainedGaussian& g : codebook) {
+            double logDet = 0.0;
+            std::vector<double> inv(g.var.size());
+            for (size_t d = 0; d < g.var.size(); ++d) {
+                logDet += std::log(double(g.var[d]));
+                inv[d] = 1.0 / g.var[d];
             }
-            cache.logDensity[p][g] = -0.5 * (sum + logDet + model.dimension * kLog2Pi);
+            constants.push_back(-0.5 * (logDet + model.dimension * kLog2Pi));
+            inverses.push_back(inv);
         }
+        out.logConstant.push_back(constants);
+        out.inverse.push_back(inverses);
+    }
+    for (const TrainedState& state : model.states) {
+        std::vector<double> lw;
+        for (float v : state.weights) lw.push_back(std::log(double(v)));
+        out.logWeight.push_back(lw);
+    }
+    return out;
+}
+
+// Log densities of one codebook for one vector.
+void EvaluateCodebook(const ModelSet& model, const Prepared& prep, int codebook, const float* x,
+                      std::vector<double>& out) {
+    const Codebook& gaussians = model.codebooks[size_t(codebook)];
+    out.resize(gaussians.size());
+    for (size_t g = 0; g < gaussians.size(); ++g) {
+        const float* mean = gaussians[g].mean.data();
+        const double* inv = prep.inverse[size_t(codebook)][g].data();
+        double sum = 0.0;
+        for (int d = 0; d < model.dimension; ++d) {
+            const double diff = x[d] - mean[d];
+            sum += diff * diff * inv[d];
+        }
+        out[g] = prep.logConstant[size_t(codebook)][g] - 0.5 * sum;
     }
 }
 
-double StateLogLikelihood(const ModelSet& model, const GaussCache& cache, int phone, int state,
+// The state's log-likelihood from its codebook's densities; with posterior,
+// each Gaussian's share.
+double StateLogLikelihood(const Prepared& prep, const std::vector<double>& densities, int state,
                           std::vector<double>* posterior = nullptr) {
-    const std::vector<float>& w = model.phones[size_t(phone)].weights[size_t(state)];
-    const std::vector<double>& ld = cache.logDensity[size_t(phone)];
+    const std::vector<double>& lw = prep.logWeight[size_t(state)];
     double best = -1e300;
-    std::vector<double> terms(w.size());
-    for (size_t g = 0; g < w.size(); ++g) {
-        terms[g] = std::log(double(w[g])) + ld[g];
-        best = std::max(best, terms[g]);
-    }
+    for (size_t g = 0; g < lw.size(); ++g) best = std::max(best, lw[g] + densities[g]);
     double sum = 0.0;
-    for (double t : terms) sum += std::exp(t - best);
+    for (size_t g = 0; g < lw.size(); ++g) sum += std::exp(lw[g] + densities[g] - best);
     const double total = best + std::log(sum);
     if (posterior != nullptr) {
-        posterior->resize(w.size());
-        for (size_t g = 0; g < w.size(); ++g) (*posterior)[g] = std::exp(terms[g] - total);
+        posterior->resize(lw.size());
+        for (size_t g = 0; g < lw.size(); ++g) (*posterior)[g] = std::exp(lw[g] + densities[g] - total);
     }
     return total;
 }
 
+// Each span cut evenly into its phone's states; out holds positions in the
+// utterance's state sequence.
 Alignment FlatAlignment(const ModelSet& model, const TrainingUtterance& u) {
-    const std::vector<StateRef> seq = StateSequence(model, u.phones);
     std::vector<int> firstState(u.phones.size());
     for (size_t i = 0, s = 0; i < u.phones.size(); s += size_t(model.phones[size_t(u.phones[i])].NumStates()), ++i) {
         firstState[i] = int(s);
@@ -90,17 +123,25 @@ Alignment FlatAlignment(const ModelSet& model, const TrainingUtterance& u) {
 
 // Viterbi through the utterance's states in order, every transition unscored
 // (a self-loop or a step to the next state), from the first state to the last.
-bool ViterbiAlign(const ModelSet& model, const TrainingUtterance& u, Alignment& out) {
-    const std::vector<StateRef> seq = StateSequence(model, u.phones);
+bool ViterbiAlign(const ModelSet& model, const Prepared& prep, const TrainingUtterance& u, Alignment& out) {
+    const std::vector<int> seq = StateSequence(model, u.phones);
     const size_t T = u.frames.vectors.size(), S = seq.size();
     if (T < S) return false;
     const double kNone = -1e300;
     std::vector<double> score(S, kNone), next(S);
     std::vector<uint8_t> advanced(T * S, 0);
-    GaussCache cache;
+    std::vector<std::vector<double>> densities(model.codebooks.size());
+    std::vector<bool> used(model.codebooks.size(), false);
+    for (int s : seq) used[size_t(model.states[size_t(s)].codebook)] = true;
     for (size_t t = 0; t < T; ++t) {
-        EvaluateCodebooks(model, u.frames.vectors[t].data(), cache);
-        for (size_t j = 0; j < S; ++j) {
+        const float* x = u.frames.vectors[t].data();
+        for (size_t c = 0; c < used.size(); ++c) {
+            if (used[c]) EvaluateCodebook(model, prep, int(c), x, densities[c]);
+        }
+        // Only states a path can reach by now and still leave in time.
+        const size_t first = T - t >= S ? 0 : S - (T - t);
+        const size_t last = std::min(S - 1, t);
+        for (size_t j = first; j <= last; ++j) {
             double from;
             if (t == 0) {
                 from = j == 0 ? 0.0 : kNone;
@@ -111,7 +152,13 @@ bool ViterbiAlign(const ModelSet& model, const TrainingUtterance& u, Alignment& 
                     advanced[t * S + j] = 1;
                 }
             }
-            next[j] = from <= kNone ? kNone : from + StateLogLikelihood(model, cache, seq[j].phone, seq[j].state);
+            const int state = seq[j];
+            next[j] = from <= kNone ? kNone
+                                    : from + StateLogLikelihood(prep, densities[size_t(model.states[size_t(state)].codebook)],
+                                                                state);
+        }
+        for (size_t j = 0; j < S; ++j) {
+            if (j < first || j > last) next[j] = kNone;
         }
         score.swap(next);
     }
@@ -126,100 +173,199 @@ bool ViterbiAlign(const ModelSet& model, const TrainingUtterance& u, Alignment& 
 }
 
 struct Accumulator {
-    std::vector<std::vector<double>> occupancy;       // [phone][gaussian]
-    std::vector<std::vector<std::vector<double>>> sum, square;  // [phone][gaussian][dim]
-    std::vector<std::vector<std::vector<double>>> weight;       // [phone][state][gaussian]
-};
+    std::vector<std::vector<double>> occupancy;                 // [codebook][gaussian]
+    std::vector<std::vector<std::vector<double>>> sum, square;  // [codebook][gaussian][dim]
+    std::vector<std::vector<double>> weight;                    // [state][gaussian]
 
-void Reestimate(ModelSet& model, const std::vector<TrainingUtterance>& data,
-                const std::vector<Alignment>& alignments, const std::vector<double>& varFloor) {
-    Accumulator acc;
-    const size_t P = model.phones.size();
-    const size_t D = size_t(model.dimension);
-    acc.occupancy.resize(P);
-    acc.sum.resize(P);
-    acc.square.resize(P);
-    acc.weight.resize(P);
-    for (size_t p = 0; p < P; ++p) {
-        const size_t G = model.phones[p].codebook.size();
-        acc.occupancy[p].assign(G, 0.0);
-        acc.sum[p].assign(G, std::vector<double>(D, 0.0));
-        acc.square[p].assign(G, std::vector<double>(D, 0.0));
-        acc.weight[p].assign(size_t(model.phones[p].NumStates()), std::vector<double>(G, 0.0));
+    Accumulator(const ModelSet& model) {
+        const size_t D = size_t(model.dimension);
+        for (const Codebook& codebook : model.codebooks) {
+            const size_t G = codebook.size();
+            occupancy.emplace_back(G, 0.0);
+            sum.emplace_back(G, std::vector<double>(D, 0.0));
+            square.emplace_back(G, std::vector<double>(D, 0.0));
+        }
+        for (const TrainedState& state : model.states) weight.emplace_back(state.weights.size(), 0.0);
     }
-    GaussCache cache;
-    std::vector<double> posterior;
-    for (size_t u = 0; u < data.size(); ++u) {
-        const std::vector<StateRef> seq = StateSequence(model, data[u].phones);
-        for (size_t t = 0; t < alignments[u].size(); ++t) {
-            const StateRef ref = seq[size_t(alignments[u][t])];
-            const float* x = data[u].frames.vectors[t].data();
-            EvaluateCodebooks(model, x, cache);
-            StateLogLikelihood(model, cache, ref.phone, ref.state, &posterior);
-            const size_t p = size_t(ref.phone);
-            for (size_t g = 0; g < posterior.size(); ++g) {
-                const double y = posterior[g];
-                acc.occupancy[p][g] += y;
-                acc.weight[p][size_t(ref.state)][g] += y;
-                for (size_t d = 0; d < D; ++d) {
-                    acc.sum[p][g][d] += y * x[d];
-                    acc.square[p][g][d] += y * x[d] * x[d];
+    void Add(const Accumulator& o) {
+        for (size_t c = 0; c < occupancy.size(); ++c) {
+            for (size_t g = 0; g < occupancy[c].size(); ++g) {
+                occupancy[c][g] += o.occupancy[c][g];
+                for (size_t d = 0; d < sum[c][g].size(); ++d) {
+                    sum[c][g][d] += o.sum[c][g][d];
+                    square[c][g][d] += o.square[c][g][d];
                 }
             }
         }
+        for (size_t s = 0; s < weight.size(); ++s) {
+            for (size_t g = 0; g < weight[s].size(); ++g) weight[s][g] += o.weight[s][g];
+        }
     }
-    for (size_t p = 0; p < P; ++p) {
-        PhoneModel& phone = model.phones[p];
-        for (size_t g = 0; g < phone.codebook.size(); ++g) {
-            const double n = acc.occupancy[p][g];
-            if (n < kMinOccupancy) continue;
-            for (size_t d = 0; d < D; ++d) {
-                const double mean = acc.sum[p][g][d] / n;
-                const double var = acc.square[p][g][d] / n - mean * mean;
-                phone.codebook[g].mean[d] = float(mean);
-                phone.codebook[g].var[d] = float(std::max(var, varFloor[d]));
-            }
-        }
-        for (int s = 0; s < phone.NumStates(); ++s) {
-            const std::vector<double>& counts = acc.weight[p][size_t(s)];
-            double total = 0.0;
-            for (double c : counts) total += c;
-            if (total <= 0.0) continue;
-            std::vector<float>& w = phone.weights[size_t(s)];
-            double norm = 0.0;
-            for (size_t g = 0; g < w.size(); ++g) norm += std::max(counts[g] / total, double(kMinWeight));
-            for (size_t g = 0; g < w.size(); ++g) {
-                w[g] = float(std::max(counts[g] / total, double(kMinWeight)) / norm);
-                w[g] = std::max(w[g], kMinWeight * 0.5f);
-            }
-        }
+};
+
+// Runs work(first, end) over kChunks fixed ranges of count items on every core.
+template <typename Work>
+void InChunks(size_t count, Work work) {
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t c; (c = next++) < kChunks;) work(c, count * c / kChunks, count * (c + 1) / kChunks);
+    };
+    std::vector<std::thread> threads;
+    const unsigned n = std::min(WorkerCount(), unsigned(kChunks));
+    for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+    for (std::thread& t : threads) t.join();
+}
+
+// Weights from counts, none below kMinWeight.
+void SetWeights(const std::vector<double>& counts, std::vector<float>& w) {
+    double total = 0.0;
+    for (double c : counts) total += c;
+    if (total <= 0.0) return;
+    double norm = 0.0;
+    for (size_t g = 0; g < w.size(); ++g) norm += std::max(counts[g] / total, double(kMinWeight));
+    for (size_t g = 0; g < w.size(); ++g) {
+        w[g] = float(std::max(counts[g] / total, double(kMinWeight)) / norm);
+        w[g] = std::max(w[g], kMinWeight * 0.5f);
     }
 }
 
-// Every Gaussian becomes two, their means a fifth of a deviation either side.
-void SplitCodebooks(ModelSet& model) {
-    for (PhoneModel& phone : model.phones) {
-        std::vector<TrainedGaussian> codebook;
-        for (const TrainedGaussian& g : phone.codebook) {
+void Reestimate(ModelSet& model, const std::vector<TrainingUtterance>& data,
+                const std::vector<Alignment>& alignments, const std::vector<double>& varFloor) {
+    const Prepared prep = Prepare(model);
+    std::vector<Accumulator> chunks(kChunks, Accumulator(model));
+    const size_t D = size_t(model.dimension);
+    InChunks(data.size(), [&](size_t c, size_t first, size_t end) {
+        Accumulator& acc = chunks[c];
+        std::vector<double> densities, posterior;
+        for (size_t u = first; u < end; ++u) {
+            const std::vector<int> seq = StateSequence(model, data[u].phones);
+            for (size_t t = 0; t < alignments[u].size(); ++t) {
+                const int state = seq[size_t(alignments[u][t])];
+                const int codebook = model.states[size_t(state)].codebook;
+                const float* x = data[u].frames.vectors[t].data();
+                EvaluateCodebook(model, prep, codebook, x, densities);
+                StateLogLikelihood(prep, densities, state, &posterior);
+                for (size_t g = 0; g < posterior.size(); ++g) {
+                    const double y = posterior[g];
+                    if (y < 1e-6) continue;
+                    acc.occupancy[size_t(codebook)][g] += y;
+                    acc.weight[size_t(state)][g] += y;
+                    double* sum = acc.sum[size_t(codebook)][g].data();
+                    double* square = acc.square[size_t(codebook)][g].data();
+                    for (size_t d = 0; d < D; ++d) {
+                        sum[d] += y * x[d];
+                        square[d] += y * x[d] * x[d];
+                    }
+                }
+            }
+        }
+    });
+    Accumulator acc(model);
+    for (const Accumulator& c : chunks) acc.Add(c);
+    for (size_t c = 0; c < model.codebooks.size(); ++c) {
+        Codebook& codebook = model.codebooks[c];
+        for (size_t g = 0; g < codebook.size(); ++g) {
+            const double n = acc.occupancy[c][g];
+            if (n < kMinOccupancy) continue;
+            for (size_t d = 0; d < D; ++d) {
+                const double mean = acc.sum[c][g][d] / n;
+                const double var = acc.square[c][g][d] / n - mean * mean;
+                codebook[g].mean[d] = float(mean);
+                codebook[g].var[d] = float(std::max(var, varFloor[d]));
+            }
+        }
+    }
+    for (size_t s = 0; s < model.states.size(); ++s) SetWeights(acc.weight[s], model.states[s].weights);
+}
+
+void Realign(const ModelSet& model, const std::vector<TrainingUtterance>& data, std::vector<Alignment>& alignments) {
+    const Prepared prep = Prepare(model);
+    InChunks(data.size(), [&](size_t, size_t first, size_t end) {
+        for (size_t u = first; u < end; ++u) {
+            Alignment a;
+            if (ViterbiAlign(model, prep, data[u], a)) alignments[u] = a;
+        }
+    });
+}
+
+// Every Gaussian of a codebook below its size becomes two, their means a
+// fifth of a deviation either side, each with half the weight.
+void SplitCodebooks(ModelSet& model, const std::vector<int>& sizes) {
+    for (size_t c = 0; c < model.codebooks.size(); ++c) {
+        Codebook& codebook = model.codebooks[c];
+        if (int(codebook.size()) * 2 > sizes[c]) continue;
+        Codebook split;
+        for (const TrainedGaussian& g : codebook) {
             TrainedGaussian a = g, b = g;
             for (size_t d = 0; d < g.mean.size(); ++d) {
                 const float offset = 0.2f * std::sqrt(g.var[d]);
                 a.mean[d] -= offset;
                 b.mean[d] += offset;
             }
-            codebook.push_back(a);
-            codebook.push_back(b);
+            split.push_back(a);
+            split.push_back(b);
         }
-        phone.codebook = codebook;
-        for (std::vector<float>& w : phone.weights) {
+        codebook = split;
+        for (TrainedState& state : model.states) {
+            if (state.codebook != int(c)) continue;
             std::vector<float> doubled;
-            for (float v : w) doubled.insert(doubled.end(), 2, v / 2);
-            w = doubled;
+            for (float v : state.weights) doubled.insert(doubled.end(), 2, v / 2);
+            state.weights = doubled;
         }
     }
 }
 
+// The phones, their states by name (a shared name is one state) and the
+// codebooks by the inventory; each codebook starts with a Gaussian per state
+// position of its phones, each state weighing the one of its position.
+ModelSet Structure(int dimension, std::vector<int>& sizes, std::vector<int>& positions) {
+    ModelSet model;
+    model.dimension = dimension;
+    const size_t D = size_t(dimension);
+    std::vector<std::string> codebookNames, stateNames;
+    const auto indexOf = [](std::vector<std::string>& names, const std::string& name) {
+        const auto it = std::find(names.begin(), names.end(), name);
+        if (it != names.end()) return int(it - names.begin());
+        names.push_back(name);
+        return int(names.size() - 1);
+    };
+    for (const std::string& name : PhoneNames()) {
+        PhoneModel phone;
+        phone.name = name;
+        const int codebook = indexOf(codebookNames, CodebookOfPhone(name));
+        const std::vector<std::string> states = StatesOfPhone(name);
+        if (size_t(codebook) == model.codebooks.size()) {
+            model.codebooks.emplace_back();
+            sizes.push_back(CodebookSize(codebookNames.back()));
+        }
+        Codebook& gaussians = model.codebooks[size_t(codebook)];
+        while (gaussians.size() < states.size()) gaussians.push_back({std::vector<float>(D, 0.0f), std::vector<float>(D, 1.0f)});
+        for (size_t k = 0; k < states.size(); ++k) {
+            const int id = indexOf(stateNames, states[k]);
+            if (size_t(id) == model.states.size()) {
+                model.states.push_back({codebook, {}});
+                positions.push_back(int(k));
+            }
+            phone.states.push_back(id);
+        }
+        model.phones.push_back(phone);
+    }
+    for (size_t s = 0; s < model.states.size(); ++s) {
+        TrainedState& state = model.states[s];
+        const size_t n = model.codebooks[size_t(state.codebook)].size();
+        state.weights.assign(n, kMinWeight);
+        state.weights[size_t(positions[s])] = 1.0f - kMinWeight * float(n - 1);
+    }
+    return model;
+}
+
 }  // namespace
+
+unsigned WorkerCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return unsigned(std::max(1, CPU_COUNT(&set)));
+}
 
 TrainingUtterance LabelFrames(const Utterance& utterance, FeatureFrames frames, int windowSize,
                               int windowShift) {
@@ -241,21 +387,9 @@ TrainingUtterance LabelFrames(const Utterance& utterance, FeatureFrames frames, 
 }
 
 ModelSet TrainModels(const std::vector<TrainingUtterance>& data, int dimension) {
-    ModelSet model;
-    model.dimension = dimension;
+    std::vector<int> sizes, positions;
+    ModelSet model = Structure(dimension, sizes, positions);
     const size_t D = size_t(dimension);
-    for (const std::string& name : PhoneNames()) {
-        PhoneModel phone;
-        phone.name = name;
-        const int n = StatesOfPhone(name);
-        phone.codebook.assign(size_t(n), {std::vector<float>(D, 0.0f), std::vector<float>(D, 1.0f)});
-        for (int s = 0; s < n; ++s) {
-            std::vector<float> w(size_t(n), kMinWeight);
-            w[size_t(s)] = 1.0f - kMinWeight * float(n - 1);
-            phone.weights.push_back(w);
-        }
-        model.phones.push_back(phone);
-    }
 
     // The variance floor from the data as a whole.
     std::vector<double> sum(D, 0.0), square(D, 0.0), varFloor(D);
@@ -274,42 +408,46 @@ ModelSet TrainModels(const std::vector<TrainingUtterance>& data, int dimension) 
         varFloor[d] = std::max(kVarFloorFraction * (square[d] / std::max(count, 1.0) - mean * mean), 1e-6);
     }
 
-    // Flat start: state s's frames set the mean and variance of Gaussian s,
-    // each state owning its Gaussian.
+    // Flat start: the frames of the states at position k of a codebook's
+    // phones set the mean and variance of its Gaussian k.
     std::vector<Alignment> alignments;
     for (const TrainingUtterance& u : data) alignments.push_back(FlatAlignment(model, u));
-    for (size_t p = 0; p < model.phones.size(); ++p) {
-        for (int s = 0; s < model.phones[p].NumStates(); ++s) {
-            std::vector<double> m(D, 0.0), q(D, 0.0);
-            double n = 0;
-            for (size_t u = 0; u < data.size(); ++u) {
-                const std::vector<StateRef> seq = StateSequence(model, data[u].phones);
-                for (size_t t = 0; t < alignments[u].size(); ++t) {
-                    const StateRef ref = seq[size_t(alignments[u][t])];
-                    if (size_t(ref.phone) != p || ref.state != s) continue;
-                    for (size_t d = 0; d < D; ++d) {
-                        m[d] += data[u].frames.vectors[t][d];
-                        q[d] += double(data[u].frames.vectors[t][d]) * data[u].frames.vectors[t][d];
-                    }
-                    n += 1;
-                }
-            }
-            if (n < 1) continue;
-            TrainedGaussian& g = model.phones[p].codebook[size_t(s)];
+    std::vector<std::vector<std::vector<double>>> m, q;  // [codebook][position][dim]
+    std::vector<std::vector<double>> n;
+    for (const Codebook& codebook : model.codebooks) {
+        m.emplace_back(codebook.size(), std::vector<double>(D, 0.0));
+        q.emplace_back(codebook.size(), std::vector<double>(D, 0.0));
+        n.emplace_back(codebook.size(), 0.0);
+    }
+    for (size_t u = 0; u < data.size(); ++u) {
+        const std::vector<int> seq = StateSequence(model, data[u].phones);
+        for (size_t t = 0; t < alignments[u].size(); ++t) {
+            const int state = seq[size_t(alignments[u][t])];
+            const size_t c = size_t(model.states[size_t(state)].codebook), k = size_t(positions[size_t(state)]);
+            const std::vector<float>& x = data[u].frames.vectors[t];
             for (size_t d = 0; d < D; ++d) {
-                g.mean[d] = float(m[d] / n);
-                g.var[d] = float(std::max(q[d] / n - (m[d] / n) * (m[d] / n), varFloor[d]));
+                m[c][k][d] += x[d];
+                q[c][k][d] += double(x[d]) * x[d];
+            }
+            n[c][k] += 1;
+        }
+    }
+    for (size_t c = 0; c < model.codebooks.size(); ++c) {
+        for (size_t k = 0; k < model.codebooks[c].size(); ++k) {
+            if (n[c][k] < 1) continue;
+            TrainedGaussian& g = model.codebooks[c][k];
+            for (size_t d = 0; d < D; ++d) {
+                const double mean = m[c][k][d] / n[c][k];
+                g.mean[d] = float(mean);
+                g.var[d] = float(std::max(q[c][k][d] / n[c][k] - mean * mean, varFloor[d]));
             }
         }
     }
 
     for (int pass = 0; pass < kPasses; ++pass) {
-        if (pass == 2 || pass == 4 || pass == 6) SplitCodebooks(model);
+        if (pass >= 2 && pass % 2 == 0) SplitCodebooks(model, sizes);
         Reestimate(model, data, alignments, varFloor);
-        for (size_t u = 0; u < data.size(); ++u) {
-            Alignment a;
-            if (ViterbiAlign(model, data[u], a)) alignments[u] = a;
-        }
+        Realign(model, data, alignments);
     }
     Reestimate(model, data, alignments, varFloor);
     return model;
@@ -317,25 +455,27 @@ ModelSet TrainModels(const std::vector<TrainingUtterance>& data, int dimension) 
 
 ModelSet ScaleCodebooks(const ModelSet& model, int size) {
     ModelSet out = model;
-    for (PhoneModel& phone : out.phones) {
-        const size_t original = phone.codebook.size();
+    for (size_t c = 0; c < out.codebooks.size(); ++c) {
+        Codebook& codebook = out.codebooks[c];
+        const size_t original = codebook.size();
         uint32_t x = 12345;
         for (size_t k = original; k < size_t(size); ++k) {
-            TrainedGaussian g = phone.codebook[k % original];
+            TrainedGaussian g = codebook[k % original];
             for (size_t d = 0; d < g.mean.size(); ++d) {
                 x = x * 1103515245u + 12345u;
                 const float jitter = (float((x >> 8) % 2001) / 1000.0f - 1.0f) * 0.05f;
                 g.mean[d] += jitter * std::sqrt(g.var[d]);
             }
-            phone.codebook.push_back(g);
+            codebook.push_back(g);
         }
-        for (std::vector<float>& w : phone.weights) {
+        for (TrainedState& state : out.states) {
+            if (state.codebook != int(c)) continue;
             std::vector<float> grown(static_cast<size_t>(size));
             for (size_t k = 0; k < grown.size(); ++k) {
                 const size_t copies = (size_t(size) - 1 - k % original) / original + 1;
-                grown[k] = std::max(w[k % original] / float(copies), 3 * kMinWeight / 10);
+                grown[k] = std::max(state.weights[k % original] / float(copies), 3 * kMinWeight / 10);
             }
-            w = grown;
+            state.weights = grown;
         }
     }
     return out;

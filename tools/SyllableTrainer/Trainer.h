@@ -22,8 +22,11 @@ struct TrainingUtterance {
 TrainingUtterance LabelFrames(const Utterance& utterance, FeatureFrames frames, int windowSize,
                               int windowShift);
 
+// The cores this process may run on (its affinity, as taskset sets it).
+unsigned WorkerCount();
+
 inline constexpr float kMinWeight = 0.001f;  // every weight stays above the 0.0002 pruning
-inline constexpr int kPasses = 9;
+inline constexpr int kPasses = 12;
 
 ModelSet TrainModels(const std::vector<TrainingUtterance>& data, int dimension);
 

@@ -266,7 +266,7 @@ TEST(TreeSearchPruningTest, TheLookAheadBeamPrunesAPathTheLanguageModelDisfavour
 TEST(TreeSearchPruningTest, MaxActiveStateNarrowsTheLookAheadBeam) {
     // The acoustic beam admits no state by itself: the look-ahead beam
     // decides. The tones' states lie thousands apart.
-    TreeSearchParameters p = Beams(0, 6400, 1e6f);
+    TreeSearchParameters p = Beams(0, 5500, 1e6f);
     ToneSearch wide(p);
     ASSERT_EQ(wide.Run(kClear), kClearPath);
     const TreeSearchCounts beam = wide.search->Counts();

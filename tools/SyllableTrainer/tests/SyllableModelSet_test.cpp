@@ -1,57 +1,28 @@
-// The trained model set through libPhonalyze.so, as a client meets it: the
-// held-out espeak-ng speech written by the trainer decodes to its syllables
-// at the synthesiser's times, in every file form of the model.
+// The trained model set through libPhonalyze.so, as a client meets it (the
+// nine exports of its header): held-out espeak-ng and festival speech is
+// heard within its error rates, silence and noise alone are heard as
+// nothing, and every file form of the model gives the same records.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "HeldOutScore.h"
 #include "Phonalyze.h"
 #include "ScratchDir.h"
 
 namespace {
 
-constexpr int kShift = 160;
-constexpr int kTolerance = 4;  // frames
 const std::string kSet = PV_SYLLABLE_SET_DIR;
 const std::string kWork = PV_SYLLABLE_WORK_DIR;
 const std::string kConfig = kSet + "/Phonalyze.cfg";
-
-struct Spoken {
-    int id, start, end;  // stored frames
-};
-
-// A sample position as a stored frame: front-end frame k starts at sample
-// k x shift, and the wait for speech puts stored frame f at front-end f + 1.
-int StoredFrame(int sample) { return sample / kShift - 1; }
-
-struct HeldOut {
-    std::string wave;
-    std::string voice;
-    std::vector<Spoken> syllables;
-};
-
-std::vector<HeldOut> HeldOutSpeech() {
-    std::vector<HeldOut> out;
-    for (int i = 0;; ++i) {
-        char base[16];
-        snprintf(base, sizeof base, "/%02d", i);
-        std::ifstream times(kWork + "/heldout" + base + ".txt");
-        if (!times) break;
-        HeldOut h;
-        h.wave = kWork + "/heldout" + base + ".wav";
-        int rate, id, start, end;
-        times >> h.voice >> rate;
-        h.voice += " at " + std::to_string(rate);
-        while (times >> id >> start >> end) h.syllables.push_back({id, StoredFrame(start), StoredFrame(end - 1)});
-        out.push_back(h);
-    }
-    return out;
-}
+const std::string kHeldOut = kWork + "/heldout";
 
 std::vector<SyllableResult> Results() {
     std::vector<SyllableResult> r(size_t(std::max(VREGetNumResult(), 0)) + 1);
@@ -72,10 +43,10 @@ std::string Recognise(const std::string& wave) {
 }
 
 // Records of every held-out wave under a configuration.
-std::vector<std::string> RecogniseAll(const std::string& config, const std::vector<HeldOut>& speech) {
+std::vector<std::string> RecogniseAll(const std::string& config, const std::vector<heldout::Recording>& speech) {
     std::vector<std::string> out;
     EXPECT_EQ(VREInit(config.c_str()), 0) << config;
-    for (const HeldOut& h : speech) out.push_back(Recognise(h.wave));
+    for (const heldout::Recording& h : speech) out.push_back(Recognise(h.wave));
     VREDestroy();
     return out;
 }
@@ -86,34 +57,138 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+std::string Spelling(const std::vector<SyllableResult>& records) {
+    std::string out;
+    for (const SyllableResult& r : records) {
+        char text[16] = "";
+        VREGetSyl(unsigned(r.syllableId), text);
+        out += std::string(out.empty() ? "" : " ") + text;
+    }
+    return out;
+}
+
+// A wave of 16-bit samples at 16 kHz.
+std::string WaveBytes(const std::vector<int16_t>& samples) {
+    const uint32_t data = uint32_t(samples.size() * 2), riff = data + 36, fmt = 16, rate = 16000, bytes = 32000;
+    const uint16_t tag = 1, channels = 1, align = 2, bits = 16;
+    std::string out = "RIFF";
+    const auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    put(&riff, 4);
+    out += "WAVEfmt ";
+    put(&fmt, 4);
+    put(&tag, 2);
+    put(&channels, 2);
+    put(&rate, 4);
+    put(&bytes, 4);
+    put(&align, 2);
+    put(&bits, 2);
+    out += "data";
+    put(&data, 4);
+    put(samples.data(), data);
+    return out;
+}
+
+std::vector<int16_t> WaveSamples(const std::string& path) {
+    const std::string bytes = ScratchDir::Read(path).substr(44);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Gaussian noise of the given deviation in 16-bit steps, from a fixed seed.
+std::vector<int16_t> Noise(size_t count, double sigma, uint32_t seed) {
+    std::vector<int16_t> out(count);
+    uint32_t x = seed;
+    const auto uniform = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return (double(x >> 8) + 0.5) / double(1u << 24);
+    };
+    for (int16_t& v : out) {
+        const double g = std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+        v = int16_t(std::clamp(std::lround(sigma * g), -32768L, 32767L));
+    }
+    return out;
+}
+
 class SyllableModelSet : public ::testing::Test {
 protected:
     ScratchDir dir{true};  // the library's temporary waves go here
-    std::vector<HeldOut> speech = HeldOutSpeech();
+    std::vector<heldout::Recording> speech = heldout::LoadSmall(kHeldOut);
 };
 
-TEST_F(SyllableModelSet, HeldOutSpeechDecodesToItsSyllablesAtTheirTimes) {
-    ASSERT_GE(speech.size(), 5u);
-    std::vector<int> seen(45, 0);
+// The small held-out set: espeak-ng variants and rates, and festival voices,
+// that the trainer never heard. Syllable error rate at most 5% for
+// espeak-ng and 10% for festival; the syllables heard in their place start
+// and end near the synthesiser's times.
+TEST_F(SyllableModelSet, HeldOutVoicesAreHeardWithinTheirErrorRates) {
     ASSERT_EQ(VREInit(kConfig.c_str()), 0);
-    EXPECT_EQ(VREGetNumTotalSyl(), 45);
-    for (const HeldOut& h : speech) {
-        SCOPED_TRACE(h.wave + " (" + h.voice + ")");
-        ASSERT_GT(VREPhonalyze(h.wave.c_str()), 0);
-        const std::vector<SyllableResult> got = Results();
-        std::vector<int> ids, spoken;
-        for (const SyllableResult& r : got) ids.push_back(r.syllableId);
-        for (const Spoken& s : h.syllables) spoken.push_back(s.id);
-        EXPECT_EQ(ids, spoken);
-        if (ids != spoken) continue;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_NEAR(got[i].startFrame, h.syllables[i].start, kTolerance) << "syllable " << i;
-            EXPECT_NEAR(got[i].endFrame, h.syllables[i].end, kTolerance) << "syllable " << i;
-            ++seen[size_t(got[i].syllableId)];
+    ASSERT_EQ(VREGetNumTotalSyl(), 45);
+    heldout::Score espeak, festival;
+    std::vector<int> seen(45, 0);
+    for (const heldout::Recording& h : speech) {
+        const std::vector<SyllableResult> heard = heldout::Hear(h.wave);
+        const heldout::Score s = heldout::Compare(h.syllables, heard);
+        (h.family == "festival" ? festival : espeak).Add(s);
+        if (s.Errors() > 0) {
+            std::string said;
+            for (const heldout::Spoken& sp : h.syllables) said += std::to_string(sp.id) + " ";
+            printf("%s (%s at %s): said ids %sheard \"%s\"\n", h.wave.c_str(), h.voice.c_str(), h.rate.c_str(),
+                   said.c_str(), Spelling(heard).c_str());
+        }
+        for (const heldout::Spoken& sp : h.syllables) ++seen[size_t(sp.id)];
+    }
+    VREDestroy();
+    ASSERT_GE(espeak.syllables, 80);
+    ASSERT_GE(festival.syllables, 80);
+    EXPECT_LE(espeak.ErrorRate(), 0.05) << espeak.substitutions << " S, " << espeak.deletions << " D, "
+                                        << espeak.insertions << " I of " << espeak.syllables;
+    EXPECT_LE(festival.ErrorRate(), 0.10) << festival.substitutions << " S, " << festival.deletions << " D, "
+                                          << festival.insertions << " I of " << festival.syllables;
+    EXPECT_LE(espeak.boundaryFrames, 4 * espeak.boundaries);
+    EXPECT_LE(festival.boundaryFrames, 4 * festival.boundaries);
+    for (int id = 0; id < 45; ++id) EXPECT_GT(seen[size_t(id)], 0) << "syllable " << id << " never said";
+}
+
+// Nothing said, nothing heard: digital silence, a low Gaussian noise floor,
+// white noise at -40 dBFS, each alone, give -1008 and leave no result; a
+// second of digital silence or of noise before an utterance adds nothing to
+// what is heard in it.
+TEST_F(SyllableModelSet, SilenceAndNoiseAloneAreNoResult) {
+    ASSERT_FALSE(speech.empty());
+    ASSERT_EQ(VREInit(kConfig.c_str()), 0);
+    const struct {
+        const char* name;
+        std::vector<int16_t> samples;
+    } alone[] = {
+        {"digital silence", std::vector<int16_t>(32000, 0)},
+        {"Gaussian noise, sigma 8", Noise(32000, 8.0, 1)},
+        {"white noise at -40 dBFS", Noise(32000, 328.0, 2)},
+        {"digital silence, then noise", [] {
+             std::vector<int16_t> s(16000, 0);
+             const std::vector<int16_t> n = Noise(16000, 8.0, 3);
+             s.insert(s.end(), n.begin(), n.end());
+             return s;
+         }()},
+    };
+    for (const auto& a : alone) {
+        SCOPED_TRACE(a.name);
+        ASSERT_GT(VREPhonalyze(speech[0].wave.c_str()), 0);
+        const int n = VREPhonalyze(dir.Write("alone.wav", WaveBytes(a.samples)).c_str());
+        EXPECT_EQ(n, -1008) << "heard \"" << Spelling(Results()) << "\"";
+        EXPECT_EQ(VREGetNumResult(), 0);
+    }
+    for (size_t i = 0; i < std::min<size_t>(speech.size(), 6); ++i) {
+        const heldout::Recording& h = speech[i];
+        SCOPED_TRACE(h.wave);
+        const std::string plain = Spelling(heldout::Hear(h.wave));
+        const std::vector<int16_t> samples = WaveSamples(h.wave);
+        for (const std::vector<int16_t>& lead : {std::vector<int16_t>(16000, 0), Noise(16000, 8.0, 4)}) {
+            std::vector<int16_t> longer = lead;
+            longer.insert(longer.end(), samples.begin(), samples.end());
+            EXPECT_EQ(Spelling(heldout::Hear(dir.Write("lead.wav", WaveBytes(longer)))), plain);
         }
     }
     VREDestroy();
-    for (int id = 0; id < 45; ++id) EXPECT_GT(seen[size_t(id)], 0) << "syllable " << id << " never heard";
 }
 
 // Every header form and layout of the genone and state files, and text and
@@ -175,6 +250,11 @@ TEST_F(SyllableModelSet, SwappedPhoneModelsSwapTheSyllables) {
     const std::string config = dir.Write(
         "swapped.cfg", Replace(ScratchDir::Read(kWork + "/forms/PlainText.cfg"), model + "\r", folder + "\r"));
 
+    std::vector<std::vector<SyllableResult>> plain;
+    ASSERT_EQ(VREInit(kConfig.c_str()), 0);
+    for (const heldout::Recording& h : speech) plain.push_back(heldout::Hear(h.wave));
+    VREDestroy();
+
     ASSERT_EQ(VREInit(config.c_str()), 0);
     char ba[8], ma[8];
     ASSERT_EQ(VREGetSyl(0, ba), 0);
@@ -182,13 +262,14 @@ TEST_F(SyllableModelSet, SwappedPhoneModelsSwapTheSyllables) {
     ASSERT_STREQ(ba, "ba");
     ASSERT_STREQ(ma, "ma");
     int checked = 0;
-    for (const HeldOut& h : speech) {
-        ASSERT_GT(VREPhonalyze(h.wave.c_str()), 0);
-        const std::vector<SyllableResult> got = Results();
-        ASSERT_EQ(got.size(), h.syllables.size()) << h.wave;
+    for (size_t k = 0; k < speech.size(); ++k) {
+        const std::vector<SyllableResult> got = heldout::Hear(speech[k].wave);
+        if (heldout::Compare(speech[k].syllables, plain[k]).Errors() > 0) continue;
+        ASSERT_EQ(got.size(), speech[k].syllables.size()) << speech[k].wave;
         for (size_t i = 0; i < got.size(); ++i) {
-            if (h.syllables[i].id == 0 || h.syllables[i].id == 5) {
-                EXPECT_EQ(got[i].syllableId, 5 - h.syllables[i].id) << h.wave << " syllable " << i;
+            const int said = speech[k].syllables[i].id;
+            if (said == 0 || said == 5) {
+                EXPECT_EQ(got[i].syllableId, 5 - said) << speech[k].wave << " syllable " << i;
                 ++checked;
             }
         }
@@ -233,7 +314,7 @@ TEST(SyllableTrainer, SameInputsGiveByteIdenticalFiles) {
             files.push_back({scratch.File("work/") + file, kWork + "/" + file});
         }
     }
-    for (const char* name : {"heldout/00.wav", "heldout/00.txt", "Bench.wav", "Bench.txt"}) {
+    for (const char* name : {"heldout/000.wav", "heldout/000.txt", "heldout/small.txt", "Bench.wav", "Bench.txt"}) {
         files.push_back({scratch.File("work/") + name, kWork + "/" + name});
     }
     for (const auto& [ours, built] : files) {

@@ -185,7 +185,7 @@ found = {}
 for phone, node in internal_links[internal_ranges[0]:internal_ranges[1]]:
     for vowel, leaf in leaf_links[leaf_ranges[node]:leaf_ranges[node + 1]]:
         for word in word_ids[word_ranges[leaf]:word_ranges[leaf + 1]]:
-            found[word] = phones[phone] + "-" + phones[vowel]
+            found[word] = phones[phone] + "-" + phones[vowel].split("_")[0]  # "a_b": the "a" after "b"
 check(found == {i: pron for i, (spelling, pron) in enumerate(lexicon)}, "tree words != lexicon")
 check(all(spelling == pron.replace("-", "") for spelling, pron in lexicon), "lexicon lines")
 
