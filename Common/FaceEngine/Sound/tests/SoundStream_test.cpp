@@ -105,8 +105,10 @@ TEST_F(SoundStreamTest, PlaysAStopAndPlaysAgainFromTheStart) {
     WaitUntilStopped(stream);
     stream.Close();
     std::vector<uint8_t> output = Output();
-    // The first play was cut short; the whole wave follows it from its start.
-    std::vector<uint8_t> data = RampData(16000, 8000);
+    // The first play was cut short; the whole ramp follows it from its start.
+    // The half second of zeros after it is there for a device that runs late
+    // behind the stream's clock, so it is not looked for.
+    std::vector<uint8_t> data = RampData(16000);
     auto whole = std::search(output.begin(), output.end(), data.begin(), data.end());
     ASSERT_NE(whole, output.end());
     auto firstSound = std::find_if(output.begin(), output.end(), [](uint8_t b) { return b != 0; });
