@@ -4,8 +4,8 @@
 // change with one such rename. n comes from PV_FAIL_HIVE_WRITE when this is
 // preloaded into a program, or from FailHiveWrite in a test linked with it.
 //
-// No stdio header here: it declares rename with an exception specification
-// of its own.
+// No stdio header here: its declaration of rename carries a noexcept of
+// its own, which this definition would clash with.
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdlib.h>
