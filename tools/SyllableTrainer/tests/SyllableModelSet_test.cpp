@@ -119,7 +119,7 @@ protected:
 // The small held-out set: espeak-ng variants and rates, and festival voices,
 // that the trainer never heard. Syllable error rate at most 5% for
 // espeak-ng; festival's voices are held at the 65% the model set stays
-// under now (57% on this set), short of the 10% aimed at, so that the
+// under now (55% on this set), short of the 10% aimed at, so that the
 // figure cannot grow unseen; the syllables heard in their place start and
 // end near the synthesiser's times (4.5 frames on average: the seven
 // frames a phone's last state must last put some ends a little late).
