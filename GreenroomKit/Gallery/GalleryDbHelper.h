@@ -83,11 +83,16 @@ public:
     static int32_t CopyHAPInfo(GalleryRecord& record, int32_t* changed = nullptr);
     static int32_t CopyPVPInfo(PVPRecord& record, int32_t* changed = nullptr);
 
+    // Numbered names tried after the first before MakeThumbnailPath gives up.
+    static constexpr int kMaxThumbnailNumber = 99999;
+
     // The bitmap path for a file called `name` (`folder` is not used):
     // <data folder>/Thumbnail/<PVP|HDP|HAP>/NAME, NAME upper-cased with every
     // ".HDP" (by type) replaced by ".BMP", then NAME1.BMP, NAME2.BMP ... while
-    // the file exists. Makes the type's folder when missing; a folder that
-    // cannot be made still gives the path. 0 for an unknown type.
+    // the file exists (a NAME without ".BMP" gets NAME1, NAME2 ...). Makes
+    // the type's folder when missing; a folder that cannot be made still
+    // gives the path. 0 for an unknown type, a name too long for the file
+    // system, or when the numbers up to kMaxThumbnailNumber are all taken.
     static int32_t MakeThumbnailPath(GalleryFileType type, const std::string& folder,
                                      const std::string& name, std::string& path);
     // Renders the thumbnail of an existing file into a bitmap file; 0 when

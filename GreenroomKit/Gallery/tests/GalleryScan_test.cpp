@@ -172,6 +172,37 @@ TEST_F(GalleryThumbnailFiles, NamesAreUpperCasedAndNumberedWhileTaken) {
     EXPECT_EQ(GalleryDbHelper::MakeThumbnailPath(static_cast<GalleryFileType>(5), "", "x", path), 0);
 }
 
+// A name the type's extension does not end, or one near the file system's
+// limit of 255 bytes, still gets a free name or a failure: it never loops.
+TEST_F(GalleryThumbnailFiles, EveryNameGetsAFreeNumberedNameOrAFailure) {
+    struct Case {
+        GalleryFileType type;
+        std::string name;
+        std::vector<std::string> expected;  // the names of three tries; "" for a failure
+    } cases[] = {
+        {FILETYPE_HAP, "voice.xhap", {"VOICE.XHAP", "VOICE.XHAP1", "VOICE.XHAP2"}},
+        {FILETYPE_HDP, "noextension", {"NOEXTENSION", "NOEXTENSION1", "NOEXTENSION2"}},
+        {FILETYPE_PVP, "a.bmp", {"A.BMP", "A1.BMP", "A2.BMP"}},
+        {FILETYPE_HDP, std::string(251, 'n') + ".hdp", {std::string(251, 'N') + ".BMP", "", ""}},
+        {FILETYPE_HDP, std::string(300, 'n') + ".hdp", {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> names;
+        for (int i = 0; i < 3; ++i) {
+            std::string path = "untouched";
+            if (GalleryDbHelper::MakeThumbnailPath(c.type, "/any", c.name, path)) {
+                names.push_back(fs::path(path).filename());
+                WriteAll(path, "bmp");
+            } else {
+                EXPECT_EQ(path, "untouched");
+                names.emplace_back();
+            }
+        }
+        EXPECT_EQ(names, c.expected);
+    }
+}
+
 TEST_F(GalleryThumbnailFiles, AFolderThatCannotBeMadeStillGivesItsPath) {
     WriteAll(Path("Thumbnail"), "a file in the way");
     std::string path;
