@@ -141,7 +141,9 @@ protected:
         app_.SetRegistryKey(kProfileRegistryKey);
         root_ = dir_ + "/program";
         gallery_ = dir_ + "/gallery";
-        for (const std::string& folder : {root_, gallery_, dir_ + "/drive"}) fs::create_directories(folder);
+        for (const std::string& folder : {root_, gallery_, dir_ + "/drive", dir_ + "/home"})
+            fs::create_directories(folder);
+        home_.emplace(dir_ + "/home");
         GalleryDataFolder::SetExecutableFolderForTest(root_, true);
         GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{dir_ + "/drive"});
         ASSERT_TRUE(RegistryKey::CreateKey(HKEY_LOCAL_MACHINE, kMachineKeyName, ""));
@@ -160,6 +162,7 @@ protected:
         app_.m_pMainWnd = nullptr;
         frame_.DestroyWindow();
         GalleryDbHelper::SetFixedDrivesForTest(std::nullopt);
+        home_.reset();
         GalleryDataFolder::Reset();
         AfxSetInstanceHandle(nullptr);
         RegistryFixture::TearDown();
@@ -213,6 +216,7 @@ protected:
     TestFrame frame_;
     std::unique_ptr<AllPageView> view_;
     std::string root_, gallery_, db_;
+    std::optional<ScopedHome> home_;
 };
 
 TEST_F(GalleryPane, FirstStartBuildsFromTheGalleryFolderChosenInTheDialog) {
