@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "AfxResources.h"
 #include "AllPageView.h"
@@ -445,15 +446,25 @@ TEST_F(GalleryPane, AFailingTableAtStartUpIsToldAndLeavesNoFileAndNoDatabase) {
     EXPECT_EQ(dialog.GetTabCtrl().GetDatabase(), nullptr);
 }
 
+// The dialog's own worker has posted by the time its window goes (the
+// window joins it); here a worker runs only after that, as a late one
+// would. A dialog made afterwards shows when the posts before its own
+// have been handled.
 TEST_F(GalleryPane, ADialogGoneBeforeTheOpenIsPostedOpensNothing) {
     SetBuildOption(0);
-    {
-        GalleryDialog dialog;
-        ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
-        dialog.DestroyWindow();
-    }
-    QTest::qWait(50);
-    EXPECT_FALSE(fs::exists(db_));
+    GalleryDialog gone;
+    ASSERT_TRUE(gone.Create(GalleryDialog::IDD, &frame_));
+    const HWND handle = gone.GetSafeHwnd();
+    gone.DestroyWindow();
+    ASSERT_FALSE(IsWindow(handle));
+    std::thread(GalleryStartupThreadProc, handle).join();
+
+    GalleryDialog later;
+    ASSERT_TRUE(later.Create(GalleryDialog::IDD, &frame_));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the later dialog's open";
+    EXPECT_EQ(gone.GetDatabase(), nullptr);
+    EXPECT_EQ(gone.GetTabCtrl().GetDatabase(), nullptr);
 }
 
 TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
