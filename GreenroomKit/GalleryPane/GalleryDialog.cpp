@@ -243,6 +243,7 @@ void GalleryDialog::ShowLeftOutMessage() {
     CWinApp* app = AfxGetApp();
     box.setWindowTitle(app ? QString::fromStdString(app->m_pszAppName) : QString());
     box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);  // names are shown as they are
     box.setText(AfxLoadString(IDS_BUILD_LEFT_OUT).arg(m_leftOut.size()).arg(lines.join('\n')));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

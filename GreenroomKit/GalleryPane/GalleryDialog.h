@@ -1,11 +1,13 @@
 // The gallery pane's dialog: the tab control over the three list pages, and
 // the owner of the gallery database for the whole run. After the window
 // exists a short worker posts the deferred open; a missing or unreadable
-// database is built from chosen folders or made empty; a rebuild builds the
-// new file beside the old one and rotates the back-ups ("tmp.mdb",
-// "Thumbnail.tmp") only once it is complete. The build's state: the folders
-// chosen, the scan, the three insertion passes with their limit of 1000
-// rows per table, and the build's progress window.
+// database is built from chosen folders or made empty (an unreadable one is
+// told, and kept as "tmp.mdb" when a new one takes its place); a rebuild
+// builds the new file beside the old one and rotates the back-ups
+// ("tmp.mdb", "Thumbnail.tmp") only once it is complete. The build's state:
+// the folders chosen, the scan, the three insertion passes with their limit
+// of 1000 rows per table, the files left out, and the build's progress
+// window.
 #pragma once
 
 #include <array>

@@ -82,12 +82,14 @@ void GalleryDialog::OpenOrBuildDatabase() {
             fs::rename(path, backup, moveError);
         }
         const bool keptAside = build && !moveError;
-        QString text = AfxLoadString(keptAside ? IDS_DATABASE_KEPT_ASIDE : IDS_DATABASE_LEFT_IN_PLACE)
-                           .arg(QString::fromStdString(path), QString::fromStdString(openError));
-        if (keptAside) text = text.arg(QString::fromStdString(backup));
+        const QString file = QString::fromStdString(path), reason = QString::fromStdString(openError);
+        // One pass over the text: a "%" in a path stays as it is.
+        const QString text = keptAside ? AfxLoadString(IDS_DATABASE_KEPT_ASIDE).arg(file, reason, QString::fromStdString(backup))
+                                       : AfxLoadString(IDS_DATABASE_LEFT_IN_PLACE).arg(file, reason);
         QMessageBox box(GetWidget());
         box.setWindowTitle(ApplicationName());
         box.setIcon(QMessageBox::Warning);
+        box.setTextFormat(Qt::PlainText);  // names are shown as they are
         box.setText(text);
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
