@@ -44,8 +44,11 @@ public:
     // Adds an item for every regular file of `folder` (and, with `recursive`,
     // of its subfolders) whose name ends in ".hdp", ".hap" or ".pvp" in any
     // case. Symlinks are followed; a folder already entered in this call is
-    // not entered again, nor one of the kernel's (it is still reported). 0
-    // when `folder` cannot be listed.
+    // not entered again, nor one of the kernel's, nor the mount point of a
+    // file system GetFixedDrives leaves out (removable, network, FUSE, loop:
+    // it may be gone or hang); such a folder is still reported. `folder`
+    // itself is scanned whatever it lies on. 0 when `folder` cannot be
+    // listed.
     int32_t ScanFolder(const std::string& folder, std::vector<ScanItem>& list, int32_t recursive);
 
     // Every folder of `folders` in order, under Begin/End of the progress; a
@@ -62,10 +65,21 @@ public:
     // Whether the block device a mount names (its source, a path under
     // /dev/, and the mount's major:minor) is a fixed disk.
     using FixedDeviceTest = std::function<bool(const std::string& source, unsigned major, unsigned minor)>;
-    // The mount points of a /proc/self/mountinfo text that lie on a fixed
-    // disk: ZFS datasets, and mounts of a device that `isFixedDevice` accepts
-    // (memory, kernel and network file systems have none). Mount points are
-    // unescaped.
+    // For tests: the mount table (a /proc/self/mountinfo text) and device
+    // test that GetFixedDrives and the scan read (nullopt: the system's).
+    static void SetMountTableForTest(std::optional<std::string> mountInfo, FixedDeviceTest isFixedDevice = {});
+
+    struct Mount {
+        std::string mountPoint;  // unescaped
+        bool fixed = false;
+    };
+    // The mounts of a /proc/self/mountinfo text in mount order. Fixed: ZFS
+    // datasets, and mounts of a device under /dev/ that `isFixedDevice`
+    // accepts, except loop devices and squashfs images (snaps, live media).
+    // Memory, kernel, network and FUSE file systems have no device.
+    static std::vector<Mount> MountsFromMountInfo(const std::string& mountInfo,
+                                                  const FixedDeviceTest& isFixedDevice);
+    // The mount points of MountsFromMountInfo that are fixed.
     static std::vector<std::string> FixedDrivesFromMountInfo(const std::string& mountInfo,
                                                              const FixedDeviceTest& isFixedDevice);
 
@@ -83,11 +97,16 @@ public:
     static int32_t CopyHAPInfo(GalleryRecord& record, int32_t* changed = nullptr);
     static int32_t CopyPVPInfo(PVPRecord& record, int32_t* changed = nullptr);
 
+    // Numbered names tried after the first before MakeThumbnailPath gives up.
+    static constexpr int kMaxThumbnailNumber = 99999;
+
     // The bitmap path for a file called `name` (`folder` is not used):
     // <data folder>/Thumbnail/<PVP|HDP|HAP>/NAME, NAME upper-cased with every
     // ".HDP" (by type) replaced by ".BMP", then NAME1.BMP, NAME2.BMP ... while
-    // the file exists. Makes the type's folder when missing; a folder that
-    // cannot be made still gives the path. 0 for an unknown type.
+    // the file exists (a NAME without ".BMP" gets NAME1, NAME2 ...). Makes
+    // the type's folder when missing; a folder that cannot be made still
+    // gives the path. 0 for an unknown type, a name too long for the file
+    // system, or when the numbers up to kMaxThumbnailNumber are all taken.
     static int32_t MakeThumbnailPath(GalleryFileType type, const std::string& folder,
                                      const std::string& name, std::string& path);
     // Renders the thumbnail of an existing file into a bitmap file; 0 when

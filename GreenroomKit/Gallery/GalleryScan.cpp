@@ -9,7 +9,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -70,6 +72,24 @@ std::optional<std::vector<std::string>>& FixedDrivesForTest() {
     return drives;
 }
 
+struct MountTable {
+    std::string mountInfo;
+    GalleryDbHelper::FixedDeviceTest isFixedDevice;
+};
+
+std::optional<MountTable>& MountTableForTest() {
+    static std::optional<MountTable> table;
+    return table;
+}
+
+// The loop driver's major number; its partitions (loop0p1) come under the
+// extended major but keep the name.
+constexpr unsigned kLoopMajor = 7;
+
+bool IsLoopDevice(const std::string& source, unsigned major) {
+    return major == kLoopMajor || source.rfind("/dev/loop", 0) == 0;
+}
+
 // A block device counts as fixed unless it or the disk it is a partition of
 // says it is removable. The device node names it; where the node is missing
 // (a "/dev/root" of the kernel's command line) the mount's own numbers do.
@@ -79,13 +99,19 @@ bool IsFixedBlockDevice(const std::string& source, unsigned major, unsigned mino
         major = ::major(node.st_rdev);
         minor = ::minor(node.st_rdev);
     }
-    if (major == 0) {
+    if (major == 0 || IsLoopDevice(source, major)) {
         return false;
     }
     const std::string base = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
     struct stat st {};
     if (stat(base.c_str(), &st) != 0) {
         return false;
+    }
+    // A loop device, or a partition of one, whatever numbers it came under.
+    for (const char* loop : {"/loop", "/../loop"}) {
+        if (stat((base + loop).c_str(), &st) == 0) {
+            return false;
+        }
     }
     for (const char* file : {"/removable", "/../removable"}) {
         std::ifstream in(base + file);
@@ -114,15 +140,71 @@ std::string UnescapeMountField(const std::string& field) {
     return out;
 }
 
+// The folder text without its symlinks ("" for the root); as it is when
+// that cannot be had.
+std::string CanonicalFolder(const std::string& folder) {
+    char* real = realpath(folder.empty() ? "/" : folder.c_str(), nullptr);
+    if (real == nullptr) {
+        return folder;
+    }
+    std::string canonical = real;
+    std::free(real);
+    return canonical == "/" ? std::string() : canonical;
+}
+
+bool ReadMountTable(std::string& mountInfo, GalleryDbHelper::FixedDeviceTest& isFixedDevice) {
+    if (MountTableForTest()) {
+        mountInfo = MountTableForTest()->mountInfo;
+        isFixedDevice = MountTableForTest()->isFixedDevice;
+        return true;
+    }
+    std::ifstream in("/proc/self/mountinfo");
+    if (!in) {
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    mountInfo = text.str();
+    isFixedDevice = IsFixedBlockDevice;
+    return true;
+}
+
+// The mount points a walk does not enter: those whose visible mount (the
+// last one on that point) GetFixedDrives leaves out.
+std::set<std::string> MountPointsLeftOut() {
+    std::string mountInfo;
+    GalleryDbHelper::FixedDeviceTest isFixedDevice;
+    if (!ReadMountTable(mountInfo, isFixedDevice)) {
+        return {};
+    }
+    std::map<std::string, bool> fixed;
+    for (const GalleryDbHelper::Mount& mount : GalleryDbHelper::MountsFromMountInfo(mountInfo, isFixedDevice)) {
+        fixed[mount.mountPoint] = mount.fixed;
+    }
+    std::set<std::string> leftOut;
+    for (const auto& [mountPoint, isFixed] : fixed) {
+        if (!isFixed && mountPoint != "/") {
+            leftOut.insert(mountPoint);
+        }
+    }
+    return leftOut;
+}
+
 // One ScanFolder or ScanFolders run: the folders entered so far, by device
 // and inode, so a symlink loop or a mount reached twice is entered once.
 class FolderWalk {
 public:
     FolderWalk(ScanProgress* progress, std::set<FolderId>& entered)
-        : progress_(progress), entered_(entered) {}
+        : progress_(progress), entered_(entered), leftOut_(MountPointsLeftOut()) {}
 
     // False when `folder` cannot be listed.
     bool Scan(const std::string& folder, std::vector<ScanItem>& list, bool recursive) {
+        return Scan(folder, CanonicalFolder(folder), list, recursive);
+    }
+
+private:
+    // `real` is `folder` without symlinks, to be matched with mount points.
+    bool Scan(const std::string& folder, const std::string& real, std::vector<ScanItem>& list, bool recursive) {
         struct stat st {};
         if (stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             return false;
@@ -140,6 +222,21 @@ public:
                 continue;
             }
             const std::string path = JoinPath(folder, name);
+            // Matched before anything touches the entry: a stale network
+            // mount would block even a stat.
+            std::string entryReal = JoinPath(real, name);
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat ls {};
+                if (!leftOut_.contains(entryReal) && lstat(path.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode)) {
+                    entryReal = CanonicalFolder(path);
+                }
+            }
+            if (leftOut_.contains(entryReal)) {
+                if (progress_ != nullptr) {
+                    progress_->SetPath(path);
+                }
+                continue;
+            }
             struct stat es {};
             if (stat(path.c_str(), &es) != 0) {
                 continue;  // a dangling link or a file gone meanwhile
@@ -149,7 +246,7 @@ public:
                     progress_->SetPath(path);
                 }
                 if (recursive && !GalleryDbHelper::IsKernelFolder(path)) {
-                    Scan(path, list, true);
+                    Scan(path, entryReal, list, true);
                 }
                 continue;
             }
@@ -171,9 +268,9 @@ public:
         return true;
     }
 
-private:
     ScanProgress* progress_;
     std::set<FolderId>& entered_;
+    std::set<std::string> leftOut_;
 };
 
 // A folder text as the walk takes it: without trailing '/', "" for the root.
@@ -225,9 +322,9 @@ bool GalleryDbHelper::IsKernelFolder(const std::string& folder) {
     }
 }
 
-std::vector<std::string> GalleryDbHelper::FixedDrivesFromMountInfo(
-    const std::string& mountInfo, const FixedDeviceTest& isFixedDevice) {
-    std::vector<std::string> drives;
+std::vector<GalleryDbHelper::Mount> GalleryDbHelper::MountsFromMountInfo(const std::string& mountInfo,
+                                                                         const FixedDeviceTest& isFixedDevice) {
+    std::vector<Mount> mounts;
     std::istringstream lines(mountInfo);
     std::string line;
     while (std::getline(lines, line)) {
@@ -250,9 +347,20 @@ std::vector<std::string> GalleryDbHelper::FixedDrivesFromMountInfo(
         source = UnescapeMountField(source);
         // Btrfs and ZFS report device 0 for every mount: a device node as
         // source names the disk, and a ZFS dataset always lies on the pool's.
-        const bool fixed = type == "zfs" || (source.rfind("/dev/", 0) == 0 && isFixedDevice(source, major, minor));
-        if (fixed) {
-            drives.push_back(UnescapeMountField(mountPoint));
+        // A loop device is a file of another mount, a squashfs an image.
+        const bool onDevice = source.rfind("/dev/", 0) == 0 && type != "squashfs" && !IsLoopDevice(source, major);
+        const bool fixed = type == "zfs" || (onDevice && isFixedDevice(source, major, minor));
+        mounts.push_back({UnescapeMountField(mountPoint), fixed});
+    }
+    return mounts;
+}
+
+std::vector<std::string> GalleryDbHelper::FixedDrivesFromMountInfo(const std::string& mountInfo,
+                                                                   const FixedDeviceTest& isFixedDevice) {
+    std::vector<std::string> drives;
+    for (Mount& mount : MountsFromMountInfo(mountInfo, isFixedDevice)) {
+        if (mount.fixed) {
+            drives.push_back(std::move(mount.mountPoint));
         }
     }
     return drives;
@@ -263,16 +371,23 @@ int32_t GalleryDbHelper::GetFixedDrives(std::vector<std::string>& list) {
         list.insert(list.end(), FixedDrivesForTest()->begin(), FixedDrivesForTest()->end());
         return list.empty() ? 0 : 1;
     }
-    std::ifstream in("/proc/self/mountinfo");
-    if (!in) {
+    std::string mountInfo;
+    FixedDeviceTest isFixedDevice;
+    if (!ReadMountTable(mountInfo, isFixedDevice)) {
         return 0;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    for (std::string& drive : FixedDrivesFromMountInfo(text.str(), IsFixedBlockDevice)) {
+    for (std::string& drive : FixedDrivesFromMountInfo(mountInfo, isFixedDevice)) {
         list.push_back(std::move(drive));
     }
     return list.empty() ? 0 : 1;
+}
+
+void GalleryDbHelper::SetMountTableForTest(std::optional<std::string> mountInfo, FixedDeviceTest isFixedDevice) {
+    if (mountInfo) {
+        MountTableForTest() = MountTable{std::move(*mountInfo), std::move(isFixedDevice)};
+    } else {
+        MountTableForTest().reset();
+    }
 }
 
 void GalleryDbHelper::SetFixedDrivesForTest(std::optional<std::vector<std::string>> drives) {

@@ -53,14 +53,28 @@ int32_t GalleryDbHelper::MakeThumbnailPath(GalleryFileType type, const std::stri
     }
     const std::string bmpName = ReplaceAll(upper, std::string(".") + sub, ".BMP");
     const std::string folder = GalleryDataFolder::ThumbnailFolder() + "/" + sub;
-    path = folder + "/" + bmpName;
     if (!IsFolder(folder)) {
-        CreateFolderChain(path);
+        CreateFolderChain(folder + "/" + bmpName);
     }
-    for (int k = 1; Exists(path); ++k) {
-        path = folder + "/" + ReplaceAll(bmpName, ".BMP", std::to_string(k) + ".BMP");
+    // The number goes before ".BMP"; a name without one (another extension
+    // than the type's) takes it at its end, so every try is a new name.
+    const bool hasBmp = bmpName.find(".BMP") != std::string::npos;
+    for (int k = 0; k <= kMaxThumbnailNumber; ++k) {
+        const std::string tried = k == 0 ? bmpName
+                                  : hasBmp ? ReplaceAll(bmpName, ".BMP", std::to_string(k) + ".BMP")
+                                           : bmpName + std::to_string(k);
+        const std::string candidate = folder + "/" + tried;
+        struct stat st {};
+        if (lstat(candidate.c_str(), &st) == 0) {
+            continue;  // taken
+        }
+        if (errno == ENAMETOOLONG) {
+            return 0;  // no longer name would fit either
+        }
+        path = candidate;
+        return 1;
     }
-    return 1;
+    return 0;
 }
 
 int32_t GalleryDbHelper::MakeThumbnail(GalleryFileType type, const std::string& filePath,

@@ -1,6 +1,11 @@
 #include "ScanFolderDialog.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -19,6 +24,20 @@ constexpr DWORD kMaxPathChars = 260;
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The user's home folder ($HOME, else the account's), without a trailing
+// '/'; "" when it is no folder.
+std::string HomeFolder() {
+    const char* env = std::getenv("HOME");
+    std::string home;
+    if (env != nullptr && env[0] != '\0') {
+        home = env;
+    } else if (const passwd* account = getpwuid(getuid()); account != nullptr && account->pw_dir != nullptr) {
+        home = account->pw_dir;
+    }
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return IsFolder(home) ? home : std::string();
 }
 
 // The entry's text: its folders, one blank between two. Paths are shown as
@@ -64,8 +83,12 @@ BOOL ScanFolderDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     m_choices.clear();
     auto* combo = qobject_cast<QComboBox*>(GetDlgItemWidget(IDC_SCAN_FOLDER_COMBO));
+    // The home folder stands first, as the drive that holds a user's files.
     std::vector<std::string> drives;
+    const std::string home = HomeFolder();
+    if (!home.empty()) drives.push_back(home);
     GalleryDbHelper::GetFixedDrives(drives);
+    if (!home.empty()) drives.erase(std::remove(drives.begin() + 1, drives.end(), home), drives.end());
     const int n = static_cast<int>(drives.size());
     if (n > 0 && combo != nullptr) {
         AddChoice(0, FolderChoice{drives});

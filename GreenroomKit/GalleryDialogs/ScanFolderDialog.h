@@ -1,6 +1,7 @@
-// Where to look for files before the gallery is built: all fixed drives, one
-// drive, the gallery folder or a folder browsed to, and whether subfolders
-// count. OK fills the caller's folder list.
+// Where to look for files before the gallery is built: the home folder and
+// all fixed drives, the home folder or one drive, the gallery folder or a
+// folder browsed to, and whether subfolders count. OK fills the caller's
+// folder list.
 #pragma once
 
 #include <cstdint>

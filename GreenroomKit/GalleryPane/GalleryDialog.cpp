@@ -18,6 +18,10 @@
 namespace {
 constexpr UINT IDS_LIMIT_TEXT = 32675, IDS_CAPTION_FIRST = 10001, IDS_CAPTION_SECOND = 10002;
 constexpr UINT IDS_TAB_FIRST = 20000;
+constexpr UINT IDS_BUILD_LEFT_OUT = 20030, IDS_BUILD_LEFT_OUT_MORE = 20031;
+constexpr UINT IDS_BUILD_NOT_READABLE = 20032, IDS_BUILD_NOT_STORED = 20033, IDS_BUILD_NO_MEMORY = 20034;
+
+std::string Text(UINT id) { return AfxLoadString(id).toStdString(); }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(GalleryDialog, CDialog)
@@ -98,6 +102,7 @@ void GalleryDialog::SetDatabaseForTest(CDaoDatabase* database) {
     m_borrowedDatabase = database;
     m_processed = 0;
     m_limitReached = {};
+    m_leftOut.clear();
 }
 
 template <typename Record, typename Copy>
@@ -112,8 +117,14 @@ void GalleryDialog::InsertRows(const std::vector<ScanItem>& items, GalleryFileTy
     } catch (const CDaoException&) {
         return;  // the pass inserts nothing
     }
-    // The row of one item; false when its info cannot be read. Throws
-    // CDaoException when the row cannot be stored.
+    auto leaveOut = [&](const ScanItem& item, std::string reason) {
+        m_leftOut.push_back({JoinGalleryPath(item.folder, item.name), std::move(reason)});
+    };
+    auto notStored = [](const CDaoException& error) {
+        return AfxLoadString(IDS_BUILD_NOT_STORED).arg(QString::fromStdString(error.GetErrorText())).toStdString();
+    };
+    // The row of one item; false when its info cannot be read (the item is
+    // left out). Throws CDaoException when the row cannot be stored.
     auto insert = [&](const ScanItem& item) {
         record.AddNew();
         record.filename = item.name;
@@ -123,6 +134,7 @@ void GalleryDialog::InsertRows(const std::vector<ScanItem>& items, GalleryFileTy
         record.cdate = item.created;
         if (!copy(record)) {
             record.CancelUpdate();  // unreadable: no row
+            leaveOut(item, Text(IDS_BUILD_NOT_READABLE));
             return false;
         }
         if (m_buildProgress.GetSafeHwnd() != nullptr) {
@@ -137,8 +149,10 @@ void GalleryDialog::InsertRows(const std::vector<ScanItem>& items, GalleryFileTy
         for (const ScanItem* item : rows) {
             try {
                 insert(*item);
-            } catch (const CDaoException&) {
+            } catch (const CDaoException& error) {
+                leaveOut(*item, notStored(error));
             } catch (const std::bad_alloc&) {
+                leaveOut(*item, Text(IDS_BUILD_NO_MEMORY));
             }
         }
     };
@@ -169,9 +183,10 @@ void GalleryDialog::InsertRows(const std::vector<ScanItem>& items, GalleryFileTy
                 ++inserted;
                 if (batched) pending.push_back(&item);
             }
-        } catch (const CDaoException&) {
-            // this row is left out; the pass goes on
+        } catch (const CDaoException& error) {
+            leaveOut(item, notStored(error));  // the pass goes on
         } catch (const std::bad_alloc&) {
+            leaveOut(item, Text(IDS_BUILD_NO_MEMORY));
         }
         if (batched && !database->InTransaction()) {
             batched = false;
@@ -215,12 +230,35 @@ void GalleryDialog::ShowLimitMessage() {
     box.exec();
 }
 
+void GalleryDialog::ShowLeftOutMessage() {
+    if (m_leftOut.empty()) return;
+    QStringList lines;
+    for (size_t i = 0; i < m_leftOut.size() && i < kLeftOutNamesShown; ++i) {
+        lines << QString::fromStdString(m_leftOut[i].path + ": " + m_leftOut[i].reason);
+    }
+    if (m_leftOut.size() > kLeftOutNamesShown) {
+        lines << AfxLoadString(IDS_BUILD_LEFT_OUT_MORE).arg(m_leftOut.size() - kLeftOutNamesShown);
+    }
+    QMessageBox box(GetWidget());
+    CWinApp* app = AfxGetApp();
+    box.setWindowTitle(app ? QString::fromStdString(app->m_pszAppName) : QString());
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);  // names are shown as they are
+    box.setText(AfxLoadString(IDS_BUILD_LEFT_OUT).arg(m_leftOut.size()).arg(lines.join('\n')));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
 void GalleryDialog::CreateDatabaseFile(CDaoDatabase& database, const std::string& path) {
     database.Create(path);
 }
 
 void GalleryDialog::CreateGalleryTables(CDaoDatabase& database) {
     GalleryDbHelper::CreateTables(database);
+}
+
+bool GalleryDialog::SyncBuiltDatabase(CDaoDatabase& database) {
+    return database.EndDeferredSyncs();
 }
 
 std::unique_ptr<CDaoDatabase> GalleryDialog::CreateGalleryDatabase(const std::string& path, bool building) {
@@ -248,6 +286,7 @@ std::unique_ptr<CDaoDatabase> GalleryDialog::CreateGalleryDatabase(const std::st
 
 int32_t GalleryDialog::BuildDatabase(const std::string& path, int32_t includeSubfolders) {
     m_limitReached = {};
+    m_leftOut.clear();
     m_borrowedDatabase = nullptr;
     CloseDatabase();
     m_database = CreateGalleryDatabase(path, true);
@@ -265,10 +304,18 @@ int32_t GalleryDialog::BuildDatabase(const std::string& path, int32_t includeSub
         InsertHAPRows(items);
         InsertPVPRows(items);
     }
-    m_database->EndDeferredSyncs();
+    if (!SyncBuiltDatabase(*m_database)) {
+        // What the disk did not keep is no gallery: the build failed.
+        m_database->Close();
+        m_database.reset();
+        ::unlink(path.c_str());
+        m_buildProgress.DestroyWindow();
+        return 0;
+    }
     if (m_limitReached[FILETYPE_HDP] || m_limitReached[FILETYPE_HAP] || m_limitReached[FILETYPE_PVP]) {
         ShowLimitMessage();
     }
+    ShowLeftOutMessage();
     m_buildProgress.DestroyWindow();
     return 1;
 }

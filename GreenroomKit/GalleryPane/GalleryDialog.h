@@ -1,11 +1,13 @@
 // The gallery pane's dialog: the tab control over the three list pages, and
 // the owner of the gallery database for the whole run. After the window
 // exists a short worker posts the deferred open; a missing or unreadable
-// database is built from chosen folders or made empty; a rebuild builds the
-// new file beside the old one and rotates the back-ups ("tmp.mdb",
-// "Thumbnail.tmp") only once it is complete. The build's state: the folders
-// chosen, the scan, the three insertion passes with their limit of 1000
-// rows per table, and the build's progress window.
+// database is built from chosen folders or made empty (an unreadable one is
+// told, and kept as "tmp.mdb" when a new one takes its place); a rebuild
+// builds the new file beside the old one and rotates the back-ups
+// ("tmp.mdb", "Thumbnail.tmp") only once it is complete. The build's state:
+// the folders chosen, the scan, the three insertion passes with their limit
+// of 1000 rows per table, the files left out, and the build's progress
+// window.
 #pragma once
 
 #include <array>
@@ -61,8 +63,9 @@ public:
     void OpenOrBuildDatabase();
     // The database path in the data folder; 1 when the file exists.
     static int32_t FindDatabaseFile(std::string& path);
-    // 1 when the database at `path` is open (and held).
-    int32_t OpenDatabase(const std::string& path);
+    // 1 when the database at `path` is open (and held); else `error`, when
+    // given, says why.
+    int32_t OpenDatabase(const std::string& path, std::string* error = nullptr);
     // 1 when the file and its three tables were made. A failing table is
     // reported with the error's text, and the file is removed.
     int32_t CreateEmptyDatabase(const std::string& path);
@@ -70,9 +73,9 @@ public:
     int32_t ChooseScanFolders(int32_t firstStart);
     // 0 when the folder choice was cancelled, or when no database existed
     // before and none could be built; 1 otherwise. A failed build, or a
-    // back-up that cannot be made, leaves the old database and thumbnails
-    // as they were and attaches the old database again; the latter throws
-    // std::system_error afterwards.
+    // back-up that cannot be made (its error is told), leaves the old
+    // database and thumbnails as they were and attaches the old database
+    // again.
     int32_t RebuildDatabase(int32_t firstStart);
     // "Thumbnail" becomes "Thumbnail.tmp" (an older back-up removed first);
     // true when it did.
@@ -82,10 +85,14 @@ public:
     void SetFolderList(std::vector<std::string> folders) { m_folders = std::move(folders); }
     int32_t GetIncludeSubfolders() const { return m_includeSubfolders; }
 
+    // Names a box about files left out shows at most; the rest are counted.
+    static constexpr size_t kLeftOutNamesShown = 20;
+
     // A new database file at `path` with rows for the show files found in
-    // the folder list; 0 when the file or its tables could not be created
-    // (a half-made file is removed). Shows the limit message once when a
-    // table reached the limit.
+    // the folder list; 0 when the file or its tables could not be created,
+    // or the disk did not keep it (a half-made file is removed). Shows the
+    // limit message once when a table reached the limit, and one box naming
+    // the files left out.
     int32_t BuildDatabase(const std::string& path, int32_t includeSubfolders);
 
     // The insertion passes of a build, each over the items of its type in
@@ -100,6 +107,16 @@ public:
     // Text 32675 under the caption 10001 + 10002.
     void ShowLimitMessage();
 
+    // A file the passes of this build gave no row, and why.
+    struct LeftOutFile {
+        std::string path;
+        std::string reason;
+    };
+    const std::vector<LeftOutFile>& LeftOut() const { return m_leftOut; }
+    // One box: how many files were left out, the first kLeftOutNamesShown
+    // with their reasons, then the count of the rest. Nothing when none.
+    void ShowLeftOutMessage();
+
     // For tests: the database the passes write to (borrowed).
     void SetDatabaseForTest(CDaoDatabase* database);
     ScanProgressDialog& BuildProgress() { return m_buildProgress; }
@@ -109,6 +126,9 @@ protected:
     // either fail. Throw CDaoException.
     virtual void CreateDatabaseFile(CDaoDatabase& database, const std::string& path);
     virtual void CreateGalleryTables(CDaoDatabase& database);
+    // The built file's one sync at the build's end; false when the disk
+    // reported an error (the file may then be incomplete).
+    virtual bool SyncBuiltDatabase(CDaoDatabase& database);
 
 private:
     template <typename Record, typename Copy>
@@ -123,7 +143,7 @@ private:
     // other borrowers get it too.
     void AttachHeldDatabase();
     // The database at `path` opened and attached, under the wait dialog.
-    int32_t OpenAndAttach(const std::string& path);
+    int32_t OpenAndAttach(const std::string& path, std::string* error = nullptr);
     void JoinStartupThread();
 
     struct Borrower {
@@ -141,6 +161,7 @@ private:
     int32_t m_includeSubfolders = 1;
     ScanProgressDialog m_buildProgress;
     std::array<int32_t, 3> m_limitReached{};
+    std::vector<LeftOutFile> m_leftOut;
     int32_t m_processed = 0;
     std::thread m_startupThread;
     std::unique_ptr<QObject> m_sizeWatcher;

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr UINT IDS_BUILD_FAILED = 20007;
+constexpr UINT IDS_DATABASE_KEPT_ASIDE = 20035, IDS_DATABASE_LEFT_IN_PLACE = 20036, IDS_NO_MEMORY = 20034;
 
 // The wait cursor for as long as it lives.
 class WaitCursor {
@@ -63,11 +64,36 @@ void ReportFileError(const std::system_error& error) {
 
 void GalleryDialog::OpenOrBuildDatabase() {
     std::string path;
-    if (FindDatabaseFile(path) && OpenAndAttach(path)) return;
+    std::string openError;
+    const bool found = FindDatabaseFile(path) != 0;
+    if (found && OpenAndAttach(path, &openError)) return;
 
     CWinApp* app = AfxGetApp();
     const bool build = !app || app->GetProfileInt(kOptionConfigBuilddb.section, kOptionConfigBuilddb.entry,
                                                   kOptionConfigBuilddb.defaultValue) != 0;
+    if (found) {
+        // A file that does not open is kept where the user can find it: as
+        // "tmp.mdb" when a new gallery is made in its place, else as it is.
+        // It is told once, before the folder choice.
+        const std::string backup = GalleryDataFolder::BackupDatabasePath();
+        std::error_code moveError;
+        if (build) {
+            fs::remove(backup, moveError);
+            fs::rename(path, backup, moveError);
+        }
+        const bool keptAside = build && !moveError;
+        const QString file = QString::fromStdString(path), reason = QString::fromStdString(openError);
+        // One pass over the text: a "%" in a path stays as it is.
+        const QString text = keptAside ? AfxLoadString(IDS_DATABASE_KEPT_ASIDE).arg(file, reason, QString::fromStdString(backup))
+                                       : AfxLoadString(IDS_DATABASE_LEFT_IN_PLACE).arg(file, reason);
+        QMessageBox box(GetWidget());
+        box.setWindowTitle(ApplicationName());
+        box.setIcon(QMessageBox::Warning);
+        box.setTextFormat(Qt::PlainText);  // names are shown as they are
+        box.setText(text);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
     if (build && RebuildDatabase(1)) return;
 
     CreateEmptyDatabase(path);
@@ -80,25 +106,27 @@ int32_t GalleryDialog::FindDatabaseFile(std::string& path) {
     return fs::exists(path, error) ? 1 : 0;
 }
 
-int32_t GalleryDialog::OpenDatabase(const std::string& path) {
+int32_t GalleryDialog::OpenDatabase(const std::string& path, std::string* error) {
     CloseDatabase();
     try {
         auto database = std::make_unique<CDaoDatabase>();
         GalleryDbHelper::OpenDatabase(*database, path);
         m_database = std::move(database);
-    } catch (const CDaoException&) {
+    } catch (const CDaoException& failure) {
+        if (error) *error = failure.GetErrorText();
         return 0;
     } catch (const std::bad_alloc&) {
+        if (error) *error = AfxLoadString(IDS_NO_MEMORY).toStdString();
         return 0;
     }
     return 1;
 }
 
-int32_t GalleryDialog::OpenAndAttach(const std::string& path) {
+int32_t GalleryDialog::OpenAndAttach(const std::string& path, std::string* error) {
     GalleryWaitDialog wait(this);
     wait.Open();
     WaitCursor cursor;
-    if (!OpenDatabase(path)) return 0;
+    if (!OpenDatabase(path, error)) return 0;
     AttachHeldDatabase();
     return 1;
 }
@@ -127,7 +155,8 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
     // The old database and thumbnails stay in place until the new file is
     // complete; only then do they become the back-ups.
     const std::string building = BuildingPath(path);
-    fs::remove(building);  // what an interrupted build left
+    std::error_code stale;
+    fs::remove(building, stale);  // what an interrupted build left; if it stays, the build fails
 
     CloseDatabase();
     int32_t built = 0;
@@ -161,14 +190,15 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
             databaseMoved = true;
         }
         fs::rename(building, path);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         std::error_code ignored;
         if (databaseMoved) fs::rename(GalleryDataFolder::BackupDatabasePath(), path, ignored);
         if (thumbnailsMoved)
             fs::rename(GalleryDataFolder::ThumbnailBackupFolder(), GalleryDataFolder::ThumbnailFolder(), ignored);
         fs::remove(building, ignored);
         OpenAndAttach(path);
-        throw;
+        ReportFileError(error);
+        return existed ? 1 : 0;  // the old gallery stays in use
     }
     OpenAndAttach(path);
     m_folders.clear();

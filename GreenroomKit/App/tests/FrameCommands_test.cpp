@@ -243,6 +243,10 @@ private:
 
 TEST_F(FrameCommands, QueryResultTipsReadTheDatabaseARebuildLeaves) {
     GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{(dir_ / "files").string()});
+    // The rebuilds scan the home folder too: one of the test's own.
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    fs::create_directories(dir_ / "home");
+    setenv("HOME", (dir_ / "home").c_str(), 1);
     AddAnna();
     ThumbListCtrl& results = frame_->GetQueryView()->GetResultDialog().GetList();
     auto tip = [&] {
@@ -280,7 +284,8 @@ TEST_F(FrameCommands, QueryResultTipsReadTheDatabaseARebuildLeaves) {
     EXPECT_TRUE(tip().startsWith("Anna.hdp")) << tip().toStdString();
 
     // Shown while a rebuild fails on its thumbnail back-up: the old database
-    // is opened again, and the row's tip comes from that.
+    // is opened again and the results are cleared as after any rebuild; a
+    // query finds the row in the reopened database, and its tip comes from it.
     Key(Qt::Key_Q, Qt::ControlModifier);
     ASSERT_EQ(results.GetItemCount(), 1);
     ASSERT_TRUE(fs::is_directory(dir_ / "data" / "Thumbnail"));
@@ -288,8 +293,12 @@ TEST_F(FrameCommands, QueryResultTipsReadTheDatabaseARebuildLeaves) {
     std::ofstream(dir_ / "data" / "Thumbnail.tmp") << "in the way";
     Menu(ID_REBUILD_DATABASE);
     ASSERT_NE(frame_->GetGalleryView()->GetDatabase(), nullptr);
+    EXPECT_EQ(results.GetItemCount(), 0);
+    Key(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(tip().startsWith("Anna.hdp")) << tip().toStdString();
     GalleryDbHelper::SetFixedDrivesForTest(std::nullopt);
+    if (oldHome.empty()) unsetenv("HOME");
+    else setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST_F(FrameCommands, DialogCommandsOpenTheirWindows) {

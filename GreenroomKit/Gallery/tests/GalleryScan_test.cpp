@@ -137,6 +137,53 @@ TEST(GalleryFixedDrives, MountInfoGivesTheMountsOfFixedDisksInOrder) {
     GalleryDbHelper::SetFixedDrivesForTest(std::nullopt);
 }
 
+// A mount table with a fixed disk inside the test's folder beside a
+// removable stick, a network share, a FUSE mount, a snap and a disk image:
+// only the fixed ones are drives, and a walk enters no other mount (the
+// folders here are plain, so a walk that entered one would find its file).
+TEST_F(GalleryScan, AWalkStaysOnTheFixedMounts) {
+    const std::string root = fs::canonical(dir_).string() + "/disk";
+    const std::vector<std::string> mounts{"home", "usb stick", "nfs", "sshfs", "snap/core/17", "image", "plain"};
+    for (const std::string& mount : mounts) {
+        fs::create_directories(root + "/" + mount + "/deeper");
+        WriteAll(root + "/" + mount + "/deeper/x.hdp", "data");
+    }
+    fs::create_directory_symlink(root + "/usb stick", root + "/link");
+    const std::string table =
+        "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "22 21 8:2 / " + root + "/home rw - ext4 /dev/sda2 rw\n"
+        "23 21 8:17 / " + root + "/usb\\040stick rw - vfat /dev/sdb1 rw\n"
+        "24 21 0:50 / " + root + "/nfs rw - nfs4 server:/export rw\n"
+        "25 21 0:60 / " + root + "/sshfs rw - fuse.sshfs user@host:/ rw\n"
+        "26 21 7:3 / " + root + "/snap/core/17 ro - squashfs /dev/loop3 ro\n"
+        "27 21 7:4 / " + root + "/image rw - ext4 /dev/loop4 rw\n";
+    // Loop devices say they are not removable, as the kernel's do.
+    GalleryDbHelper::SetMountTableForTest(table, [](const std::string& source, unsigned, unsigned) {
+        return source != "/dev/sdb1";
+    });
+    std::vector<std::string> drives;
+    EXPECT_EQ(GalleryDbHelper::GetFixedDrives(drives), 1);
+    EXPECT_EQ(drives, (std::vector<std::string>{"/", root + "/home"}));
+
+    Recorder progress;
+    std::vector<ScanItem> items;
+    EXPECT_EQ(GalleryDbHelper(&progress).ScanFolders({dir_ + "/disk"}, items, 1), 1);
+    std::vector<std::string> found;
+    for (const ScanItem& item : items) found.push_back(item.folder);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{dir_ + "/disk/home/deeper", dir_ + "/disk/plain/deeper"}));
+    for (const char* met : {"/disk/usb stick", "/disk/nfs", "/disk/link", "/disk/snap/core/17"}) {
+        EXPECT_NE(std::find(progress.paths.begin(), progress.paths.end(), dir_ + met), progress.paths.end())
+            << met << " is reported though not entered";
+    }
+
+    // A mount chosen for itself is scanned.
+    items.clear();
+    EXPECT_EQ(GalleryDbHelper().ScanFolder(root + "/usb stick", items, 1), 1);
+    EXPECT_EQ(items.size(), 1u);
+    GalleryDbHelper::SetMountTableForTest(std::nullopt);
+}
+
 class GalleryThumbnailFiles : public DaoTestDir {
 protected:
     void SetUp() override {
@@ -170,6 +217,37 @@ TEST_F(GalleryThumbnailFiles, NamesAreUpperCasedAndNumberedWhileTaken) {
     GalleryDbHelper::MakeThumbnailPath(FILETYPE_HAP, "", "a.hap.Hap", path);
     EXPECT_EQ(path, Path("Thumbnail/HAP/A1.BMP1.BMP"));
     EXPECT_EQ(GalleryDbHelper::MakeThumbnailPath(static_cast<GalleryFileType>(5), "", "x", path), 0);
+}
+
+// A name the type's extension does not end, or one near the file system's
+// limit of 255 bytes, still gets a free name or a failure: it never loops.
+TEST_F(GalleryThumbnailFiles, EveryNameGetsAFreeNumberedNameOrAFailure) {
+    struct Case {
+        GalleryFileType type;
+        std::string name;
+        std::vector<std::string> expected;  // the names of three tries; "" for a failure
+    } cases[] = {
+        {FILETYPE_HAP, "voice.xhap", {"VOICE.XHAP", "VOICE.XHAP1", "VOICE.XHAP2"}},
+        {FILETYPE_HDP, "noextension", {"NOEXTENSION", "NOEXTENSION1", "NOEXTENSION2"}},
+        {FILETYPE_PVP, "a.bmp", {"A.BMP", "A1.BMP", "A2.BMP"}},
+        {FILETYPE_HDP, std::string(251, 'n') + ".hdp", {std::string(251, 'N') + ".BMP", "", ""}},
+        {FILETYPE_HDP, std::string(300, 'n') + ".hdp", {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> names;
+        for (int i = 0; i < 3; ++i) {
+            std::string path = "untouched";
+            if (GalleryDbHelper::MakeThumbnailPath(c.type, "/any", c.name, path)) {
+                names.push_back(fs::path(path).filename());
+                WriteAll(path, "bmp");
+            } else {
+                EXPECT_EQ(path, "untouched");
+                names.emplace_back();
+            }
+        }
+        EXPECT_EQ(names, c.expected);
+    }
 }
 
 TEST_F(GalleryThumbnailFiles, AFolderThatCannotBeMadeStillGivesItsPath) {

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Dialog.h"
@@ -40,4 +43,23 @@ public:
 
 private:
     QTimer timer_;
+};
+
+// $HOME set to `folder` for as long as it lives: the folder dialog offers
+// the home folder, and a build that scans it must not read the user's.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& folder) {
+        if (const char* old = std::getenv("HOME")) old_ = old;
+        setenv("HOME", folder.c_str(), 1);
+    }
+    ~ScopedHome() {
+        if (old_) setenv("HOME", old_->c_str(), 1);
+        else unsetenv("HOME");
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    std::optional<std::string> old_;
 };

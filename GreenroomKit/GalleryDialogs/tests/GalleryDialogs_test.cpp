@@ -74,10 +74,16 @@ protected:
 };
 
 TEST_F(GalleryDialogs, ScanFolderEntriesAndTheAllDrivesChoice) {
-    GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{"/", "/data"});
+    // The home folder comes first, as the drive of the user's files; a
+    // fixed drive mounted there is not listed twice.
+    const std::string home = dir_ + "/home";
+    fs::create_directories(home);
+    ScopedHome scopedHome(home + "/");
+    GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{"/", home, "/data"});
     const std::string gallery = dir_ + "/My Gallery";
     fs::create_directories(gallery);
     SetGalleryPath(gallery);
+    const QString h = QString::fromStdString(home);
 
     std::vector<std::string> folders;
     ScanFolderDialog first;
@@ -91,9 +97,9 @@ TEST_F(GalleryDialogs, ScanFolderEntriesAndTheAllDrivesChoice) {
                   Click(first.GetDlgItemWidget(IDOK));
               }),
               IDOK);
-    EXPECT_EQ(entries, (QStringList{"/ /data", "/", QString::fromStdString(gallery), "/data"}));
-    EXPECT_EQ(selected, 2);
-    EXPECT_EQ(folders, (std::vector<std::string>{"/", "/data"}));
+    EXPECT_EQ(entries, (QStringList{h + " / /data", h, "/", QString::fromStdString(gallery), "/data"}));
+    EXPECT_EQ(selected, 3);
+    EXPECT_EQ(folders, (std::vector<std::string>{home, "/", "/data"}));
     EXPECT_EQ(first.GetIncludeSubfolders(), 1);
 
     // Not the first start: the all-drives entry is selected; browsing to a
@@ -127,11 +133,12 @@ TEST_F(GalleryDialogs, ScanFolderEntriesAndTheAllDrivesChoice) {
                   Click(later.GetDlgItemWidget(IDOK));
               }),
               IDOK);
-    EXPECT_EQ(picks, (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(picks, (std::vector<int>{0, 3, 5}));
     EXPECT_EQ(folders, (std::vector<std::string>{mixed}));
     EXPECT_EQ(later.GetIncludeSubfolders(), 0);
 
-    // Cancel adds nothing; without drives or gallery folder the box is empty.
+    // Cancel adds nothing; without home, drives or gallery folder the box is empty.
+    ScopedHome noHome(dir_ + "/no home");
     GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{});
     SetGalleryPath(dir_ + "/missing");
     ScanFolderDialog none;

@@ -55,7 +55,8 @@ TEST_F(GalleryBuild, TheFirstThousandOfAKindGetRowsAndTheLimitIsToldOnce) {
         ASSERT_EQ(::link(Path("tree/one.hdp").c_str(), name.c_str()), 0);
     }
     WriteInfoPack(Path("tree/voice.hap"), 0, MakeInfo("Voice"));
-    WriteAll(Path("tree/broken.hap"), "not a pack");
+    // More files that cannot be read than one box names.
+    for (int i = 0; i < 25; ++i) WriteAll(Path("tree/broken" + std::to_string(i) + ".hap"), "not a pack");
     WriteInfoProject(Path("tree/a/show.pvp"), MakeInfo("Show"), MakeInfo("", "People"), MakeInfo(""));
 
     MessageBoxWatcher watcher;
@@ -81,13 +82,20 @@ TEST_F(GalleryBuild, TheFirstThousandOfAKindGetRowsAndTheLimitIsToldOnce) {
     EXPECT_FALSE(gallery.LimitReached(FILETYPE_HAP));
     EXPECT_EQ(gallery.BuildProgress().GetSafeHwnd(), nullptr);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.empty(); }, 30000))
-        << "awaited the limit box";
-    size_t limitBoxes = 0;
-    for (const auto& box : watcher.boxes) limitBoxes += box.text == AfxLoadString(32675);
-    EXPECT_EQ(limitBoxes, 1u);
-    ASSERT_FALSE(watcher.boxes.empty());
-    EXPECT_EQ(watcher.boxes.back().title, AfxLoadString(10001) + AfxLoadString(10002));
+    // The limit box, then one box that names the files left out.
+    ASSERT_EQ(watcher.boxes.size(), 2u);
+    EXPECT_EQ(watcher.boxes[0].text, AfxLoadString(32675));
+    EXPECT_EQ(watcher.boxes[0].title, AfxLoadString(10001) + AfxLoadString(10002));
+    const QStringList lines = watcher.boxes[1].text.split('\n');
+    ASSERT_EQ(lines.size(), 2 + 20 + 1) << watcher.boxes[1].text.toStdString();
+    EXPECT_EQ(lines[0], "25 of the files found were left out of the gallery:");
+    for (int i = 2; i < 22; ++i) {
+        EXPECT_TRUE(lines[i].startsWith(QString::fromStdString(Path("tree/broken"))) &&
+                    lines[i].endsWith(".hap: not a PuppetVoice file that can be read"))
+            << lines[i].toStdString();
+    }
+    EXPECT_EQ(lines.back(), "... and 5 more.");
+    EXPECT_EQ(gallery.LeftOut().size(), 25u);
 
     // The file is there now: a second build into it fails and leaves it.
     EXPECT_EQ(gallery.BuildDatabase(db, 1), 0);
@@ -115,6 +123,8 @@ TEST_F(GalleryBuild, ARowThatCannotBeStoredLosesOnlyItselfAlsoOnAFullDisk) {
         GalleryDialog gallery;
         gallery.SetDatabaseForTest(&database);
         gallery.InsertHDPRows(items);
+        ASSERT_EQ(gallery.LeftOut().size(), 1u);
+        EXPECT_EQ(gallery.LeftOut()[0].path, deep + "/deep.hdp");
     }
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP"), "200");
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP WHERE filename = 'deep.hdp'"), "0");
@@ -133,6 +143,10 @@ TEST_F(GalleryBuild, ARowThatCannotBeStoredLosesOnlyItselfAlsoOnAFullDisk) {
     const int stored = std::stoi(Sql(db, "SELECT count(*) FROM HDP"));
     EXPECT_GT(stored, 0);
     EXPECT_LT(stored, 200);
+    EXPECT_EQ(gallery.LeftOut().size(), items.size() - stored) << "every file without a row is named";
+    ASSERT_FALSE(gallery.LeftOut().empty());
+    EXPECT_TRUE(gallery.LeftOut().back().reason.starts_with("the gallery could not store it (database or disk is full"))
+        << gallery.LeftOut().back().reason;
     std::string first;
     int taken = 0;
     for (const ScanItem& item : items) {

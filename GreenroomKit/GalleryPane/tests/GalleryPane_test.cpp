@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "AfxResources.h"
 #include "AllPageView.h"
@@ -114,6 +115,7 @@ class FailingGalleryDialog : public GalleryDialog {
 public:
     bool failFile = false;
     bool failTables = false;
+    bool failSync = false;
 
 protected:
     void CreateDatabaseFile(CDaoDatabase& database, const std::string& path) override {
@@ -123,6 +125,9 @@ protected:
     void CreateGalleryTables(CDaoDatabase& database) override {
         if (failTables) throw CDaoException(13, "database or disk is full");
         GalleryDialog::CreateGalleryTables(database);
+    }
+    bool SyncBuiltDatabase(CDaoDatabase& database) override {
+        return !failSync && GalleryDialog::SyncBuiltDatabase(database);
     }
 };
 
@@ -137,7 +142,9 @@ protected:
         app_.SetRegistryKey(kProfileRegistryKey);
         root_ = dir_ + "/program";
         gallery_ = dir_ + "/gallery";
-        for (const std::string& folder : {root_, gallery_, dir_ + "/drive"}) fs::create_directories(folder);
+        for (const std::string& folder : {root_, gallery_, dir_ + "/drive", dir_ + "/home"})
+            fs::create_directories(folder);
+        home_.emplace(dir_ + "/home");
         GalleryDataFolder::SetExecutableFolderForTest(root_, true);
         GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{dir_ + "/drive"});
         ASSERT_TRUE(RegistryKey::CreateKey(HKEY_LOCAL_MACHINE, kMachineKeyName, ""));
@@ -156,6 +163,7 @@ protected:
         app_.m_pMainWnd = nullptr;
         frame_.DestroyWindow();
         GalleryDbHelper::SetFixedDrivesForTest(std::nullopt);
+        home_.reset();
         GalleryDataFolder::Reset();
         AfxSetInstanceHandle(nullptr);
         RegistryFixture::TearDown();
@@ -209,6 +217,7 @@ protected:
     TestFrame frame_;
     std::unique_ptr<AllPageView> view_;
     std::string root_, gallery_, db_;
+    std::optional<ScopedHome> home_;
 };
 
 TEST_F(GalleryPane, FirstStartBuildsFromTheGalleryFolderChosenInTheDialog) {
@@ -256,25 +265,38 @@ TEST_F(GalleryPane, WithoutABuildTheFirstStartMakesAnEmptyDatabase) {
     }
 }
 
-TEST_F(GalleryPane, AnUnreadableFileIsKeptAsTheBackUpOfTheFirstBuildOrLeftAloneWithoutIt) {
-    for (int option : {1, 0}) {
-        SCOPED_TRACE(option);
+TEST_F(GalleryPane, AnUnreadableFileIsToldOnceAndKeptAsTheBackUpOfANewGalleryOrLeftAloneWithoutOne) {
+    struct Case {
+        int option;
+        int answer;  // the folder dialog's
+        bool newGallery;
+    } cases[] = {{1, IDOK, true}, {1, IDCANCEL, true}, {0, IDOK, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.option) + (c.answer == IDOK ? " OK" : " Cancel"));
         std::ofstream(db_, std::ios::trunc) << "not a database";
         fs::remove(GalleryDataFolder::BackupDatabasePath());
-        SetBuildOption(option);
-        FolderDialogAnswer answer(IDOK);
+        SetBuildOption(c.option);
+        FolderDialogAnswer answer(c.answer);
         MessageBoxWatcher boxes;
         AllPageView& view = MakeView();
         RunStartup(view.GetDialog());
-        if (option) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
-                << "awaited the gallery's database open";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const QString told = boxes.boxes[0].text;
+        EXPECT_TRUE(told.contains(QString::fromStdString(db_)) && told.contains("not a database"))
+            << told.toStdString();
+        if (c.newGallery) {
+            ASSERT_NE(view.GetDatabase(), nullptr);
+            EXPECT_TRUE(told.contains(QString::fromStdString(GalleryDataFolder::BackupDatabasePath())))
+                << told.toStdString();
             EXPECT_EQ(RegistryFixture::ReadFile(GalleryDataFolder::BackupDatabasePath()), "not a database");
             EXPECT_EQ(Counts(db_), "0|0|0");
+            // The new gallery takes files.
+            view.AddOrRefreshItem(FILETYPE_HDP, kDefault + "Male.hdx");
+            EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 1);
         } else {
             EXPECT_EQ(view.GetDatabase(), nullptr);
             EXPECT_EQ(RegistryFixture::ReadFile(db_), "not a database");
-            EXPECT_TRUE(boxes.boxes.empty());
+            EXPECT_FALSE(fs::exists(GalleryDataFolder::BackupDatabasePath()));
         }
         view_.reset();
     }
@@ -329,11 +351,12 @@ TEST_F(GalleryPane, RebuildsKeepTheLastDatabaseAndThumbnailsAsBackUps) {
 
 TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain) {
     struct Case {
-        bool failFile, failTables;
+        bool failFile, failTables, failSync;
         std::vector<QString> texts;
     } cases[] = {
-        {true, false, {AfxLoadString(20007)}},
-        {false, true, {"database or disk is full", AfxLoadString(20007)}},
+        {true, false, false, {AfxLoadString(20007)}},
+        {false, true, false, {"database or disk is full", AfxLoadString(20007)}},
+        {false, false, true, {AfxLoadString(20007)}},  // the disk did not keep the new file
     };
     WriteOldDatabase();
     WriteGalleryFiles();
@@ -341,7 +364,7 @@ TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain
     WriteMarker(root_ + "/Thumbnail.tmp/HDP/EARLIER.BMP");
     WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.failFile ? "file" : "tables");
+        SCOPED_TRACE(c.failFile ? "file" : c.failTables ? "tables" : "sync");
         FailingGalleryDialog dialog;
         ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetDatabase() != nullptr; }, kWaitMs))
@@ -349,6 +372,7 @@ TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain
         const std::string before = RegistryFixture::ReadFile(db_);
         dialog.failFile = c.failFile;
         dialog.failTables = c.failTables;
+        dialog.failSync = c.failSync;
 
         FolderDialogAnswer answer(IDOK);
         MessageBoxWatcher boxes;
@@ -391,7 +415,7 @@ TEST_F(GalleryPane, ABackUpThatCannotBeMadeIsToldAndTheOldGalleryStaysInUse) {
         WriteMarker(c.blocker);
         FolderDialogAnswer answer(IDOK, gallery_);
         MessageBoxWatcher boxes;
-        EXPECT_EQ(view.RebuildDatabase(), 0);
+        EXPECT_EQ(view.RebuildDatabase(), 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.empty(); }, kWaitMs))
             << "awaited the box; none showed";
         ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -422,15 +446,25 @@ TEST_F(GalleryPane, AFailingTableAtStartUpIsToldAndLeavesNoFileAndNoDatabase) {
     EXPECT_EQ(dialog.GetTabCtrl().GetDatabase(), nullptr);
 }
 
+// The dialog's own worker has posted by the time its window goes (the
+// window joins it); here a worker runs only after that, as a late one
+// would. A dialog made afterwards shows when the posts before its own
+// have been handled.
 TEST_F(GalleryPane, ADialogGoneBeforeTheOpenIsPostedOpensNothing) {
     SetBuildOption(0);
-    {
-        GalleryDialog dialog;
-        ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
-        dialog.DestroyWindow();
-    }
-    QTest::qWait(50);
-    EXPECT_FALSE(fs::exists(db_));
+    GalleryDialog gone;
+    ASSERT_TRUE(gone.Create(GalleryDialog::IDD, &frame_));
+    const HWND handle = gone.GetSafeHwnd();
+    gone.DestroyWindow();
+    ASSERT_FALSE(IsWindow(handle));
+    std::thread(GalleryStartupThreadProc, handle).join();
+
+    GalleryDialog later;
+    ASSERT_TRUE(later.Create(GalleryDialog::IDD, &frame_));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the later dialog's open";
+    EXPECT_EQ(gone.GetDatabase(), nullptr);
+    EXPECT_EQ(gone.GetTabCtrl().GetDatabase(), nullptr);
 }
 
 TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
