@@ -163,6 +163,22 @@ protected:
         return page_->GetList().GetListWidget()->LabelEditor();
     }
 
+    // Runs the delete and answers its options dialog once: `fill` sets it, then OK.
+    bool DeleteThroughTheDialog(GalleryListPage& page, const std::function<void(CWnd&)>& fill) {
+        bool answered = false;
+        ModalsDuring([&] { page.DeleteSelected(); },
+                     [&](QWidget* modal) {
+                         CWnd* dialog = CWnd::FromWidget(modal);
+                         if (!dialog || std::exchange(answered, true)) return;
+                         fill(*dialog);
+                         Button(*dialog, IDOK)->click();
+                     });
+        return answered;
+    }
+    static QAbstractButton* Button(CWnd& dialog, int id) {
+        return qobject_cast<QAbstractButton*>(dialog.GetDlgItemWidget(id));
+    }
+
     Owner owner_;
 };
 
@@ -363,15 +379,10 @@ TEST_F(PageCommands, DeleteAsTheDialogChoosesAndKeepsWhatCannotBeDeleted) {
     HDPListPage& page = OpenWiredPage();
     page.Load();
     Select(0);
-    bool answered = false;
-    ModalsDuring([&] { page.DeleteSelected(); },
-                 [&](QWidget* modal) {
-                     CWnd* dialog = CWnd::FromWidget(modal);
-                     if (!dialog || std::exchange(answered, true)) return;
-                     qobject_cast<QAbstractButton*>(dialog->GetDlgItemWidget(IDC_DELETE_FILE_TOO))->click();
-                     qobject_cast<QAbstractButton*>(dialog->GetDlgItemWidget(IDC_DELETE_DONT_ASK))->click();
-                     qobject_cast<QAbstractButton*>(dialog->GetDlgItemWidget(IDOK))->click();
-                 });
+    EXPECT_TRUE(DeleteThroughTheDialog(page, [](CWnd& dialog) {
+        Button(dialog, IDC_DELETE_FILE_TOO)->click();
+        Button(dialog, IDC_DELETE_DONT_ASK)->click();
+    }));
     EXPECT_FALSE(fs::exists(Path("A.hdp")));
     EXPECT_EQ(Column("count(*)", "A.hdp"), "0\n");
     EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", "C.hdp"}));
@@ -418,21 +429,15 @@ TEST_F(PageCommands, DeleteActsOnTheFileSelectedWhenItsDialogOpened) {
         HDPListPage& page = OpenWiredPage();
         page.Load();
         Select(0);
-        bool answered = false;
-        ModalsDuring([&] { page.DeleteSelected(); },
-                     [&](QWidget* modal) {
-                         CWnd* dialog = CWnd::FromWidget(modal);
-                         if (!dialog || std::exchange(answered, true)) return;
-                         if (c.selectedGone) {
-                             fs::remove(Path("B.hdp"));
-                             page.RefreshItem(Path("B.hdp"));
-                         } else {
-                             page.AddFile(added);
-                         }
-                         qobject_cast<QAbstractButton*>(dialog->GetDlgItemWidget(IDC_DELETE_FILE_TOO))->click();
-                         qobject_cast<QAbstractButton*>(dialog->GetDlgItemWidget(IDOK))->click();
-                     });
-        ASSERT_TRUE(answered);
+        ASSERT_TRUE(DeleteThroughTheDialog(page, [&](CWnd& dialog) {
+            if (c.selectedGone) {
+                fs::remove(Path("B.hdp"));
+                page.RefreshItem(Path("B.hdp"));
+            } else {
+                page.AddFile(added);
+            }
+            Button(dialog, IDC_DELETE_FILE_TOO)->click();
+        }));
         EXPECT_TRUE(fs::exists(added));
         EXPECT_TRUE(fs::exists(Path("C.hdp")));
         EXPECT_FALSE(fs::exists(Path("B.hdp")));
