@@ -18,6 +18,7 @@
 #include "GalleryPageFiles.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
+#include "GalleryRowStore.h"
 #include "GallerySizeText.h"
 #include "MessageBox.h"
 #include "ProfileNames.h"
@@ -167,6 +168,18 @@ PageItem* GalleryListPage::ItemAt(int index) const {
     return reinterpret_cast<PageItem*>(list.GetItemData(index));
 }
 
+int GalleryListPage::FindItem(const std::string& folder, const std::string& name, bool ignoreCase) const {
+    const int count = list.GetWidget() ? list.GetItemCount() : 0;
+    const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int i = 0; i < count; ++i) {
+        const PageItem* item = ItemAt(i);
+        if (item && QString::fromStdString(item->name).compare(QString::fromStdString(name), sensitivity) == 0 &&
+            QString::fromStdString(item->folder).compare(QString::fromStdString(folder), sensitivity) == 0)
+            return i;
+    }
+    return -1;
+}
+
 void GalleryListPage::RemoveItem(int index) {
     PageItem* item = ItemAt(index);
     list.DeleteItem(index);
@@ -268,13 +281,16 @@ int GalleryListPage::RefreshRow(GalleryRecord& row, int* categoryChanged) {
     const bool made = !row.tpfilepath.empty() &&
                       GalleryDbHelper::MakeThumbnail(values.type, path, row.tpfilepath, kThumbnailFileSize,
                                                       kThumbnailFileSize);
+    // Without a picture the row is not stored: its caller deletes it, so the
+    // file leaves the gallery until it can be drawn and is added again.
+    if (!made) {
+        row.CancelUpdate();
+        return 0;
+    }
     COleDateTime modified;
     if (GalleryPageFiles::FileModified(path, modified)) row.date = modified;
-    if (made) StoreRowThumbnail(row);
-    // The new info and date are kept even without a picture: the idle loader
-    // tries the thumbnail again and the row stays in the gallery.
-    row.Update();
-    return 1;
+    StoreRowThumbnail(row);
+    return StoreRowWithThumbnail(row, row.tpfilepath) ? 1 : 0;
 }
 
 int GalleryListPage::Sync(const DaoSelect& query, int* categoryChanged) {
@@ -490,21 +506,27 @@ int GalleryListPage::MakeAndLoadThumbnail(const std::string& folder, const std::
     int result = -1;
     try {
         for (row->MoveFirst(); !row->IsEOF(); row->MoveNext()) {
+            bool ready = true;
             if (row->tpfilepath.empty() || !GalleryPageFiles::FileExists(row->tpfilepath)) {
                 row->Edit();
-                const bool named = GalleryDbHelper::MakeThumbnailPath(values.type, folder, name, row->tpfilepath);
-                if (!named || !GalleryDbHelper::MakeThumbnail(values.type, JoinGalleryPath(folder, name),
-                                                               row->tpfilepath, kThumbnailFileSize,
-                                                               kThumbnailFileSize)) {
-                    // No picture: the row stays as it was, the caller drops the item.
+                ready = GalleryDbHelper::MakeThumbnailPath(values.type, folder, name, row->tpfilepath) &&
+                        GalleryDbHelper::MakeThumbnail(values.type, JoinGalleryPath(folder, name), row->tpfilepath,
+                                                       kThumbnailFileSize, kThumbnailFileSize);
+                if (ready) {
+                    row->SetFieldNull(&row->tpfilepath, false);
+                    StoreRowThumbnail(*row);
+                    ready = StoreRowWithThumbnail(*row, row->tpfilepath);
+                } else {
                     row->CancelUpdate();
-                    continue;
                 }
-                row->SetFieldNull(&row->tpfilepath, false);
-                StoreRowThumbnail(*row);
-                row->Update();
             }
-            result = LoadThumbnailBitmap(row->tpfilepath, thumbnailWidth, thumbnailHeight);
+            result = ready ? LoadThumbnailBitmap(row->tpfilepath, thumbnailWidth, thumbnailHeight) : -1;
+            if (result == -1) {
+                // No picture: the file leaves the gallery (it stays on disk),
+                // and a bitmap that cannot be loaded goes with its row.
+                if (!row->tpfilepath.empty()) std::remove(row->tpfilepath.c_str());
+                row->Delete();
+            }
         }
     } catch (const CDaoException&) {
     } catch (const std::bad_alloc&) {
@@ -530,14 +552,15 @@ int GalleryListPage::GetImageIndex(int item, void* data) {
         entry->imageIndex = page->MakeAndLoadThumbnail(entry->folder, entry->name);
         if (entry->imageIndex == -1) {
             entry->leaving = true;
-            // The list is drawing this item: take it off once it is done.
-            QTimer::singleShot(0, page->list.GetWidget(), [page, entry] {
-                for (int i = 0; i < page->list.GetItemCount(); ++i) {
-                    if (page->ItemAt(i) == entry) {
-                        page->RemoveItem(i);
-                        if (i < page->thumbnailCursor) --page->thumbnailCursor;
-                        break;
-                    }
+            // The list is drawing this item: take it off once it is done. The
+            // list may be reloaded before then, so the items leaving are found
+            // by their mark, never by this pointer.
+            QTimer::singleShot(0, page->list.GetWidget(), [page] {
+                for (int i = page->list.GetItemCount() - 1; i >= 0; --i) {
+                    const PageItem* item = page->ItemAt(i);
+                    if (!item || !item->leaving) continue;
+                    page->RemoveItem(i);
+                    if (i < page->thumbnailCursor) --page->thumbnailCursor;
                 }
             });
             return -1;

@@ -112,20 +112,25 @@ public:
     void ArrangeIcons();
     int IsEditingLabel() const { return labelEditing; }
 
-    // 1 when the table has a row for the file, 0 when it has none; -1 when
-    // there is no database or the table cannot be read.
+    // 1 when the table has a row for the file, 0 when it has none; also 1
+    // without a database or when the table cannot be read, so that nothing
+    // is added then.
     int IsInTable(const std::string& path);
+    // Why an add stored no row for its file.
+    enum class AddRefusal { None, Unreadable, NoPicture, NotStored };
     // Adds a row for an existing file, reloads and selects it. 1 once the
-    // table was opened (a file whose info cannot be read gets no row all the
-    // same); 0 without a database, at the row limit or when the table cannot
-    // be opened.
-    int AddFile(const std::string& path);
+    // table was opened (a file whose info cannot be read or from which no
+    // picture can be made gets no row all the same, and `refusal` says why);
+    // 0 without a database, at the row limit or when the table cannot be
+    // opened.
+    int AddFile(const std::string& path, AddRefusal* refusal = nullptr);
     void AddWithDialog();
     void DeleteSelected();
     void CopySelected();
     void RenameSelected();
-    // Renames the item's file within its folder, never over another file; 1 on success.
-    int RenameFile(int item, const std::string& newName);
+    // Renames the item's file within its folder, never over another file; 1
+    // on success, else 0 with the reason in `reason` when given.
+    int RenameFile(int item, const std::string& newName, std::string* reason = nullptr);
     int RenameRow(const std::string& folder, const std::string& oldName, const std::string& newName);
 
     // The page's own commands, from its context menus.
@@ -240,6 +245,8 @@ protected:
 private:
     DaoSelect WholeTable() const;
     PageItem* ItemAt(int index) const;
+    // The index of the item of that file, -1 when none is listed.
+    int FindItem(const std::string& folder, const std::string& name, bool ignoreCase = false) const;
     // Takes the item off the list and frees its data.
     void RemoveItem(int index);
     void FreeAllItems();
@@ -252,6 +259,8 @@ private:
     void PostPath(UINT message, const std::string& path);
     void Post(UINT message, LPARAM lParam);
     int TableRowCount();
+    // One box naming the file an add refused and why; nothing for None.
+    void TellNotAdded(const std::string& path, AddRefusal refusal);
     // The chosen path with the page's extension appended when its own lacks the table name.
     std::string WithPageExtension(const std::string& path) const;
     void SelectItem(int index);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QString>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "AfxResources.h"
@@ -12,12 +13,14 @@
 #include "DaoDatabase.h"
 #include "DaoStatement.h"
 #include "DeleteOptionsDialog.h"
+#include "FileRename.h"
 #include "GalleryDataFolder.h"
 #include "GalleryDbHelper.h"
 #include "GalleryListPage.h"
 #include "GalleryPageFiles.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
+#include "GalleryRowStore.h"
 #include "MessageBox.h"
 #include "ResourceIds.h"
 
@@ -72,7 +75,8 @@ void GalleryListPage::SelectItem(int index) {
 // ---- Adding -------------------------------------------------------------------------
 
 int GalleryListPage::IsInTable(const std::string& path) {
-    if (!database) return -1;
+    // Without a table to ask, the file counts as present: nothing is added.
+    if (!database) return 1;
     std::string folder, name;
     SplitGalleryPath(path, folder, name);
     std::unique_ptr<GalleryRecord> row = NewRecord();
@@ -80,7 +84,7 @@ int GalleryListPage::IsInTable(const std::string& path) {
         row->Open(GalleryQuery::SingleFile(values.type, folder, name));
         return row->IsEOF() ? 0 : 1;
     } catch (const CDaoException&) {
-        return -1;
+        return 1;
     }
 }
 
@@ -94,25 +98,41 @@ void GalleryListPage::AddWithDialog() {
     std::string path = ChooseFile(GetWidget(), values.fileFilter, false);
     if (path.empty()) return;
     path = WithPageExtension(path);
-    switch (IsInTable(path)) {
-    case 1: AfxMessageBox(IDS_GALLERY_FILE_LISTED, MB_OK); break;
-    case 0: AddFile(path); break;
-    default: break;  // the table cannot be read: nothing is added
+    if (IsInTable(path)) {
+        AfxMessageBox(IDS_GALLERY_FILE_LISTED, MB_OK);
+        return;
     }
+    AddRefusal refusal = AddRefusal::None;
+    AddFile(path, &refusal);
+    TellNotAdded(path, refusal);
 }
 
-int GalleryListPage::AddFile(const std::string& path) {
-    if (!database) return 0;
-    // The table's own rows count: a load lists no more than this many.
+void GalleryListPage::TellNotAdded(const std::string& path, AddRefusal refusal) {
+    UINT reason = 0;
+    switch (refusal) {
+    case AddRefusal::None: return;
+    case AddRefusal::Unreadable: reason = IDS_GALLERY_NOT_ADDED_UNREADABLE; break;
+    case AddRefusal::NoPicture: reason = IDS_GALLERY_NOT_ADDED_NO_PICTURE; break;
+    case AddRefusal::NotStored: reason = IDS_GALLERY_NOT_ADDED_NOT_STORED; break;
+    }
+    AfxMessageBox(AfxFormatString(reason, {path}), MB_OK | MB_ICONEXCLAMATION);
+}
+
+int GalleryListPage::AddFile(const std::string& path, AddRefusal* refusal) {
+    if (refusal) *refusal = AddRefusal::None;
+    // The profile's total, and the table's own rows: an add does not raise
+    // the total, and a load drops the rows past the first 1000.
+    bool full = ReadTotal() >= kPageItemLimit;
     try {
-        if (TableRowCount() >= kPageItemLimit) {
-            AfxMessageBox(AfxLoadString(kTableFull), ProgramFullName(),
-                          MB_OK);
-            return 0;
-        }
+        full = full || (database && TableRowCount() >= kPageItemLimit);
     } catch (const CDaoException&) {
         return 0;
     }
+    if (full) {
+        AfxMessageBox(AfxLoadString(kTableFull), ProgramFullName(), MB_OK);
+        return 0;
+    }
+    if (!database) return 0;
     std::string folder, name;
     SplitGalleryPath(path, folder, name);
     std::unique_ptr<GalleryRecord> row = NewRecord();
@@ -128,6 +148,7 @@ int GalleryListPage::AddFile(const std::string& path) {
         modified = COleDateTime(info.st_mtime);
         size = static_cast<double>(info.st_size);
     }
+    AddRefusal why = AddRefusal::None;
     try {
         row->AddNew();
         row->filename = name;
@@ -135,45 +156,43 @@ int GalleryListPage::AddFile(const std::string& path) {
         row->date = modified;
         row->size = size;
         row->SetFieldNull(&row->date, false);
-        if (CopyInfo(*row, nullptr)) {
-            bool store = true;
-            if (GalleryDbHelper::MakeThumbnailPath(values.type, folder, name, row->tpfilepath)) {
-                row->SetFieldNull(&row->tpfilepath, false);
-                store = GalleryDbHelper::MakeThumbnail(values.type, path, row->tpfilepath, kThumbnailFileSize,
-                                                       kThumbnailFileSize) != 0;
-            }
-            if (store) {
-                StoreRowThumbnail(*row);
-                row->Update();
-            } else {
-                row->CancelUpdate();
-            }
+        if (!CopyInfo(*row, nullptr)) {
+            why = AddRefusal::Unreadable;
+        } else if (GalleryDbHelper::MakeThumbnailPath(values.type, folder, name, row->tpfilepath)) {
+            row->SetFieldNull(&row->tpfilepath, false);
+            if (!GalleryDbHelper::MakeThumbnail(values.type, path, row->tpfilepath, kThumbnailFileSize,
+                                                kThumbnailFileSize))
+                why = AddRefusal::NoPicture;
+        }
+        if (why == AddRefusal::None) {
+            StoreRowThumbnail(*row);
+            if (!StoreRowWithThumbnail(*row, row->tpfilepath)) why = AddRefusal::NotStored;
         } else {
             row->CancelUpdate();
         }
     } catch (const CDaoException&) {
+        why = AddRefusal::NotStored;
     } catch (const std::bad_alloc&) {
+        why = AddRefusal::NotStored;
     }
     row->Close();
     ClearList();
     Load();
-    int select = list.GetItemCount() > 0 ? 0 : -1;
-    for (int i = 0; i < list.GetItemCount(); ++i) {
-        if (const PageItem* item = ItemAt(i); item && item->name == name && item->folder == folder) {
-            select = i;
-            break;
-        }
-    }
-    SelectItem(select);
+    const int found = FindItem(folder, name, true);
+    SelectItem(found >= 0 ? found : (list.GetItemCount() > 0 ? 0 : -1));
+    if (refusal) *refusal = why;
     return 1;
 }
 
 // ---- Deleting -------------------------------------------------------------------------
 
 void GalleryListPage::DeleteSelected() {
-    const int index = SelectedIndex();
-    PageItem* item = ItemAt(index);
-    if (!item || !database) return;
+    const PageItem* selected = ItemAt(SelectedIndex());
+    if (!selected || !database) return;
+    // The dialog runs posted messages and file-change reports, which may
+    // reload the list: the file is found again by its path once it is closed.
+    const std::string folder = selected->folder;
+    const std::string name = selected->name;
     bool deleteFile = false;
     if (GalleryDeleteOptions::GetAskBeforeDelete() == 1) {
         DeleteOptionsDialog dialog;
@@ -183,6 +202,9 @@ void GalleryListPage::DeleteSelected() {
     } else {
         deleteFile = GalleryDeleteOptions::GetDeleteFileOption() == 1;
     }
+    const int index = FindItem(folder, name);
+    const PageItem* item = ItemAt(index);
+    if (!item || !database) return;  // gone meanwhile: nothing to delete
     const std::string path = ItemPath(*item);
     std::unique_ptr<GalleryRecord> row = NewRecord();
     try {
@@ -235,8 +257,16 @@ void GalleryListPage::CopySelected() {
     if (stat(target.c_str(), &info) == 0 &&
         AfxMessageBox(AfxLoadString(IDS_GALLERY_REPLACE_FILE), CopyQuestionCaption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    if (!GalleryPageFiles::CopyFileReplacing(source, target)) return;
-    if (IsInTable(target) == 0) AddFile(target);
+    if (const int error = GalleryPageFiles::CopyFileReplacing(source, target)) {
+        AfxMessageBox(AfxFormatString(IDS_GALLERY_COPY_FAILED, {source, target, std::strerror(error)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (IsInTable(target) == 0) {
+        AddRefusal refusal = AddRefusal::None;
+        AddFile(target, &refusal);
+        TellNotAdded(target, refusal);
+    }
 }
 
 // ---- Renaming ---------------------------------------------------------------------------
@@ -271,8 +301,10 @@ void GalleryListPage::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
     } else if (!SameNameIgnoringCase(newName.substr(dot), kept)) {
         newName = newName.substr(0, dot) + kept;
     }
+    std::string failure;  // told once the item is done with: the box runs other messages
     if (!SameNameIgnoringCase(newName, item->name)) {
-        if (RenameFile(info->item.iItem, newName)) {
+        std::string reason;
+        if (RenameFile(info->item.iItem, newName, &reason)) {
             if (RenameRow(item->folder, item->name, newName)) {
                 item->name = newName;
             } else {
@@ -285,21 +317,25 @@ void GalleryListPage::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
                 }
             }
         } else {
+            failure = AfxFormatString(IDS_GALLERY_RENAME_FAILED, {ItemPath(*item), newName, reason}).toStdString();
             newName = item->name;
         }
     }
     list.SetItemText(info->item.iItem, 0, QString::fromStdString(newName));
+    if (!failure.empty()) AfxMessageBox(QString::fromStdString(failure), MB_OK | MB_ICONEXCLAMATION);
 }
 
-int GalleryListPage::RenameFile(int index, const std::string& newName) {
+int GalleryListPage::RenameFile(int index, const std::string& newName, std::string* reason) {
     const PageItem* item = ItemAt(index);
-    if (!item || !IsPlainFileName(newName)) return 0;
-    try {
-        CFile::Rename(ItemPath(*item), JoinGalleryPath(item->folder, newName));
-    } catch (const CFileException&) {
+    if (!item) return 0;
+    if (!IsPlainFileName(newName)) {
+        if (reason) *reason = AfxLoadString(IDS_GALLERY_NAME_HAS_FOLDER).toStdString();
         return 0;
     }
-    return 1;
+    const int error =
+        RenameNoReplace(ItemPath(*item).c_str(), JoinGalleryPath(item->folder, newName).c_str());
+    if (error && reason) *reason = std::strerror(error);
+    return error ? 0 : 1;
 }
 
 int GalleryListPage::RenameRow(const std::string& folder, const std::string& oldName, const std::string& newName) {

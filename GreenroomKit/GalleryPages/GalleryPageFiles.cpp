@@ -64,20 +64,26 @@ bool SameFile(const std::string& first, const std::string& second) {
            a.st_ino == b.st_ino;
 }
 
-bool CopyFileReplacing(const std::string& source, const std::string& target) {
+int CopyFileReplacing(const std::string& source, const std::string& target) {
     const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0) return errno;
     SafeFileWriter out;
-    bool ok = out.Begin(target.c_str()) == 1;
+    int error = 0;
+    errno = 0;
+    if (out.Begin(target.c_str()) != 1) error = errno ? errno : EIO;
     char buffer[65536];
-    while (ok) {
+    while (!error) {
         const ssize_t n = ReadFully(in, buffer, sizeof buffer);
-        if (n < 0) ok = false;
-        else if (n > 0 && !WriteFully(out.fd(), buffer, static_cast<size_t>(n))) ok = false;
+        if (n < 0) error = errno ? errno : EIO;
+        else if (n > 0 && !WriteFully(out.fd(), buffer, static_cast<size_t>(n))) error = errno ? errno : EIO;
         if (n < static_cast<ssize_t>(sizeof buffer)) break;
     }
     close(in);
-    return ok && out.Commit() == 1;
+    if (!error) {
+        errno = 0;
+        if (out.Commit() != 1) error = errno ? errno : EIO;
+    }
+    return error;
 }
 
 }  // namespace GalleryPageFiles

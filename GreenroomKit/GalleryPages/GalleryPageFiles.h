@@ -43,7 +43,8 @@ bool FileExists(const std::string& path, COleDateTime* modified = nullptr);
 bool SameFile(const std::string& first, const std::string& second);
 
 // Copies `source` over `target` through a temporary file beside it, so a
-// failed copy leaves the target as it was. False on any failure.
-bool CopyFileReplacing(const std::string& source, const std::string& target);
+// failed copy leaves the target as it was. 0, or the errno value of the
+// first failure.
+int CopyFileReplacing(const std::string& source, const std::string& target);
 
 }  // namespace GalleryPageFiles

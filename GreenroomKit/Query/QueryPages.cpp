@@ -173,10 +173,11 @@ bool QueryTabCtrl::Init(UINT nID, CDialog* dialog) {
     if (!m_tabs) return false;
     m_tabs->addTab(AfxLoadString(25000));
     m_tabs->addTab(AfxLoadString(25004));
-    // Pages sit from the first tab's left edge, 5 pixels below the tabs.
+    // Pages sit from the first tab's left edge, 5 pixels below the tabs (a
+    // Windows rectangle's bottom lies just outside it).
     const QRect item = m_tabs->tabRect(0);
     const int left = item.left();
-    const int top = item.bottom() + 5;
+    const int top = item.top() + item.height() + 5;
     const QRect area(left, top, m_tabs->width() - left - 1, m_tabs->height() - top - 1);
     CDialog* pages[kPageCount] = {m_filePage, m_contentPage};
     for (CDialog* page : pages) {

@@ -13,6 +13,7 @@
 #include "GalleryDbHelper.h"
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
+#include "GalleryRowStore.h"
 #include "GallerySizeText.h"
 #include "ListViewWidget.h"
 #include "QueryDialog.h"
@@ -189,8 +190,9 @@ void QueryResultDialog::QueryTable(GalleryFileType type, const QString& where, i
                                                           kThumbnailFileSize) != 0;
                 }
                 // The new path is kept even without a picture; the list pages
-                // make it there later.
-                row->Update();
+                // make it there later. A row the database refuses takes its
+                // new bitmap along and is left out.
+                if (!StoreRowWithThumbnail(*row, made ? row->tpfilepath : std::string())) made = false;
             }
             item->imageIndex = made ? LoadThumbnailBitmap(row->tpfilepath) : -1;
             if (item->imageIndex != -1) InsertItem(item.release(), position++);

@@ -47,7 +47,14 @@ BOOL CTabCtrl::Create(DWORD dwStyle, const QRect& rect, CWnd* pParentWnd, UINT n
 }
 
 void CTabCtrl::PreSubclassWindow() {
-    if (QTabBar* bar = GetControl()) bar->setExpanding(false);
+    if (QTabBar* bar = GetControl()) {
+        bar->setExpanding(false);
+        // The bar spans its pages too: scroll buttons would sit at its foot
+        // and scroll the tab row out of sight when it is narrow. The tabs
+        // shorten their texts instead, so the row stays whole.
+        bar->setUsesScrollButtons(false);
+        bar->setElideMode(Qt::ElideRight);
+    }
     HookEvents(std::make_unique<TabCtrlHooks>(this));
 }
 

@@ -192,12 +192,14 @@ void ThumbListCtrl::OnCustomDraw(NMHDR* header, LRESULT* result) {
     if (picture != -1 && pictureImages)
         pictureImages->DrawEx(dc, picture, QPoint(x, y), QSize(thumbWidth, thumbHeight), CLR_DEFAULT, CLR_DEFAULT, ILD_NORMAL);
 
-    // The caption, shortened to what a 20-character buffer holds.
+    // The caption, shortened to what a 20-character buffer holds, and then at
+    // its end to what its cell shows, as the list's own labels are.
     std::string caption;
     if (PathCompactPathEx(&caption, GetItemText(item, 0).toStdString(), 20)) {
         dc->SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         dc->SetBkMode(TRANSPARENT);
-        dc->DrawText(QString::fromStdString(caption), label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        dc->DrawText(QString::fromStdString(caption), label,
+                     DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 
     dc->SelectBrush(oldBrush);

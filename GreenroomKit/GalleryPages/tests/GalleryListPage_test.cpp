@@ -205,7 +205,7 @@ TEST_F(ListPage, IdleFillsTheVisibleItemsFirst) {
     ASSERT_GT(visible, 0);
     for (int i = 0; i < visible; ++i) EXPECT_EQ(page.LoadNextThumbnail(), 1);
     for (int i = first; i < first + visible; ++i) EXPECT_GE(Item(i)->imageIndex, 0) << i;
-    page.GetWidget()->grab().save("/tmp/gallery_page_thumbnails.png");
+    page.GetWidget()->grab().save(QString::fromStdString(dir_ + "/gallery_page_thumbnails.png"));
     EXPECT_EQ(Item(first + visible)->imageIndex, -1);
     EXPECT_EQ(Item(0)->imageIndex, -1);
     EXPECT_EQ(page.GetThumbnailCursor(), 0);
@@ -214,38 +214,81 @@ TEST_F(ListPage, IdleFillsTheVisibleItemsFirst) {
     EXPECT_EQ(page.GetThumbnailCursor(), 1);
 }
 
-TEST_F(ListPage, PackWithoutPictureLeavesTheListButKeepsItsRow) {
+TEST_F(ListPage, AFileWithoutPictureLeavesTheGalleryUntilItCanBeDrawn) {
+    // Read again on the load for its new date, but not drawable.
     WritePack("A.hdp", "Bare", false);  // no mesh: nothing to render
     AddRow("A.hdp", 2000, "2001-01-01 00:00:00");
-    for (const char* name : {"B.hdp", "C.hdp"}) {
-        WritePack(name);
-        AddRow(name);
-    }
+    // Found not drawable at idle time.
+    WritePack("B.hdp", "Bare", false);
+    AddRow("B.hdp");
+    // Its bitmap left empty by a crash.
+    WritePack("C.hdp");
+    AddRow("C.hdp");
+    const std::string empty = root_ + "/Thumbnail/HDP/C.BMP";
+    fs::create_directories(root_ + "/Thumbnail/HDP");
+    std::ofstream(empty).flush();
+    Sql("UPDATE HDP SET tpfilepath = '" + empty + "' WHERE filename = 'C.hdp';");
+    WritePack("D.hdp");
+    AddRow("D.hdp");
     HDPListPage& page = OpenPage();
-    // Read again for its new date: the info is kept although no picture could be made.
     page.Load();
-    EXPECT_EQ(Names(), (std::vector<QString>{"A.hdp", "B.hdp", "C.hdp"}));
-    EXPECT_EQ(Column("title", "A.hdp"), "Bare\n");
-    EXPECT_NE(Column("date", "A.hdp"), "2001-01-01 00:00:00\n");
+    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", "C.hdp", "D.hdp"}));
+    EXPECT_EQ(Column("count(*)", "A.hdp"), "0\n");
     EnterThumbnailMode();
     EXPECT_EQ(page.LoadNextThumbnail(), 1);
-    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", "C.hdp"}));
+    EXPECT_EQ(Names(), (std::vector<QString>{"C.hdp", "D.hdp"}));
     EXPECT_EQ(page.GetThumbnailCursor(), 0);
-    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "3\n");
     IdleUntilDone();
+    EXPECT_EQ(Names(), (std::vector<QString>{"D.hdp"}));
+    EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "D.hdp\n");
+    EXPECT_FALSE(fs::exists(empty));
+    for (const char* name : {"A.hdp", "B.hdp", "C.hdp"}) EXPECT_TRUE(fs::exists(files_ + "/" + name)) << name;
     EXPECT_GE(Item(0)->imageIndex, 0);
-    EXPECT_GE(Item(1)->imageIndex, 0);
     EXPECT_EQ(page.LoadNextThumbnail(), 0);
 
+    // Drawable again, it can be added again.
+    WritePack("B.hdp", "Whole");
+    EXPECT_EQ(page.IsInTable(files_ + "/B.hdp"), 0);
+    EXPECT_EQ(page.AddFile(files_ + "/B.hdp"), 1);
+    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", "D.hdp"}));
+    EXPECT_EQ(Column("title", "B.hdp"), "Whole\n");
+
     // A bitmap deleted by hand is made again the next time its item is visited.
-    const std::string bmp = root_ + "/Thumbnail/HDP/B.BMP";
+    const std::string bmp = root_ + "/Thumbnail/HDP/D.BMP";
     ASSERT_TRUE(fs::exists(bmp));
     fs::remove(bmp);
     Reload();
     IdleUntilDone();
-    EXPECT_EQ(Column("tpfilepath", "B.hdp"), bmp + "\n");
+    EXPECT_EQ(Column("tpfilepath", "D.hdp"), bmp + "\n");
     EXPECT_TRUE(fs::exists(bmp));
     EXPECT_EQ(page.GetThumbnailImages().GetImageCount(), 2);
+}
+
+TEST_F(ListPage, NoThumbnailFileStaysWithoutARowNamingIt) {
+    // The data folder, "Thumbnail/HDP/" and this name pass the column's 255
+    // characters; the pack's own path stays within the 260 a path may have.
+    const std::string thumbnails = root_ + "/Thumbnail/HDP/";
+    const std::string longName = std::string(256 + 4 - thumbnails.size(), 'L') + ".hdp";
+    ASSERT_LT(files_.size() + 1 + longName.size(), 260u);
+    WritePack(longName);
+    AddRow(longName);
+    WritePack("B.hdp");
+    AddRow("B.hdp");
+    auto bitmaps = [&] {
+        std::vector<std::string> files;
+        if (fs::exists(root_ + "/Thumbnail/HDP"))
+            for (const auto& entry : fs::directory_iterator(root_ + "/Thumbnail/HDP")) files.push_back(entry.path());
+        return files;
+    };
+    OpenPage();
+    for (int load = 0; load < 3; ++load) {
+        Reload();
+        IdleUntilDone();
+    }
+    const std::string named = Sql("SELECT tpfilepath FROM HDP WHERE tpfilepath IS NOT NULL;");
+    for (const std::string& file : bitmaps()) EXPECT_NE(named.find(file + "\n"), std::string::npos) << file;
+    EXPECT_LE(bitmaps().size(), 2u);
+    EXPECT_EQ(Column("tpfilepath", "B.hdp"), root_ + "/Thumbnail/HDP/B.BMP\n");
 }
 
 TEST_F(ListPage, ThumbnailSizeChangeReloadsAtTheNewSize) {
@@ -292,7 +335,7 @@ TEST_F(ListPage, ProjectPageDropsAnUnrenderableItemOnceDrawn) {
     ASSERT_EQ(page.GetList().GetItemCount(), 1);
     EXPECT_EQ(page.GetList().GetItemText(0, 0), "Male.pvx");
     EXPECT_GE(reinterpret_cast<PageItem*>(page.GetList().GetItemData(0))->imageIndex, 0);
-    EXPECT_EQ(Sql("SELECT count(*) FROM PVP;"), "2\n");
+    EXPECT_EQ(Sql("SELECT filename FROM PVP;"), "Male.pvx\n");
 }
 
 }  // namespace

@@ -160,7 +160,23 @@ protected:
     // The list's own label editor of a rename in progress.
     QLineEdit* LabelEditor() {
         QApplication::processEvents();
-        return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return page_->GetList().GetListWidget()->LabelEditor();
+    }
+
+    // Runs the delete and answers its options dialog once: `fill` sets it, then OK.
+    bool DeleteThroughTheDialog(GalleryListPage& page, const std::function<void(CWnd&)>& fill) {
+        bool answered = false;
+        ModalsDuring([&] { page.DeleteSelected(); },
+                     [&](QWidget* modal) {
+                         CWnd* dialog = CWnd::FromWidget(modal);
+                         if (!dialog || std::exchange(answered, true)) return;
+                         fill(*dialog);
+                         Button(*dialog, IDOK)->click();
+                     });
+        return answered;
+    }
+    static QAbstractButton* Button(CWnd& dialog, int id) {
+        return qobject_cast<QAbstractButton*>(dialog.GetDlgItemWidget(id));
     }
 
     Owner owner_;
@@ -212,15 +228,17 @@ TEST_F(PageCommands, RenameThroughTheEditorKeepsTheExtensionAndNeverReplaces) {
         const char* typed;
         const char* shown;
         const char* onDisk;  // the file's name afterwards, and its row's
+        const char* told;    // the box's text after the old path, "" for none
     };
     const Case cases[] = {
-        {"Speech", "Speech.hap", "Speech.hap"},
-        {"Speech.wav", "Speech.hap", "Speech.hap"},
-        {"Speech.HAP", "Speech.HAP", "Speech.HAP"},
-        {"", "Old.hap", "Old.hap"},
-        {"OLD.HAP", "OLD.HAP", "Old.hap"},  // a change of case only is shown, not made
-        {"Taken", "Old.hap", "Old.hap"},    // the name of another file in the folder
-        {"sub/Speech", "Old.hap", "Old.hap"},
+        {"Speech", "Speech.hap", "Speech.hap", ""},
+        {"Speech.wav", "Speech.hap", "Speech.hap", ""},
+        {"Speech.HAP", "Speech.HAP", "Speech.HAP", ""},
+        {"", "Old.hap", "Old.hap", ""},
+        {"OLD.HAP", "OLD.HAP", "Old.hap", ""},  // a change of case only is shown, not made
+        // The name of another file in the folder.
+        {"Taken", "Old.hap", "Old.hap", " could not be renamed to Taken.hap: File exists."},
+        {"sub/Speech", "Old.hap", "Old.hap", " could not be renamed to sub/Speech.hap: a file name cannot contain \"/\"."},
     };
     HAPListPage& page = OpenWiredPage<HAPListPage>();
     for (const Case& c : cases) {
@@ -242,8 +260,20 @@ TEST_F(PageCommands, RenameThroughTheEditorKeepsTheExtensionAndNeverReplaces) {
         EXPECT_EQ(page.IsEditingLabel(), 1);
         if (*c.typed) QTest::keyClicks(editor, c.typed);
         else QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
+        const std::vector<QString> boxes = BoxesDuring([&] {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+        });
+        if (*c.told) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].toStdString(), Path("Old.hap") + c.told);
+            // The next editor needs the page's window back.
+            QWidget* window = page.GetWidget()->window();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
 
         EXPECT_EQ(page.IsEditingLabel(), 0);
         EXPECT_EQ(page.GetList().GetItemText(0, 0), c.shown);
@@ -349,15 +379,10 @@ TEST_F(PageCommands, DeleteAsTheDialogChoosesAndKeepsWhatCannotBeDeleted) {
     HDPListPage& page = OpenWiredPage();
     page.Load();
     Select(0);
-    bool answered = false;
-    ModalsDuring([&] { page.DeleteSelected(); },
-                 [&](QWidget* modal) {
-                     CWnd* dialog = CWnd::FromWidget(modal);
-                     if (!dialog || std::exchange(answered, true)) return;
-                     qobject_cast<QAbstractButton*>(dialog->GetDlgItemWidget(IDC_DELETE_FILE_TOO))->click();
-                     qobject_cast<QAbstractButton*>(dialog->GetDlgItemWidget(IDC_DELETE_DONT_ASK))->click();
-                     qobject_cast<QAbstractButton*>(dialog->GetDlgItemWidget(IDOK))->click();
-                 });
+    EXPECT_TRUE(DeleteThroughTheDialog(page, [](CWnd& dialog) {
+        Button(dialog, IDC_DELETE_FILE_TOO)->click();
+        Button(dialog, IDC_DELETE_DONT_ASK)->click();
+    }));
     EXPECT_FALSE(fs::exists(Path("A.hdp")));
     EXPECT_EQ(Column("count(*)", "A.hdp"), "0\n");
     EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", "C.hdp"}));
@@ -381,6 +406,46 @@ TEST_F(PageCommands, DeleteAsTheDialogChoosesAndKeepsWhatCannotBeDeleted) {
     EXPECT_TRUE(fs::exists(Path("C.hdp")));
     EXPECT_EQ(Column("count(*)", "C.hdp"), "1\n");
     EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", "C.hdp"}));
+}
+
+TEST_F(PageCommands, DeleteActsOnTheFileSelectedWhenItsDialogOpened) {
+    // While the dialog is open a file-change report reloads the list (a new
+    // file sorted before the selected one), or the selected file goes.
+    struct Case {
+        const char* what;
+        bool selectedGone;
+    };
+    for (const Case c : {Case{"a file added before it", false}, Case{"its file gone", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(files_);
+        fs::create_directories(files_);
+        Sql("DELETE FROM HDP;");
+        for (const char* name : {"B.hdp", "C.hdp"}) {
+            WriteFile(name, "x");
+            AddRow(name);
+        }
+        const std::string added = WritePack("A.hdp");
+        app_.WriteProfileInt(kOptionDelAskbox.section, kOptionDelAskbox.entry, 1);
+        HDPListPage& page = OpenWiredPage();
+        page.Load();
+        Select(0);
+        ASSERT_TRUE(DeleteThroughTheDialog(page, [&](CWnd& dialog) {
+            if (c.selectedGone) {
+                fs::remove(Path("B.hdp"));
+                page.RefreshItem(Path("B.hdp"));
+            } else {
+                page.AddFile(added);
+            }
+            Button(dialog, IDC_DELETE_FILE_TOO)->click();
+        }));
+        EXPECT_TRUE(fs::exists(added));
+        EXPECT_TRUE(fs::exists(Path("C.hdp")));
+        EXPECT_FALSE(fs::exists(Path("B.hdp")));
+        EXPECT_EQ(Sql("SELECT filename FROM HDP ORDER BY filename;"),
+                  c.selectedGone ? "C.hdp\n" : "A.hdp\nC.hdp\n");
+        EXPECT_EQ(Names(), c.selectedGone ? (std::vector<QString>{"C.hdp"})
+                                          : (std::vector<QString>{"A.hdp", "C.hdp"}));
+    }
 }
 
 TEST_F(PageCommands, AddThroughTheDialogSelectsTheNewItemOnce) {
@@ -407,15 +472,22 @@ TEST_F(PageCommands, AddThroughTheDialogSelectsTheNewItemOnce) {
     EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "2\n");
     EXPECT_EQ(page.GetList().GetItemCount(), 2);
 
-    // Without a table to ask, nothing is added and nothing claimed.
+    // Without a table to ask, the file counts as listed: nothing is added.
     const std::string other = WritePack("Other.hdp");
     page.SetDatabase(nullptr);
-    EXPECT_EQ(page.IsInTable(other), -1);
-    EXPECT_TRUE(ChooseFileDuring([&] { page.AddWithDialog(); }, other).empty());
+    EXPECT_EQ(page.IsInTable(other), 1);
+    boxes = ChooseFileDuring([&] { page.AddWithDialog(); }, other);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "This file is already in the gallery.");
     page.SetDatabase(&db_);
     EXPECT_EQ(Column("count(*)", "Other.hdp"), "0\n");
 
-    // The table's own rows count, whatever total the profile holds.
+    // The profile's total counts, and so do the table's own rows whatever the total.
+    page.WriteTotal(1000);
+    boxes = ChooseFileDuring([&] { page.AddWithDialog(); }, other);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith("A table of the gallery holds at most 1000 files")) << boxes[0].text.toStdString();
+    EXPECT_EQ(Column("count(*)", "Other.hdp"), "0\n");
     Sql("BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 997) "
         "INSERT INTO HDP(filename, filefolder, size, date, categoryid) SELECT printf('F%04d.hdp', i), '" + files_ +
         "', 2000, '" + kFarFuture + "', 0 FROM n; COMMIT;");
@@ -425,6 +497,35 @@ TEST_F(PageCommands, AddThroughTheDialogSelectsTheNewItemOnce) {
     EXPECT_TRUE(boxes[0].text.startsWith("A table of the gallery holds at most 1000 files")) << boxes[0].text.toStdString();
     EXPECT_EQ(boxes[0].title, "PuppetVoice GreenroomKit");
     EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "1000\n");
+}
+
+TEST_F(PageCommands, AnAddThatStoresNoRowSaysWhichFileAndWhy) {
+    WriteFile("Junk.hdp", "not a pack");
+    const std::string bare = WritePack("Bare.hdp", "Bare", false);  // no mesh: nothing to draw
+    const std::string good = WritePack("Good.hdp");
+    AddRow("Good.hdp");
+    HDPListPage& page = OpenWiredPage();
+    page.Load();
+    Select(0);
+    const std::pair<std::string, const char*> cases[] = {
+        {Path("Junk.hdp"), " was not added to the gallery: it is not a readable PuppetVoice file."},
+        {bare, " was not added to the gallery: no picture can be made from it."},
+    };
+    for (const auto& [path, told] : cases) {
+        SCOPED_TRACE(path);
+        const std::vector<Box> boxes = ChooseFileDuring([&] { page.AddWithDialog(); }, path);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QString::fromStdString(path + told));
+    }
+    // A copy to a new name is added as well, and told as well.
+    WriteFile("Good.hdp", "no longer a pack");
+    const std::vector<Box> boxes = ChooseFileDuring([&] { page.CopySelected(); }, Path("Copy.hdp"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QString::fromStdString(Path("Copy.hdp") +
+                                                    " was not added to the gallery: it is not a readable PuppetVoice file."));
+    EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "Good.hdp\n");
+    EXPECT_TRUE(fs::exists(Path("Copy.hdp")));
+    EXPECT_FALSE(fs::exists(root_ + "/Thumbnail/HDP/BARE.BMP"));
 }
 
 TEST_F(PageCommands, CopyAsksBeforeReplacingAndNeverEmptiesTheSource) {
@@ -455,6 +556,15 @@ TEST_F(PageCommands, CopyAsksBeforeReplacingAndNeverEmptiesTheSource) {
     EXPECT_TRUE(ChooseFileDuring([&] { page.CopySelected(); }, Path("C")).empty());
     EXPECT_EQ(Read(Path("C.HDP")), bytes);
     EXPECT_EQ(Column("count(*)", "C.HDP"), "1\n");
+
+    // A copy that fails names the file and the system's reason, and changes nothing.
+    Select(0);
+    boxes = ChooseFileDuring([&] { page.CopySelected(); }, Path("none/D.hdp"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(),
+              source + " could not be copied to " + Path("none/D.hdp") + ": No such file or directory.");
+    EXPECT_EQ(Read(source), bytes);
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "3\n");
 }
 
 TEST_F(PageCommands, ContextMenusViewModesAndSorting) {

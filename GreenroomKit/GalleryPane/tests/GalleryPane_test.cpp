@@ -36,6 +36,7 @@
 #include "RegistryKey.h"
 #include "ResourceIds.h"
 #include "ResourceLibrary.h"
+#include "ShowFileFormat.h"
 #include "SqliteTool.h"
 #include "WinApp.h"
 
@@ -184,8 +185,10 @@ protected:
         CDaoDatabase database;
         GalleryDbHelper::CreateDatabase(database, db_);
         database.Close();
-        Sql(db_, "INSERT INTO HDP(filename, filefolder, size, categoryid) VALUES('old.hdp', '" + gallery_ +
-                     "', 10, 0)");
+        // Read after its file was written: a load lists it without reading it
+        // again (an info-only pack has no picture, and would leave the gallery).
+        Sql(db_, "INSERT INTO HDP(filename, filefolder, size, date, categoryid) VALUES('old.hdp', '" + gallery_ +
+                     "', 10, '2100-01-01 00:00:00', 0)");
         WriteInfoPack(gallery_ + "/old.hdp", 1, MakeInfo("Old"));
     }
     static void WriteMarker(const std::string& path) {
@@ -566,8 +569,20 @@ TEST_F(GalleryPane, AddOrRefreshAddsANewFileAndReReadsAListedOne) {
     EXPECT_EQ(Sql(db_, "SELECT count(*) FROM HDP WHERE filename = 'Male.hdx'"), "1");
     EXPECT_EQ(Listed(view.GetDialog(), PAGE_HDP), 3);
 
+    // Read again, a pack keeps its row only when its thumbnail can be drawn.
     const std::string listed = gallery_ + "/one.hdp";
-    WriteInfoPack(listed, 1, MakeInfo("Uno"));
+    {
+        ShowPackage model, pack;
+        ASSERT_EQ(model.ReadPack(added.c_str(), 1), 1);
+        for (int32_t slot : {ELEM_MESH, ELEM_FACE_TEXTURE, ELEM_FACE_MASK}) {
+            char element[kMaxPath] = "";
+            model.GetElementPath(element, sizeof element, slot, 0);
+            ASSERT_EQ(pack.SetElementPath(element, slot, false), 1);
+        }
+        const FileInfoBlock uno = MakeInfo("Uno");
+        pack.SetHeadDefinitionFileInfo(&uno);
+        ASSERT_EQ(pack.WritePackAs(listed.c_str(), 1), 1);
+    }
     fs::last_write_time(listed, fs::last_write_time(listed) + std::chrono::hours(1));
     view.RefreshItem(5, listed);
     EXPECT_EQ(Sql(db_, "SELECT title FROM HDP WHERE filename = 'one.hdp'"), "One");

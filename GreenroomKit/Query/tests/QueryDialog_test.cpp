@@ -251,6 +251,25 @@ TEST_F(QueryDialogTest, AStoredKindOutOfRangeActsAsFirstUseAndCancelStoresNothin
     EXPECT_EQ(Text("QuerySQL"), "<missing>");
 }
 
+TEST_F(QueryDialogTest, PagesLeaveFivePixelsBelowTheTabs) {
+    QueryDialog dialog;
+    Run(dialog,
+        [](QueryDialog& d) {
+            auto* tabs = d.GetWidget()->findChild<QTabBar*>();
+            ASSERT_TRUE(tabs);
+            const QRect item = tabs->tabRect(0);
+            for (QWidget* page : {File(d).GetWidget(), Content(d).GetWidget()}) {
+                EXPECT_EQ(page->parentWidget(), tabs);
+                const QRect placed = page->geometry();
+                EXPECT_EQ(placed.top() - (item.bottom() + 1), 5);  // rows between the tab and the page
+                EXPECT_EQ(placed.left(), item.left());
+                EXPECT_EQ(tabs->width() - (placed.right() + 1), 1);
+                EXPECT_EQ(tabs->height() - (placed.bottom() + 1), 1);
+            }
+        },
+        IDCANCEL);
+}
+
 TEST_F(QueryDialogTest, DatePickersFollowTheDateKindAndTheSpinStaysInRange) {
     QueryDialog dialog;
     Run(dialog,

@@ -173,7 +173,7 @@ TEST_F(QueryResult, PackQueryListsThePacksThenTheStoredProjects) {
     EXPECT_EQ(pane_.GetThumbnailImages().GetFlags() & ILC_MASK, 0u);
     EXPECT_EQ(pane_.GetList().GetColumnWidth(0), 300);
     EXPECT_EQ(pane_.GetStatusBar().GetDlgCtrlID(), 0xE801u);
-    pane_.GetWidget()->grab().save("/tmp/query_result_pane.png");
+    pane_.GetWidget()->grab().save(QString::fromStdString(dir_ + "/query_result_pane.png"));
 
     Click(0);
     Click(4);
@@ -272,6 +272,29 @@ TEST_F(QueryResult, MissingThumbnailsAreMadeAndRowsWithoutOneAreLeftOut) {
     EXPECT_EQ(pane_.GetResult(0)->imageIndex, 0);
 }
 
+TEST_F(QueryResult, ARowWhoseThumbnailPathDoesNotFitEndsNothingAndLeavesNoBitmap) {
+    // The data folder, "Thumbnail/HAP/" and this name pass the column's 255
+    // characters; the pack's own path stays within the 260 a path may have.
+    const std::string thumbnails = root_ + "/Thumbnail/HAP/";
+    const std::string longName = std::string(256 + 4 - thumbnails.size(), 'L') + ".hap";
+    ASSERT_LT(files_.size() + 1 + longName.size(), 260u);
+    for (const std::string& name : {longName, std::string("b.hap")}) {
+        fs::copy_file(kDefault + "/Male.hax", files_ + "/" + name);
+        Sql("INSERT INTO HAP(filename, filefolder, size, date, categoryid) VALUES('" + name + "', '" + files_ +
+            "', 5, '2024-03-09 15:04:00', 0);");
+    }
+    for (int run = 0; run < 3; ++run) pane_.RunQuery(&db_, R"([filename] Like "*")", FILETYPE_HAP);
+    EXPECT_NE(Listed().find("b.hap\n"), std::string::npos) << Listed();
+    EXPECT_EQ(Sql("SELECT count(*) FROM HAP;"), "2\n");
+    const std::string named = Sql("SELECT tpfilepath FROM HAP WHERE tpfilepath IS NOT NULL;");
+    int bitmaps = 0;
+    for (const auto& entry : fs::directory_iterator(root_ + "/Thumbnail/HAP")) {
+        EXPECT_NE(named.find(entry.path().string() + "\n"), std::string::npos) << entry.path();
+        ++bitmaps;
+    }
+    EXPECT_LE(bitmaps, 2);
+}
+
 TEST_F(QueryResult, StatusTextsGiveCountSizeDateAndPath) {
     struct Case {
         double size;
@@ -298,7 +321,7 @@ TEST_F(QueryResult, StatusTextsGiveCountSizeDateAndPath) {
     pane_.RunQuery(&db_, R"([filename] Like "*")", FILETYPE_HDP);
     EXPECT_EQ(Pane(0), "2 items,  2.50 MB");
     Click(1);
-    pane_.GetWidget()->grab().save("/tmp/query_result_status.png");
+    pane_.GetWidget()->grab().save(QString::fromStdString(dir_ + "/query_result_status.png"));
 }
 
 TEST_F(QueryResult, TheOwnerGetsWholePathsAlsoOfDeletedFiles) {

@@ -1,5 +1,6 @@
 // A tab control selects the tab under a left press and tells its parent,
-// keeps its pages as children and hears its size changes.
+// keeps its pages as children, keeps its tab row in sight when narrow and
+// hears its size changes.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -83,6 +84,18 @@ TEST_F(Tabs, ItemsSitAtTheTopAndPagesBecomeChildren) {
     EXPECT_TRUE(tabs.DeleteItem(2));
     EXPECT_FALSE(tabs.DeleteItem(2));
     EXPECT_EQ(tabs.GetItemCount(), 2);
+}
+
+TEST_F(Tabs, ANarrowControlKeepsItsTabRowInSight) {
+    tabs.MoveWindow(0, 0, 120, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs.sized == QSize(120, 300); }, 30000)) << "awaited the new size";
+    QRect first, last;
+    ASSERT_TRUE(tabs.GetItemRect(0, &first));
+    ASSERT_TRUE(tabs.GetItemRect(2, &last));
+    EXPECT_EQ(first.topLeft(), QPoint(0, 0));
+    EXPECT_LT(first.right(), 120);
+    EXPECT_LT(last.left(), 120);
+    EXPECT_EQ(tabs.HitTest(first.center()), 0);
 }
 
 TEST_F(Tabs, SizeChangesReachOnSize) {

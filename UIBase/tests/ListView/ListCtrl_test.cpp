@@ -3,7 +3,6 @@
 // the parent gets them, its own label editing, and image lists.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -146,7 +145,7 @@ TEST_F(ListCtrlTest, TheParentGetsNotificationsAndDrawStages) {
     host.stages.clear();
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
-    list.GetListWidget()->grab().save(QDir::temp().filePath("listctrl_report.png"));
+    list.GetListWidget()->grab();  // a paint runs the draw stages
     ASSERT_GE(host.stages.size(), 4u);
     EXPECT_EQ(host.stages.front(), CDDS_PREPAINT);
     EXPECT_EQ(host.stages[1], CDDS_ITEMPREPAINT);

@@ -3,7 +3,6 @@
 // click, tips per cell, and the items the idle loader is told are visible.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -75,7 +74,6 @@ TEST_F(ThumbListTest, ThumbnailModePaintsFramesPictureCaptionAndTheFirstSelectio
     list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
     const QImage shot = Grab();
-    shot.save(QDir::temp().filePath("thumblist_mode1.png"));
 
     CRect icon, label;
     ASSERT_TRUE(list.GetItemRect(0, &icon, LVIR_ICON));
@@ -127,6 +125,33 @@ TEST_F(ThumbListTest, ThumbnailModePaintsFramesPictureCaptionAndTheFirstSelectio
     EXPECT_NE(again.copy(l2), again.copy(QRect(label.left, label.top, icon.Width(), label.Height())));
 }
 
+TEST_F(ThumbListTest, ACaptionWiderThanItsCellLosesItsEndNotItsStart) {
+    list.SetThumbnailSize(64, 64);
+    const QString name = QString::fromUtf8("Christoph M\xc3\xbcller");  // within the 19 characters kept
+    list.InsertItem(0, name);
+    Drawn drawn{{}, {-1, -1}};
+    list.SetImageIndexCallback(PictureFor, &drawn);
+    list.SetViewMode(1, &pictures);
+    CRect icon, label;
+    ASSERT_TRUE(list.GetItemRect(0, &icon, LVIR_ICON));
+    ASSERT_TRUE(list.GetItemRect(0, &label, LVIR_LABEL));
+    const QString shown =
+        QFontMetrics(list.GetListWidget()->font()).elidedText(name, Qt::ElideRight, icon.Width());
+    ASSERT_TRUE(shown.startsWith("Chr") && shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    // Its caption area matches that of an item whose text is just that.
+    list.InsertItem(1, shown);
+    list.SetViewMode(5, nullptr);
+    list.SetViewMode(1, &pictures);
+    CRect icon1, label1;
+    list.GetItemRect(0, &icon, LVIR_ICON);
+    list.GetItemRect(0, &label, LVIR_LABEL);
+    list.GetItemRect(1, &icon1, LVIR_ICON);
+    list.GetItemRect(1, &label1, LVIR_LABEL);
+    const QImage shot = Grab();
+    EXPECT_EQ(shot.copy(QRect(icon.left, label.top, icon.Width(), label.Height())),
+              shot.copy(QRect(icon1.left, label1.top, icon1.Width(), label1.Height())));
+}
+
 TEST_F(ThumbListTest, AnEmptyListShowsItsTextBelowTheHeaderOrTheTop) {
     list.InsertColumn(0, "Name", LVCFMT_LEFT, 200);
     struct Case {
@@ -136,7 +161,6 @@ TEST_F(ThumbListTest, AnEmptyListShowsItsTextBelowTheHeaderOrTheTop) {
     for (const Case& c : cases) {
         list.SetViewMode(c.mode, &pictures);
         const QImage shot = Grab();
-        shot.save(QDir::temp().filePath(QString("thumblist_empty_mode%1.png").arg(c.mode)));
         QHeaderView* header = list.GetHeaderCtrl();
         const int top = (c.mode == 5 ? header->geometry().bottom() + 1 : 0) + 10;
         // The text's ink: whatever is not the background.
