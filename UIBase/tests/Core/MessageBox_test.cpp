@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 
 #include "AfxResources.h"
@@ -70,12 +71,27 @@ TEST_F(MessageBoxTest, TheSinkFormatsItsTexts) {
               },
               QMessageBox::Ok, &answer),
               "Cannot open a.pvp: error 5 (%x) 100%% after 3 tries, then %s");
-    EXPECT_EQ(Shown([&] {
-                  sink.ShowFileError(FileErrorCause::Open, "/tmp/x.pvp");
-                  return 0;
-              },
-              QMessageBox::Ok, &answer),
-              "Open failed: /tmp/x.pvp");
+    // A failure of the system also names its reason, which errno holds.
+    struct Case {
+        FileErrorCause cause;
+        int error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {FileErrorCause::Open, 0, "Open failed: /tmp/x.pvp"},
+        {FileErrorCause::Open, EACCES, "Open failed: /tmp/x.pvp\n\nPermission denied."},
+        {FileErrorCause::Write, ENOSPC, "Write failed: /tmp/x.pvp\n\nNo space left on device."},
+        {FileErrorCause::EndOfFile, ENOENT, "Ended early: /tmp/x.pvp"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Shown([&] {
+                      errno = c.error;
+                      sink.ShowFileError(c.cause, "/tmp/x.pvp");
+                      return 0;
+                  },
+                  QMessageBox::Ok, &answer),
+                  c.expected);
+    }
 }
 
 }  // namespace
