@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QTimer>
 #include <cerrno>
 #include <functional>
@@ -92,6 +93,23 @@ TEST_F(MessageBoxTest, TheSinkFormatsItsTexts) {
                   QMessageBox::Ok, &answer),
                   c.expected);
     }
+}
+
+// A short text under a long caption: the box is as wide as the caption and
+// the frame's icon and buttons beside it (five squares of a title line at
+// the least), so that a window manager's frame shows the caption whole.
+TEST_F(MessageBoxTest, ABoxIsWideEnoughForItsCaption) {
+    const QString caption = "PuppetVoice GreenroomKit - a caption far longer than its text";
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    AfxMessageBox("x", caption, MB_OK | MB_ICONEXCLAMATION);
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GE(width, title.horizontalAdvance(caption) + 5 * title.height());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The real program's window on a desktop with a window manager.
 
-Xvfb shows a 1400 x 1000 screen, openbox manages the windows, xdotool types
-and clicks. The staged program folder is copied to a temporary folder without
+Xvfb shows a 1400 x 1000 screen, and at the end a 1400 x 800 one, openbox
+manages the windows, xdotool types and clicks. The staged program folder is copied to a temporary folder without
 the authoring program, and runs with hives, XDG folders and a temporary
 folder of its own.
 
@@ -12,6 +12,8 @@ Checked, each by what a person sees:
 - exits by the File menu leave exit status 0 and an empty temporary folder;
 - two restarts leave the window where it was, on the gallery page it showed;
 - a second start while the window is minimised brings it back as it was;
+- at both screen heights the File Content tree reaches the bottom of its
+  column, with no empty band under it;
 - the help window opens on the screen;
 - the Project Window's edit button without PVStudio.exe says so in a box;
 - after a show has played to its end the window looks as before it played.
@@ -26,6 +28,7 @@ import tempfile
 import time
 
 SCREEN = (1400, 1000)
+LOW_SCREEN = (1400, 800)
 TITLE = "PuppetVoice GreenroomKit"
 
 
@@ -52,10 +55,10 @@ def wait_for(what, probe, timeout=60):
     fail("waited %d s for %s; last seen: %r" % (timeout, what, seen))
 
 
-def start_display():
+def start_display(screen=SCREEN):
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             "%dx%dx24" % SCREEN, "-nolisten", "tcp"], pass_fds=(write_end,),
+                             "%dx%dx24" % screen, "-nolisten", "tcp"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -246,6 +249,30 @@ def restore_keeps_the_bars(desktop):
     print("restored by a second start: the window looks as before it was minimised")
 
 
+def tree_reaches_the_bottom(desktop, name):
+    """The File Content tree, the white field at the lower left, goes down to
+    the status bar: looking up the middle of the left column from the
+    frame's bottom, the tree's white comes within the status bar's height."""
+    path = desktop.settled_shot(name)
+    x, y, width, height = desktop.client()
+    column = 190  # the middle of the 380 pixels the left bars are wide
+    gray = subprocess.run(["convert", path, "-crop", "1x%d+%d+0" % (height, column), "+repage", "-colorspace",
+                           "gray", "-depth", "8", "gray:-"], env=desktop.env, capture_output=True).stdout
+    if len(gray) != height:
+        fail("%s: could not read the column of %d pixels" % (name, height))
+    white = [row for row in range(height) if gray[row] >= 250]
+    if not white:
+        fail("%s: no tree in the left column" % name)
+    band = height - 1 - white[-1]
+    run_length = 0
+    while white[-1] - run_length - 1 >= 0 and gray[white[-1] - run_length - 1] >= 250:
+        run_length += 1
+    if band > 40 or run_length < 100:
+        fail("%s.png: the tree's white ends %d pixels above the frame's bottom (%d high); the status bar is "
+             "at most 40" % (name, band, run_length + 1))
+    print("%d x %d frame: the File Content tree reaches %d pixels above the frame's bottom" % (width, height, band))
+
+
 def help_on_screen(desktop):
     desktop.key("F1")
 
@@ -300,9 +327,24 @@ def main():
     try:
         restarts_keep_place_and_page(desktop)
         restore_keeps_the_bars(desktop)
+        tree_reaches_the_bottom(desktop, "desktop_tree_%d" % SCREEN[1])
         help_on_screen(desktop)
         missing_studio_is_named(desktop)
         a_show_ends_as_it_began(desktop)
+        desktop.exit_by_menu()
+    finally:
+        desktop.close()
+        wm.terminate()
+        xvfb.terminate()
+        wm.wait()
+        xvfb.wait()
+    shutil.rmtree(desktop.root)
+    # A lower screen gives a lower frame, the column's free height the tree's.
+    xvfb, wm, display = start_display(LOW_SCREEN)
+    desktop = Desktop(staged, shots, display)
+    try:
+        desktop.start_frame()
+        tree_reaches_the_bottom(desktop, "desktop_tree_%d" % LOW_SCREEN[1])
         desktop.exit_by_menu()
     finally:
         desktop.close()
