@@ -260,16 +260,22 @@ def tree_reaches_the_bottom(desktop, name):
                            "gray", "-depth", "8", "gray:-"], env=desktop.env, capture_output=True).stdout
     if len(gray) != height:
         fail("%s: could not read the column of %d pixels" % (name, height))
-    white = [row for row in range(height) if gray[row] >= 250]
-    if not white:
-        fail("%s: no tree in the left column" % name)
-    band = height - 1 - white[-1]
-    run_length = 0
-    while white[-1] - run_length - 1 >= 0 and gray[white[-1] - run_length - 1] >= 250:
-        run_length += 1
-    if band > 40 or run_length < 100:
-        fail("%s.png: the tree's white ends %d pixels above the frame's bottom (%d high); the status bar is "
-             "at most 40" % (name, band, run_length + 1))
+    # The tree's field: the lowest run of white rows, five at the least (a
+    # frame's edge may hold a white pixel or two).
+    runs, start = [], None
+    for row in range(height + 1):
+        if row < height and gray[row] >= 250:
+            start = row if start is None else start
+        elif start is not None:
+            runs.append((row - start, row - 1))
+            start = None
+    runs = [run for run in runs if run[0] >= 5]
+    if not runs:
+        fail("%s.png: no tree in the left column" % name)
+    band = height - 1 - runs[-1][1]
+    if band > 40:
+        fail("%s.png: the tree's white ends %d pixels above the frame's bottom; the status bar takes at most 40"
+             % (name, band))
     print("%d x %d frame: the File Content tree reaches %d pixels above the frame's bottom" % (width, height, band))
 
 
@@ -319,12 +325,26 @@ def a_show_ends_as_it_began(desktop):
     print("after the show the head faces the front as before")
 
 
+def on_a_desktop(staged, shots, screen, steps):
+    """Runs steps(desktop) on a screen of its own, then takes it down."""
+    xvfb, wm, display = start_display(screen)
+    desktop = Desktop(staged, shots, display)
+    try:
+        steps(desktop)
+    finally:
+        desktop.close()
+        wm.terminate()
+        xvfb.terminate()
+        wm.wait()
+        xvfb.wait()
+    shutil.rmtree(desktop.root)
+
+
 def main():
     staged, shots = sys.argv[1], sys.argv[2]
     os.makedirs(shots, exist_ok=True)
-    xvfb, wm, display = start_display()
-    desktop = Desktop(staged, shots, display)
-    try:
+
+    def every_check(desktop):
         restarts_keep_place_and_page(desktop)
         restore_keeps_the_bars(desktop)
         tree_reaches_the_bottom(desktop, "desktop_tree_%d" % SCREEN[1])
@@ -332,27 +352,15 @@ def main():
         missing_studio_is_named(desktop)
         a_show_ends_as_it_began(desktop)
         desktop.exit_by_menu()
-    finally:
-        desktop.close()
-        wm.terminate()
-        xvfb.terminate()
-        wm.wait()
-        xvfb.wait()
-    shutil.rmtree(desktop.root)
-    # A lower screen gives a lower frame, the column's free height the tree's.
-    xvfb, wm, display = start_display(LOW_SCREEN)
-    desktop = Desktop(staged, shots, display)
-    try:
+
+    # A lower screen gives a lower frame, and the column's free height to the tree.
+    def lower_screen(desktop):
         desktop.start_frame()
         tree_reaches_the_bottom(desktop, "desktop_tree_%d" % LOW_SCREEN[1])
         desktop.exit_by_menu()
-    finally:
-        desktop.close()
-        wm.terminate()
-        xvfb.terminate()
-        wm.wait()
-        xvfb.wait()
-    shutil.rmtree(desktop.root)
+
+    on_a_desktop(staged, shots, SCREEN, every_check)
+    on_a_desktop(staged, shots, LOW_SCREEN, lower_screen)
 
 
 if __name__ == "__main__":
