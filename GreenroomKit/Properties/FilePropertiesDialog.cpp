@@ -129,6 +129,7 @@ BOOL CFilePropertiesDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     char path[kMaxPath];
     if (!GetPath(path)) return TRUE;
+    m_shownPath = path;
 
     char name[kMaxPath], folder[kMaxPath];
     GetFileNamePart(path, name);
@@ -224,8 +225,12 @@ bool CFilePropertiesDialog::FieldsChanged() const {
 
 void CFilePropertiesDialog::OnOK() {
     if (!m_pPackage) return;
-    // Nothing typed, nothing to store: the file is left as it is.
-    if (!FieldsChanged()) {
+    // Messages run while the dialog is open may have opened another file in
+    // the package; the fields are not that file's. Nothing typed, nothing
+    // to store: the file is left as it is.
+    char path[kMaxPath];
+    GetPath(path);
+    if (path != m_shownPath || !FieldsChanged()) {
         EndDialog(IDCANCEL);
         return;
     }

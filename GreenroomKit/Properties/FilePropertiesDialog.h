@@ -34,8 +34,8 @@ public:
 
     BOOL OnInitDialog() override;
     // Stores the fields into the package, writes the file and ends with IDOK;
-    // with no field changed it stores and writes nothing and ends with
-    // IDCANCEL.
+    // with no field changed, or when the package holds another file by now,
+    // it stores and writes nothing and ends with IDCANCEL.
     void OnOK() override;
 
     BOOL IsEditMode() const { return m_bEditMode; }
@@ -67,6 +67,7 @@ private:
     GalleryFileType m_type;
     BOOL m_bEditMode = FALSE;
     std::function<bool()> m_writeFile;
+    std::string m_shownPath;  // the file the fields were filled from
     std::unique_ptr<CLockableComboBox> m_category;
     struct {
         ShownField category;

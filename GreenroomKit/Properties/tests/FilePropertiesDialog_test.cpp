@@ -320,4 +320,23 @@ TEST_F(FileProperties, LockedFieldsLookReadOnlyUntilUnlocked) {
     });
 }
 
+// Another file opened in the package while the dialog is open (by a message
+// run meanwhile) gets none of the fields typed for the first.
+TEST_F(FileProperties, AnotherFileOpenedMeanwhileGetsNothing) {
+    ReadCopy("First.hdx");
+    const fs::path second = dir_ / "Second.hdx";
+    fs::copy_file(fs::path(PV_STAGE_DIR) / "Default/Male.hdx", second);
+    int writes = 0;
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    dialog.SetFileWriter([&] { return ++writes, true; });
+    EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        Type(Edit(d, 1180), "For the first");
+        ASSERT_EQ(package_.ReadPack(second.c_str(), 1), 1);
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+    }), IDCANCEL);
+    EXPECT_EQ(writes, 0);
+    EXPECT_STRNE(Info().title, "For the first");
+}
+
 }  // namespace
