@@ -28,7 +28,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,13 +109,19 @@ std::string FileHex(const fs::path& path) {
 // Answers the next message box with OK and keeps its text.
 class BoxWatcher {
 public:
-    BoxWatcher() {
+    // Message boxes are noted and accepted; another modal window is counted
+    // and closed, or, with onDialog, handed to it at every look.
+    explicit BoxWatcher(std::function<void(QWidget*)> onDialog = {}) {
         timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, onDialog] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts_.push_back(box->text().toStdString());
                 box->accept();
             } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (onDialog) {
+                    onDialog(modal);
+                    return;
+                }
                 ++dialogs_;
                 modal->close();
             }
@@ -586,17 +594,9 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
     const std::string storedTitle = info.title;
     const bool root = geteuid() == 0;
     const std::string reason = std::strerror(root ? EFBIG : EACCES);
-    std::vector<std::string> texts;
     bool typed = false, keptAfterFailure = false;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            texts.push_back(box->text().toStdString());
-            box->accept();
-            return;
-        }
+    std::optional<BoxWatcher> boxes;
+    boxes.emplace([&](QWidget* modal) {
         auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
         if (!dialog) return;
         auto* title = qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1180));
@@ -606,12 +606,11 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
             title->setText("Typed title");
             // Outside this handler, so that it sees the boxes that OK shows.
             QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
-        } else if (!texts.empty()) {
+        } else if (!boxes->Texts().empty()) {
             keptAfterFailure = title->text() == "Typed title";
             dialog->OnCancel();
         }
     });
-    answer.start();
     rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
     if (root) {
@@ -622,7 +621,8 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
     }
     frame_->OnFileProperties();
     if (root) setrlimit(RLIMIT_FSIZE, &oldLimit);
-    answer.stop();
+    const std::vector<std::string> texts = boxes->Texts();
+    boxes.reset();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find(reason), std::string::npos) << texts[0] << " names no " << reason;
     EXPECT_EQ(texts[1], AfxLoadString(IDS_PROPERTIES_NOT_WRITTEN).toStdString());
@@ -646,24 +646,14 @@ TEST_F(MainFrameTest, PropertiesWithoutAChangeLeaveTheFileUnwritten) {
     ASSERT_EQ(stat(project.c_str(), &before), 0);
 
     int dialogs = 0;
-    std::vector<std::string> texts;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            texts.push_back(box->text().toStdString());
-            box->accept();
-        } else if (dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal))) {
-            ++dialogs;
-            QTest::keyClick(modal, Qt::Key_Return);
-        }
+    BoxWatcher boxes([&](QWidget* modal) {
+        if (!dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal))) return;
+        ++dialogs;
+        QTest::keyClick(modal, Qt::Key_Return);
     });
-    answer.start();
     frame_->OnFileProperties();
-    answer.stop();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(boxes.Texts().empty());
     struct stat after{};
     ASSERT_EQ(stat(project.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
