@@ -7,6 +7,7 @@
 #include "AllPageView.h"
 #include "GreenroomKitFrame.h"
 #include "HelpViewer.h"
+#include "MessageBox.h"
 #include "OptionDialog.h"
 #include "QueryDialog.h"
 #include "RegistryKey.h"
@@ -147,5 +148,7 @@ void CGreenroomKitFrame::OnHelpIndex() {
 
 void CGreenroomKitFrame::OnWebSite() {
     const QString address = AfxLoadString(IDS_WEB_SITE_ADDRESS);
-    if (!address.isEmpty()) ShellOpen(address.toStdString());
+    // Without a browser the user is told which address to open by hand.
+    if (!address.isEmpty() && ShellOpen(address.toStdString()) <= 32)
+        AfxMessageBox(AfxLoadString(IDS_LINK_FAILED) + "\n\n" + address, MB_ICONWARNING);
 }

@@ -16,15 +16,16 @@ BOOL CSizingControlBar::Create(const QString& windowName, CWnd* pParentWnd, QSiz
     m_nID = nID;
     auto* dock = new QDockWidget(windowName, parent);
     dock->setObjectName(windowName);
-    // The dock takes the free height of its column and keeps the client at
-    // its size at the top: the column's layout then has one place for what
-    // is left over, and lays out the same after every restore.
+    // The dock takes the free height of its column, its client filling it:
+    // a client that expands gives the column's layout one place for what is
+    // left over, so it lays out the same after every restore, and the
+    // client's window covers all of it.
     auto* holder = new QWidget(dock);
     auto* stack = new QVBoxLayout(holder);
     stack->setContentsMargins(0, 0, 0, 0);
     auto* client = new QWidget(holder);
-    stack->addWidget(client, 0, Qt::AlignLeft | Qt::AlignTop);
-    stack->addStretch();
+    client->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    stack->addWidget(client, 1, Qt::AlignLeft);
     dock->setWidget(holder);
     m_client = client;
     // Owned by the client area, which it watches.

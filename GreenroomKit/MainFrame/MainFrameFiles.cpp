@@ -267,28 +267,30 @@ void CPVGreenroomKitMainFrame::OnFileProperties() {
     if (m_bUntitled) return;
     const GalleryFileType type = m_currentFileType;
     if (ViewOfFileType(type) < 0) return;
-    CFilePropertiesDialog dialog(&m_package, type, this);
-    if (dialog.DoModal() != IDOK) return;
     char path[kMaxPath] = "";
-    int written = 0;
-    switch (type) {
-        case FILETYPE_PVP:
-            m_package.GetProjectPath(path, sizeof path);
-            written = m_package.WriteProject();
-            break;
-        case FILETYPE_HDP:
-            m_package.GetHeadDefinitionPath(path, sizeof path);
-            written = m_package.WritePack(1);
-            break;
-        case FILETYPE_HAP:
-            m_package.GetHeadAnimationPath(path, sizeof path);
-            written = m_package.WritePack(0);
-            break;
-    }
-    if (!written) {
-        AfxMessageBox(IDS_PROPERTIES_NOT_WRITTEN, MB_OK | MB_ICONERROR);
-        return;
-    }
+    CFilePropertiesDialog dialog(&m_package, type, this);
+    // Written while the dialog is open, so that a file that cannot be written
+    // keeps what was typed for another try.
+    dialog.SetFileWriter([&] {
+        int written = 0;
+        switch (type) {
+            case FILETYPE_PVP:
+                m_package.GetProjectPath(path, sizeof path);
+                written = m_package.WriteProject();
+                break;
+            case FILETYPE_HDP:
+                m_package.GetHeadDefinitionPath(path, sizeof path);
+                written = m_package.WritePack(1);
+                break;
+            case FILETYPE_HAP:
+                m_package.GetHeadAnimationPath(path, sizeof path);
+                written = m_package.WritePack(0);
+                break;
+        }
+        if (!written) AfxMessageBox(IDS_PROPERTIES_NOT_WRITTEN, MB_OK | MB_ICONERROR);
+        return written != 0;
+    });
+    if (dialog.DoModal() != IDOK) return;
     ShowFileContent(type, FALSE);
     RefreshGalleryItem(type, path);
 }

@@ -14,6 +14,7 @@
 #include "AfxResources.h"
 #include "HoverComboBox.h"
 #include "ProgramFolder.h"
+#include "ReadOnlyEdit.h"
 #include "ShowPackage.h"
 #include "StoredText.h"
 
@@ -55,11 +56,6 @@ QString EditText(QWidget* widget) {
     if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) return plain->toPlainText();
     return {};
-}
-
-void SetReadOnly(QWidget* widget, bool readOnly) {
-    if (auto* line = qobject_cast<QLineEdit*>(widget)) line->setReadOnly(readOnly);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) plain->setReadOnly(readOnly);
 }
 
 // The text shortened in the middle to fit the control's width in its font,
@@ -121,10 +117,19 @@ bool CFilePropertiesDialog::GetInfo(FileInfoBlock& block) const {
     return false;
 }
 
+void CFilePropertiesDialog::SetInfo(const FileInfoBlock& block) {
+    switch (m_type) {
+        case FILETYPE_PVP: m_pPackage->SetProjectFileInfo(&block); break;
+        case FILETYPE_HDP: m_pPackage->SetHeadDefinitionFileInfo(&block); break;
+        case FILETYPE_HAP: m_pPackage->SetHeadAnimationFileInfo(&block); break;
+    }
+}
+
 BOOL CFilePropertiesDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     char path[kMaxPath];
     if (!GetPath(path)) return TRUE;
+    m_shownPath = path;
 
     char name[kMaxPath], folder[kMaxPath];
     GetFileNamePart(path, name);
@@ -179,7 +184,7 @@ BOOL CFilePropertiesDialog::OnInitDialog() {
 
 void CFilePropertiesDialog::SetFieldsLocked(BOOL locked) {
     if (m_category && m_category->GetWidget()) m_category->SetLocked(locked);
-    for (const EditField& f : kEditFields) SetReadOnly(GetDlgItemWidget(f.id), locked);
+    for (const EditField& f : kEditFields) SetEditReadOnly(GetDlgItemWidget(f.id), locked);
 }
 
 BOOL CFilePropertiesDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -209,8 +214,28 @@ int32_t CFilePropertiesDialog::CategoryIdOf(const QString& text) {
     return 0;
 }
 
+bool CFilePropertiesDialog::FieldsChanged() const {
+    auto* combo = m_category ? m_category->GetComboBox() : nullptr;
+    if (combo && combo->currentText() != m_shown.category.text) return true;
+    for (size_t i = 0; i < std::size(kEditFields); ++i) {
+        if (EditText(GetDlgItemWidget(kEditFields[i].id)) != m_shown.edits[i].text) return true;
+    }
+    return false;
+}
+
 void CFilePropertiesDialog::OnOK() {
     if (!m_pPackage) return;
+    // Messages run while the dialog is open may have opened another file in
+    // the package; the fields are not that file's. Nothing typed, nothing
+    // to store: the file is left as it is.
+    char path[kMaxPath];
+    GetPath(path);
+    if (path != m_shownPath || !FieldsChanged()) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    FileInfoBlock before;
+    GetInfo(before);
     FileInfoBlock block;
     std::memset(&block, 0, sizeof block);
     auto* combo = m_category ? m_category->GetComboBox() : nullptr;
@@ -221,10 +246,11 @@ void CFilePropertiesDialog::OnOK() {
         const EditField& f = kEditFields[i];
         StoreField(m_shown.edits[i], EditText(GetDlgItemWidget(f.id)), f.field(block), f.size);
     }
-    switch (m_type) {
-        case FILETYPE_PVP: m_pPackage->SetProjectFileInfo(&block); break;
-        case FILETYPE_HDP: m_pPackage->SetHeadDefinitionFileInfo(&block); break;
-        case FILETYPE_HAP: m_pPackage->SetHeadAnimationFileInfo(&block); break;
+    SetInfo(block);
+    // The writer has told the user why; the edits stay for another try.
+    if (m_writeFile && !m_writeFile()) {
+        SetInfo(before);
+        return;
     }
     EndDialog(IDOK);
 }

@@ -5,6 +5,7 @@
 // read-only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,15 @@ public:
     CFilePropertiesDialog(ShowPackage* package, GalleryFileType type, CWnd* pParentWnd = nullptr);
     ~CFilePropertiesDialog() override;
 
+    // Writes the file once OK has stored the fields into the package; when
+    // it answers false the package gets its former information back and the
+    // dialog stays open with what was typed.
+    void SetFileWriter(std::function<bool()> writeFile) { m_writeFile = std::move(writeFile); }
+
     BOOL OnInitDialog() override;
-    // Stores the fields into the package and ends with IDOK.
+    // Stores the fields into the package, writes the file and ends with IDOK;
+    // with no field changed, or when the package holds another file by now,
+    // it stores and writes nothing and ends with IDCANCEL.
     void OnOK() override;
 
     BOOL IsEditMode() const { return m_bEditMode; }
@@ -51,11 +59,15 @@ private:
     void OnEditButton();
     void SetFieldsLocked(BOOL locked);
     bool GetInfo(FileInfoBlock& block) const;
+    void SetInfo(const FileInfoBlock& block);
+    bool FieldsChanged() const;
     bool GetPath(char (&path)[kMaxPath]) const;
 
     ShowPackage* m_pPackage;
     GalleryFileType m_type;
     BOOL m_bEditMode = FALSE;
+    std::function<bool()> m_writeFile;
+    std::string m_shownPath;  // the file the fields were filled from
     std::unique_ptr<CLockableComboBox> m_category;
     struct {
         ShownField category;

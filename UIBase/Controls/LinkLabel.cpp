@@ -151,7 +151,9 @@ void CLinkLabel::SizeToText() {
 void CLinkLabel::OnClicked() {
     SetState(Active);
     if (QLabel* label = Label()) label->repaint();
-    if (GotoUrl(m_url, SW_SHOW) <= 32) AfxMessageBox(IDS_LINK_OPEN_FAILED, MB_ICONWARNING);
+    // The warning names the address, which the user may then open by hand.
+    if (GotoUrl(m_url, SW_SHOW) <= 32)
+        AfxMessageBox(AfxLoadString(IDS_LINK_OPEN_FAILED) + "\n\n" + m_url, MB_ICONWARNING);
     SetState(Visited);
 }
 

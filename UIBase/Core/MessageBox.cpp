@@ -1,13 +1,33 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <utility>
 #include <vector>
 
 #include "AfxResources.h"
 #include "WinApp.h"
+
+namespace {
+
+// A window manager cuts a title that its frame cannot hold. The box is made
+// at least as wide as its caption in the title font, with room beside it for
+// the frame's icon, its three buttons and their gaps: six squares as high as
+// a line of the title.
+void WidenForCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * title.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+}  // namespace
 
 int AfxMessageBox(const QString& text, UINT nType) {
     return AfxMessageBox(text, QString(), nType);
@@ -49,6 +69,7 @@ int AfxMessageBox(const QString& text, const QString& caption, UINT nType) {
     const bool hasCancel = set & QMessageBox::Cancel;
     box.setEscapeButton(hasCancel ? QMessageBox::Cancel : buttons.size() == 1 ? buttons.front().first
                                                                               : QMessageBox::NoButton);
+    WidenForCaption(box);
     const int pressed = box.exec();
     for (const Button& b : buttons) {
         if (pressed == b.first) return b.second;

@@ -1,5 +1,8 @@
 #include "MessageBoxSink.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "AfxResources.h"
 #include "MessageBox.h"
 
@@ -19,5 +22,11 @@ UINT MessageBoxSink::FileErrorStringId(FileErrorCause cause) {
 }
 
 void MessageBoxSink::ShowFileError(FileErrorCause cause, const std::string& path) {
-    AfxMessageBox(AfxFormatString(FileErrorStringId(cause), {path}), MB_OK | MB_ICONEXCLAMATION);
+    // The report follows the failed call at once: errno still holds its reason.
+    const int osError = errno;
+    QString text = AfxFormatString(FileErrorStringId(cause), {path});
+    const bool systemCause =
+        cause == FileErrorCause::Open || cause == FileErrorCause::Read || cause == FileErrorCause::Write;
+    if (systemCause && osError != 0) text += "\n\n" + QString::fromLocal8Bit(std::strerror(osError)) + ".";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }

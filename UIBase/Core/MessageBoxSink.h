@@ -15,6 +15,8 @@ inline constexpr UINT AFX_IDP_FILE_BADPATH = 0xF184;
 class MessageBoxSink : public MessageSink {
 public:
     void ShowMessage(int32_t stringId, const std::vector<std::string>& args) override;
+    // Called straight after the failed call: an open, read or write failure
+    // also names the system's reason, from errno.
     void ShowFileError(FileErrorCause cause, const std::string& path) override;
 
     // The text that ShowFileError shows.

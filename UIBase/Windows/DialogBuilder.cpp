@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "ListViewWidget.h"
+#include "ReadOnlyEdit.h"
 #include "Wnd.h"
 #include "WindowStyles.h"
 
@@ -107,12 +108,12 @@ QWidget* MakeDialogControl(const DialogItemTemplate& item, const QFont& font, QW
         case DialogControlKind::Edit:
             if (item.style & ES_MULTILINE) {
                 auto* edit = new QPlainTextEdit(text, host);
-                edit->setReadOnly(item.style & ES_READONLY);
+                if (item.style & ES_READONLY) SetEditReadOnly(edit, true);
                 QObject::connect(edit, &QPlainTextEdit::textChanged, host, [owner, id] { Notify(owner, id, EN_CHANGE); });
                 widget = edit;
             } else {
                 auto* edit = new QLineEdit(text, host);
-                edit->setReadOnly(item.style & ES_READONLY);
+                if (item.style & ES_READONLY) SetEditReadOnly(edit, true);
                 if (item.style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
                 QObject::connect(edit, &QLineEdit::textChanged, host, [owner, id] { Notify(owner, id, EN_CHANGE); });
                 widget = edit;

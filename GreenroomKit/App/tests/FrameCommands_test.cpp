@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QMessageBox>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QHelpEvent>
@@ -353,6 +354,24 @@ TEST_F(FrameCommands, HelpAndTheWebSite) {
     EXPECT_FALSE(CHelpViewer::Current()->SearchStarted());
     Menu(ID_WEB_SITE);
     EXPECT_EQ(browser_->Arguments(), (Strings{"http://www.puppetvoice.example/"}));
+}
+
+// Without a program to open it, the web site's item says which address
+// could not be opened.
+TEST_F(FrameCommands, TheWebSiteThatCannotBeOpenedNamesItsAddress) {
+    setenv("PATH", (dir_ / "files").c_str(), 1);  // no xdg-open
+    std::vector<std::string> texts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts.push_back(box->text().toStdString());
+            box->accept();
+        }
+    });
+    watch.start(20);
+    Menu(ID_WEB_SITE);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.empty(); }, kWaitMs)) << "no box came";
+    EXPECT_EQ(texts, (std::vector<std::string>{"The link could not be opened.\n\nhttp://www.puppetvoice.example/"}));
 }
 
 TEST_F(FrameCommands, TheAboutBoxLinksOpenTheWebSiteAndTheMailAddress) {

@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <QDockWidget>
+#include <QImage>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstring>
@@ -129,7 +131,8 @@ TEST_F(FileContent, AClickOnAGroupsIconTogglesItAndItsImage) {
     EXPECT_TRUE(group->isExpanded());
     EXPECT_EQ(Image(group), kImageGroupOpen);
     EXPECT_TRUE(group->isSelected());
-    bar_.GetWidget()->grab().save("/tmp/file_content_window.png");
+    const QTemporaryDir shots;
+    bar_.GetWidget()->grab().save(shots.filePath("file_content_window.png"));
     ClickIcon(group);
     EXPECT_FALSE(group->isExpanded());
     EXPECT_EQ(Image(group), kImageGroupClosed);
@@ -169,17 +172,28 @@ TEST_F(FileContent, TheBarFollowsItsScaleAndIgnoresTheMouseOnItsFrame) {
     // row, 160 pixels at the least; the dialog and its tree cover it.
     bar_.SetScale(0.8);
     QWidget* client = bar_.GetClientWidget();
+    const QWidget* inside = dock->widget();  // the dock's area under its title
+    auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return client->width() == 304 && bar_.GetDialog().GetWidget()->geometry() == client->rect();
+            return client->width() == 304 && bar_.GetDialog().GetWidget()->geometry() == client->rect() &&
+                   onScreen(Tree()).bottom() == onScreen(inside).bottom();
         },
         30000))
-        << "awaited the scaled bar 304 wide, covered by its dialog; seen " << client->width()
-        << " x " << client->height() << " in a dock of " << dock->width() << " x " << dock->height();
+        << "awaited the scaled bar 304 wide, covered by its dialog, the tree down to the dock's bottom; seen "
+        << client->width() << " x " << client->height() << " in a dock of " << dock->width() << " x "
+        << dock->height() << ", the tree's bottom at " << onScreen(Tree()).bottom() << " and the dock's at "
+        << onScreen(inside).bottom();
     EXPECT_GE(client->height(), 160);
     EXPECT_GE(dock->geometry().bottom(), window_->centralWidget() ? window_->centralWidget()->geometry().bottom()
                                                                    : window_->height() - 8);
     EXPECT_EQ(Tree()->geometry(), client->rect());
+    // As drawn: the tree's field, not the window under it, just above the
+    // dock's bottom.
+    const QImage shot = window_->grab().toImage();
+    const QPoint low = window_->mapFromGlobal(QPoint(onScreen(Tree()).center().x(), onScreen(inside).bottom() - 4));
+    EXPECT_EQ(shot.pixelColor(low * shot.devicePixelRatio()), Tree()->viewport()->palette().color(QPalette::Base));
+    EXPECT_NE(Tree()->viewport()->palette().color(QPalette::Base), window_->palette().color(QPalette::Window));
 
     // Dragging the gripper and double-clicking it neither moves nor floats it.
     const QRect before = dock->geometry();

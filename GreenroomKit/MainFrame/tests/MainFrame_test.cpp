@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QComboBox>
 #include <QMainWindow>
 #include <QMenu>
@@ -21,10 +23,14 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +41,7 @@
 #include "Dialog.h"
 #include "FaceModel.h"
 #include "FileContentBar.h"
+#include "FilePropertiesDialog.h"
 #include "GalleryDataFolder.h"
 #include "MainFrame.h"
 #include "ShowQuery.h"
@@ -102,13 +109,19 @@ std::string FileHex(const fs::path& path) {
 // Answers the next message box with OK and keeps its text.
 class BoxWatcher {
 public:
-    BoxWatcher() {
+    // Message boxes are noted and accepted; another modal window is counted
+    // and closed, or, with onDialog, handed to it at every look.
+    explicit BoxWatcher(std::function<void(QWidget*)> onDialog = {}) {
         timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, onDialog] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts_.push_back(box->text().toStdString());
                 box->accept();
             } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (onDialog) {
+                    onDialog(modal);
+                    return;
+                }
                 ++dialogs_;
                 modal->close();
             }
@@ -573,24 +586,33 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string before = Read(project);
 
-    // The dialog is answered with OK; the write fails in the folder (for
-    // root, who writes anywhere, at the file size limit).
-    int boxesSeen = 0;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (box->text() == AfxLoadString(IDS_PROPERTIES_NOT_WRITTEN)) ++boxesSeen;
-            box->accept();
-        } else if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(modal))) {
-            dialog->OnOK();
+    // A title is typed and OK pressed; the write fails in the folder (for
+    // root, who writes anywhere, at the file size limit). The boxes say why,
+    // and the dialog stays open with the title until it is cancelled.
+    FileInfoBlock info{};
+    frame_->GetPackage().GetProjectFileInfo(&info);
+    const std::string storedTitle = info.title;
+    const bool root = geteuid() == 0;
+    const std::string reason = std::strerror(root ? EFBIG : EACCES);
+    bool typed = false, keptAfterFailure = false;
+    std::optional<BoxWatcher> boxes;
+    boxes.emplace([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
+        if (!dialog) return;
+        auto* title = qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1180));
+        if (!typed) {
+            typed = true;
+            qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+            title->setText("Typed title");
+            // Outside this handler, so that it sees the boxes that OK shows.
+            QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+        } else if (!boxes->Texts().empty()) {
+            keptAfterFailure = title->text() == "Typed title";
+            dialog->OnCancel();
         }
     });
-    answer.start();
     rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
-    const bool root = geteuid() == 0;
     if (root) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit small = oldLimit;
@@ -599,12 +621,44 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
     }
     frame_->OnFileProperties();
     if (root) setrlimit(RLIMIT_FSIZE, &oldLimit);
-    answer.stop();
-    EXPECT_EQ(boxesSeen, 1);
+    const std::vector<std::string> texts = boxes->Texts();
+    boxes.reset();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find(reason), std::string::npos) << texts[0] << " names no " << reason;
+    EXPECT_EQ(texts[1], AfxLoadString(IDS_PROPERTIES_NOT_WRITTEN).toStdString());
+    EXPECT_TRUE(keptAfterFailure);
     EXPECT_EQ(Read(project), before);
+    frame_->GetPackage().GetProjectFileInfo(&info);
+    EXPECT_EQ(info.title, storedTitle);  // the package holds what the file holds
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(locked)) left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, (std::vector<std::string>{"p.pvp"}));
+}
+
+// Enter in the properties dialog with nothing changed leaves the file as it
+// was: not written again, so its inode and times stay.
+TEST_F(MainFrameTest, PropertiesWithoutAChangeLeaveTheFileUnwritten) {
+    MakeFrame();
+    const fs::path project = dir_ / "p.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, project.c_str()), 0);
+    struct stat before{};
+    ASSERT_EQ(stat(project.c_str(), &before), 0);
+
+    int dialogs = 0;
+    BoxWatcher boxes([&](QWidget* modal) {
+        if (!dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal))) return;
+        ++dialogs;
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    frame_->OnFileProperties();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(boxes.Texts().empty());
+    struct stat after{};
+    ASSERT_EQ(stat(project.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FilePropertiesDialog.h"
 #include "HoverComboBox.h"
@@ -177,8 +180,10 @@ TEST_F(FileProperties, AFileGoneFromDiskStillShowsAndKeepsItsInformation) {
         EXPECT_TRUE(d.GetDlgItemText(1080).isEmpty());
         EXPECT_EQ(Edit(d, 1180)->text(), "Kept title");
         QTest::mouseClick(Button(d), Qt::LeftButton);
+        Type(Edit(d, 1181), "typed");
         QTest::mouseClick(Button(d), Qt::LeftButton);
     }), IDOK);
+    EXPECT_STREQ(Info().keyword, "typed");
     EXPECT_STREQ(Info().title, "Kept title");
     EXPECT_STREQ(Info().author, block.author);
 }
@@ -215,6 +220,123 @@ TEST_F(FileProperties, TextsOfOtherWritersShowAsWindows1252AndComeBackInTheirEnc
     EXPECT_STREQ(after.comment, "D\xC3\xA9j\xC3\xA0 vu");
     EXPECT_STREQ(after.keyword, "na\xEFve caf\xE9");
     EXPECT_STREQ(after.company, "Ma\xC3\xAEtre \xE6\x9D\xB1\xE4\xBA\xAC");
+}
+
+// OK with nothing changed, by Enter while locked or by the button once
+// unlocked, stores nothing and leaves the file unwritten.
+TEST_F(FileProperties, OkWithoutAChangeStoresAndWritesNothing) {
+    ReadCopy("Male.hdx");
+    int writes = 0;
+    for (bool unlock : {false, true}) {
+        CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+        dialog.SetFileWriter([&] { return ++writes, true; });
+        EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+            if (unlock) {
+                QTest::mouseClick(Button(d), Qt::LeftButton);
+                Type(Edit(d, 1180), Edit(d, 1180)->text());  // typed over with the same
+                QTest::mouseClick(Button(d), Qt::LeftButton);
+            } else {
+                QTest::keyClick(Edit(d, 1180), Qt::Key_Return);
+            }
+            EXPECT_TRUE(!d.GetWidget() || !d.GetWidget()->isVisible()) << "OK left the dialog open";
+        }), IDCANCEL) << unlock;
+    }
+    EXPECT_EQ(writes, 0);
+}
+
+// A file that cannot be written: the package gets its former information
+// back, the dialog stays open with what was typed, and OK tries again.
+TEST_F(FileProperties, AFailedWriteKeepsTheDialogOpenWithTheEdits) {
+    ReadCopy("Male.hdx");
+    const FileInfoBlock before = Info();
+    std::vector<std::string> titlesWritten;
+    bool fail = true;
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    dialog.SetFileWriter([&] {
+        titlesWritten.push_back(Info().title);
+        return !std::exchange(fail, false);
+    });
+    EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        Type(Edit(d, 1180), "Typed title");
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        EXPECT_TRUE(d.GetWidget()->isVisible());
+        EXPECT_EQ(Edit(d, 1180)->text(), "Typed title");
+        EXPECT_FALSE(Edit(d, 1180)->isReadOnly());
+        EXPECT_STREQ(Info().title, before.title);
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+    }), IDOK);
+    EXPECT_EQ(titlesWritten, (std::vector<std::string>{"Typed title", "Typed title"}));
+    EXPECT_STREQ(Info().title, "Typed title");
+
+    // Cancelled after a failure, the package holds what the file holds.
+    fail = true;
+    CFilePropertiesDialog again(&package_, FILETYPE_HDP);
+    again.SetFileWriter([&] { return !fail; });
+    EXPECT_EQ(Run(again, [&](CFilePropertiesDialog& d) {
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        Type(Edit(d, 1180), "Lost title");
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+    }), IDCANCEL);
+    EXPECT_STREQ(Info().title, "Typed title");
+}
+
+// Alt and a letter reach the one control that shows it: once unlocked,
+// Alt+O is OK, and the fields' labels take other keys.
+TEST_F(FileProperties, AltOPressesOkOnceUnlocked) {
+    ReadCopy("Male.hdx");
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.GetWidget()));  // keys reach the active window
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        Type(Edit(d, 1179), "Keyed company");
+        QTest::keyClick(Edit(d, 1179), Qt::Key_O, Qt::AltModifier);
+        // The button is pressed as a click shows, a moment after the key.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.GetWidget() || !d.GetWidget()->isVisible(); }, 20000))
+            << "the dialog stayed open; the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }), IDOK);
+    EXPECT_STREQ(Info().company, "Keyed company");
+}
+
+// Locked fields are drawn as read-only fields, on the dialog's colour;
+// unlocked they are drawn as fields that take typing.
+TEST_F(FileProperties, LockedFieldsLookReadOnlyUntilUnlocked) {
+    ReadCopy("Male.hdx");
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    Run(dialog, [&](CFilePropertiesDialog& d) {
+        const QPalette palette = d.GetWidget()->palette();
+        ASSERT_NE(palette.color(QPalette::Window), palette.color(QPalette::Base));
+        // A pixel inside each field, right of any text it holds.
+        auto inside = [&](int id) {
+            QWidget* field = Item(d, id);
+            const QImage picture = d.GetWidget()->grab().toImage();
+            const QPoint at = field->mapTo(d.GetWidget(), QPoint(field->width() - 6, field->height() / 2));
+            return picture.pixelColor(at * picture.devicePixelRatio());
+        };
+        for (int id = 1178; id <= 1182; ++id) EXPECT_EQ(inside(id), palette.color(QPalette::Window)) << id;
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        for (int id = 1178; id <= 1182; ++id) EXPECT_EQ(inside(id), palette.color(QPalette::Base)) << id;
+    });
+}
+
+// Another file opened in the package while the dialog is open (by a message
+// run meanwhile) gets none of the fields typed for the first.
+TEST_F(FileProperties, AnotherFileOpenedMeanwhileGetsNothing) {
+    ReadCopy("First.hdx");
+    const fs::path second = dir_ / "Second.hdx";
+    fs::copy_file(fs::path(PV_STAGE_DIR) / "Default/Male.hdx", second);
+    int writes = 0;
+    CFilePropertiesDialog dialog(&package_, FILETYPE_HDP);
+    dialog.SetFileWriter([&] { return ++writes, true; });
+    EXPECT_EQ(Run(dialog, [&](CFilePropertiesDialog& d) {
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+        Type(Edit(d, 1180), "For the first");
+        ASSERT_EQ(package_.ReadPack(second.c_str(), 1), 1);
+        QTest::mouseClick(Button(d), Qt::LeftButton);
+    }), IDCANCEL);
+    EXPECT_EQ(writes, 0);
+    EXPECT_STRNE(Info().title, "For the first");
 }
 
 }  // namespace

@@ -104,16 +104,32 @@ TEST_F(RegistryKeyTest, OpenOfAMissingKeyRecordsNotFound) {
     EXPECT_EQ(key.SetString("v", "x"), 0);
 }
 
-// Full access is asked, so a key the user may only read does not open.
+// Full access is asked, so a key the user may only read does not open. Run
+// in a child, which gives up root's rights first (root may write anywhere).
 TEST_F(RegistryKeyTest, OpenOfAReadOnlyHiveRecordsAccessDenied) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write anywhere";
-    }
     ASSERT_EQ(chmod(machineDir_.c_str(), 0555), 0);
-    RegistryKey key;
-    EXPECT_EQ(key.Open(HKEY_LOCAL_MACHINE, kKey), 0);
-    EXPECT_EQ(key.LastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_FALSE(key.IsOpen());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As another user the hive is read through folders open to all.
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (chmod(dir_.c_str(), 0755) != 0 || setegid(kNobody) != 0 || seteuid(kNobody) != 0))
+            _exit(16);
+        int faults = 0;
+        HKEY readable = nullptr;
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &readable) != ERROR_SUCCESS) faults |= 8;
+        if (readable) RegCloseKey(readable);
+        RegistryKey key;
+        if (key.Open(HKEY_LOCAL_MACHINE, kKey) != 0) faults |= 1;
+        if (key.LastError() != static_cast<DWORD>(ERROR_ACCESS_DENIED)) faults |= 2;
+        if (key.IsOpen()) faults |= 4;
+        _exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 it opened, 2 another error was recorded, 4 a key is held, "
+                                         "8 the key could not even be read, 16 the rights could not be dropped";
 }
 
 // A value longer than the buffer gives ERROR_MORE_DATA and an empty, still

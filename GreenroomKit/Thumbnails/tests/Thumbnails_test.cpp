@@ -258,7 +258,7 @@ TEST_F(DefaultHead, StillIsTheGenericRenderOfThePackWithItsFacePicture) {
     ASSERT_EQ(MakeHDPThumbnail((kDefault + "Male.hdx").c_str(), 128, 128, hdp.c_str()), 1);
     const std::vector<uint8_t> still = Pixels(hdp);
     ASSERT_EQ(still.size(), 65536u);
-    std::system(("convert " + hdp + " -alpha off /tmp/default_head_still.png").c_str());
+    std::system(("convert " + hdp + " -alpha off " + At("default_head_still.png")).c_str());
 
     // The maker's still is the bare still of the pack's model with its face
     // picture; RenderHeadStill takes no processor path, it always draws on
@@ -347,7 +347,7 @@ TEST_F(Thumbnails, HeadAnimationPackGivesItsSpeechWaveform) {
     EXPECT_GT(WaveColumns(*picture).size(), 10u);
     const auto* bits = static_cast<const uint8_t*>(picture->GetBits());
     EXPECT_EQ(Pixels(path), std::vector<uint8_t>(bits, bits + 65536));
-    std::system(("convert " + path + " -alpha off /tmp/default_speech_waveform.png").c_str());
+    std::system(("convert " + path + " -alpha off " + At("default_speech_waveform.png")).c_str());
 }
 
 TEST_F(Thumbnails, APackWhoseSpeechClaimsAnyByteRateGivesNoThumbnail) {

@@ -143,8 +143,9 @@ TEST_F(LinkLabelTest, WithNothingToOpenItWarnsAndIsVisited) {
     host_.GetWidget()->show();
     const std::vector<SeenBox> boxes = WatchingBoxes([&] { QTest::mouseClick(label, Qt::LeftButton); });
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, AfxLoadString(IDS_LINK_OPEN_FAILED));
-    EXPECT_FALSE(boxes[0].text.isEmpty());
+    // The warning names the address that could not be opened.
+    EXPECT_EQ(boxes[0].text, AfxLoadString(IDS_LINK_OPEN_FAILED) + "\n\nhttp://www.puppetvoice.example/");
+    EXPECT_FALSE(AfxLoadString(IDS_LINK_OPEN_FAILED).isEmpty());
     EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
     EXPECT_EQ(link.GetState(), CLinkLabel::Visited);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(85, 26, 139));

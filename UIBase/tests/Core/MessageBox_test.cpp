@@ -4,7 +4,9 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 
 #include "AfxResources.h"
@@ -70,12 +72,44 @@ TEST_F(MessageBoxTest, TheSinkFormatsItsTexts) {
               },
               QMessageBox::Ok, &answer),
               "Cannot open a.pvp: error 5 (%x) 100%% after 3 tries, then %s");
-    EXPECT_EQ(Shown([&] {
-                  sink.ShowFileError(FileErrorCause::Open, "/tmp/x.pvp");
-                  return 0;
-              },
-              QMessageBox::Ok, &answer),
-              "Open failed: /tmp/x.pvp");
+    // A failure of the system also names its reason, which errno holds.
+    struct Case {
+        FileErrorCause cause;
+        int error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {FileErrorCause::Open, 0, "Open failed: /tmp/x.pvp"},
+        {FileErrorCause::Open, EACCES, "Open failed: /tmp/x.pvp\n\nPermission denied."},
+        {FileErrorCause::Write, ENOSPC, "Write failed: /tmp/x.pvp\n\nNo space left on device."},
+        {FileErrorCause::EndOfFile, ENOENT, "Ended early: /tmp/x.pvp"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Shown([&] {
+                      errno = c.error;
+                      sink.ShowFileError(c.cause, "/tmp/x.pvp");
+                      return 0;
+                  },
+                  QMessageBox::Ok, &answer),
+                  c.expected);
+    }
+}
+
+// A short text under a long caption: the box is as wide as the caption and
+// the frame's icon and buttons beside it (five squares of a title line at
+// the least), so that a window manager's frame shows the caption whole.
+TEST_F(MessageBoxTest, ABoxIsWideEnoughForItsCaption) {
+    const QString caption = "PuppetVoice GreenroomKit - a caption far longer than its text";
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    AfxMessageBox("x", caption, MB_OK | MB_ICONEXCLAMATION);
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GE(width, title.horizontalAdvance(caption) + 5 * title.height());
 }
 
 }  // namespace

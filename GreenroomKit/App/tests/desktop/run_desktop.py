@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The real program's window on a desktop with a window manager.
 
-Xvfb shows a 1400 x 1000 screen, openbox manages the windows, xdotool types
-and clicks. The staged program folder is copied to a temporary folder without
+Xvfb shows a 1400 x 1000 screen, and at the end a 1400 x 800 one, openbox
+manages the windows, xdotool types and clicks. The staged program folder is copied to a temporary folder without
 the authoring program, and runs with hives, XDG folders and a temporary
 folder of its own.
 
@@ -12,6 +12,8 @@ Checked, each by what a person sees:
 - exits by the File menu leave exit status 0 and an empty temporary folder;
 - two restarts leave the window where it was, on the gallery page it showed;
 - a second start while the window is minimised brings it back as it was;
+- at both screen heights the File Content tree reaches the bottom of its
+  column, with no empty band under it;
 - the help window opens on the screen;
 - the Project Window's edit button without PVStudio.exe says so in a box;
 - after a show has played to its end the window looks as before it played.
@@ -26,6 +28,7 @@ import tempfile
 import time
 
 SCREEN = (1400, 1000)
+LOW_SCREEN = (1400, 800)
 TITLE = "PuppetVoice GreenroomKit"
 
 
@@ -52,10 +55,10 @@ def wait_for(what, probe, timeout=60):
     fail("waited %d s for %s; last seen: %r" % (timeout, what, seen))
 
 
-def start_display():
+def start_display(screen=SCREEN):
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             "%dx%dx24" % SCREEN, "-nolisten", "tcp"], pass_fds=(write_end,),
+                             "%dx%dx24" % screen, "-nolisten", "tcp"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -246,6 +249,36 @@ def restore_keeps_the_bars(desktop):
     print("restored by a second start: the window looks as before it was minimised")
 
 
+def tree_reaches_the_bottom(desktop, name):
+    """The File Content tree, the white field at the lower left, goes down to
+    the status bar: looking up the middle of the left column from the
+    frame's bottom, the tree's white comes within the status bar's height."""
+    path = desktop.settled_shot(name)
+    x, y, width, height = desktop.client()
+    column = 190  # the middle of the 380 pixels the left bars are wide
+    gray = subprocess.run(["convert", path, "-crop", "1x%d+%d+0" % (height, column), "+repage", "-colorspace",
+                           "gray", "-depth", "8", "gray:-"], env=desktop.env, capture_output=True).stdout
+    if len(gray) != height:
+        fail("%s: could not read the column of %d pixels" % (name, height))
+    # The tree's field: the lowest run of white rows, five at the least (a
+    # frame's edge may hold a white pixel or two).
+    runs, start = [], None
+    for row in range(height + 1):
+        if row < height and gray[row] >= 250:
+            start = row if start is None else start
+        elif start is not None:
+            runs.append((row - start, row - 1))
+            start = None
+    runs = [run for run in runs if run[0] >= 5]
+    if not runs:
+        fail("%s.png: no tree in the left column" % name)
+    band = height - 1 - runs[-1][1]
+    if band > 40:
+        fail("%s.png: the tree's white ends %d pixels above the frame's bottom; the status bar takes at most 40"
+             % (name, band))
+    print("%d x %d frame: the File Content tree reaches %d pixels above the frame's bottom" % (width, height, band))
+
+
 def help_on_screen(desktop):
     desktop.key("F1")
 
@@ -292,18 +325,12 @@ def a_show_ends_as_it_began(desktop):
     print("after the show the head faces the front as before")
 
 
-def main():
-    staged, shots = sys.argv[1], sys.argv[2]
-    os.makedirs(shots, exist_ok=True)
-    xvfb, wm, display = start_display()
+def on_a_desktop(staged, shots, screen, steps):
+    """Runs steps(desktop) on a screen of its own, then takes it down."""
+    xvfb, wm, display = start_display(screen)
     desktop = Desktop(staged, shots, display)
     try:
-        restarts_keep_place_and_page(desktop)
-        restore_keeps_the_bars(desktop)
-        help_on_screen(desktop)
-        missing_studio_is_named(desktop)
-        a_show_ends_as_it_began(desktop)
-        desktop.exit_by_menu()
+        steps(desktop)
     finally:
         desktop.close()
         wm.terminate()
@@ -311,6 +338,29 @@ def main():
         wm.wait()
         xvfb.wait()
     shutil.rmtree(desktop.root)
+
+
+def main():
+    staged, shots = sys.argv[1], sys.argv[2]
+    os.makedirs(shots, exist_ok=True)
+
+    def every_check(desktop):
+        restarts_keep_place_and_page(desktop)
+        restore_keeps_the_bars(desktop)
+        tree_reaches_the_bottom(desktop, "desktop_tree_%d" % SCREEN[1])
+        help_on_screen(desktop)
+        missing_studio_is_named(desktop)
+        a_show_ends_as_it_began(desktop)
+        desktop.exit_by_menu()
+
+    # A lower screen gives a lower frame, and the column's free height to the tree.
+    def lower_screen(desktop):
+        desktop.start_frame()
+        tree_reaches_the_bottom(desktop, "desktop_tree_%d" % LOW_SCREEN[1])
+        desktop.exit_by_menu()
+
+    on_a_desktop(staged, shots, SCREEN, every_check)
+    on_a_desktop(staged, shots, LOW_SCREEN, lower_screen)
 
 
 if __name__ == "__main__":
