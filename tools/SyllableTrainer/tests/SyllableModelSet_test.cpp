@@ -325,8 +325,9 @@ TEST_F(SyllableModelSet, ACopyOfTheSetElsewhereHearsAsTheBuildsDoes) {
     RunTool("rm -rf " + copy);
 }
 
-// Training is deterministic: a second run writes the same bytes, but for the
-// configurations, which name their own folders.
+// Training is deterministic: a second run writes the same bytes, the model
+// set's configuration included; but for the work folder's configurations,
+// which name their own folders.
 TEST(SyllableTrainer, SameInputsGiveByteIdenticalFiles) {
     ScratchDir scratch;
     bool ok = false;
@@ -335,8 +336,8 @@ TEST(SyllableTrainer, SameInputsGiveByteIdenticalFiles) {
             &ok);
     ASSERT_TRUE(ok);
     std::vector<std::pair<std::string, std::string>> files;  // (ours, the build's)
-    for (const char* name : {"Noise.wav", "Syllable.lex", "Syllable.tree", "Model/Phoneme", "Model/Genone",
-                             "Model/State", "Model/Triphone"}) {
+    for (const char* name : {"Phonalyze.cfg", "Noise.wav", "Syllable.lex", "Syllable.tree", "Model/Phoneme",
+                             "Model/Genone", "Model/State", "Model/Triphone"}) {
         files.push_back({scratch.File("set/") + name, kSet + "/" + name});
     }
     for (const char* form : {"VersionedTextWIS", "VersionedTextWIG", "VersionedBinaryWIS", "VersionedBinaryWIG",
