@@ -3,7 +3,8 @@
 # the ones before it:
 #   1. the whole suite, built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build/asan);
-#   2. the threaded tests, built alone with ThreadSanitizer (build/tsan);
+#   2. the threaded tests (labels faceengine and platform, and threaded for
+#      the other modules' ones), built alone with ThreadSanitizer (build/tsan);
 #   3. the end-to-end run of the program built in Release (build/release, the
 #      run command's tree; only the program and what it stages are built),
 #      since some faults hide from the sanitizer builds.
@@ -64,11 +65,11 @@ else
   run_tests "$stage" "$asan"
 fi
 
-# The threaded tests carry the labels faceengine and platform. Whether the
-# extra arguments select any is read in the ASan tree, the only one whose
-# tests are all built; without it the stage runs.
+# The threaded tests carry the labels faceengine and platform, or threaded
+# (the recognizer's). Whether the extra arguments select any is read in the
+# ASan tree, the only one whose tests are all built; without it the stage runs.
 stage="ThreadSanitizer"
-tsan_selection=(-L 'faceengine|platform')
+tsan_selection=(-L 'faceengine|platform|threaded')
 if [ "${asan_built:-0}" = 1 ] && ! selects "$asan" "${tsan_selection[@]}"; then
   echo "test: $stage: none of the selected tests runs threads; left out"
 else

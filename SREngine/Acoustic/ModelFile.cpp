@@ -1,6 +1,5 @@
 #include "ModelFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "ByteOrder.h"
 #include "FileIo.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ bool ModelFile::Open(const char* path) {
     if (path == nullptr) {
         return false;
     }
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+    bool ok = fstat(fd, &info) == 0 && info.st_size >= 0 &&
               static_cast<uint64_t>(info.st_size) <= kMaxBytes;
     if (ok) {
         data_.resize(static_cast<size_t>(info.st_size));

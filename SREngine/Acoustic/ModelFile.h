@@ -15,7 +15,7 @@ public:
     // Files beyond this are refused as unreadable.
     static constexpr size_t kMaxBytes = size_t{1} << 30;
 
-    // False when the file cannot be opened or read whole.
+    // False when the file cannot be opened or read whole, or is no regular file.
     bool Open(const char* path);
 
     size_t Size() const { return data_.size(); }

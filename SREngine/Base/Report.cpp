@@ -1,12 +1,12 @@
 #include "Report.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
 
-std::atomic<bool> g_fatalReported{false};
+// Per thread: a failure belongs to the export that ran into it.
+thread_local bool t_fatalReported = false;
 
 int32_t WriteReport(const char* kind, const char* tag, int32_t code, const char* format,
                     va_list args) {
@@ -38,7 +38,7 @@ int32_t ReportError(const char* tag, int32_t code, const char* format, ...) {
 }
 
 int32_t ReportFatalError(const char* tag, int32_t code, const char* format, ...) {
-    g_fatalReported.store(true);
+    t_fatalReported = true;
     va_list args;
     va_start(args, format);
     WriteReport("FatalError", tag, code, format, args);
@@ -46,6 +46,6 @@ int32_t ReportFatalError(const char* tag, int32_t code, const char* format, ...)
     return code;
 }
 
-void ClearFatalReport() { g_fatalReported.store(false); }
+void ClearFatalReport() { t_fatalReported = false; }
 
-bool FatalReported() { return g_fatalReported.load(); }
+bool FatalReported() { return t_fatalReported; }

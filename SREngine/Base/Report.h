@@ -3,9 +3,11 @@
 //   "FatalError [<tag> <code>] : <message>\n"
 // Both return code, so a failing function can end with `return ReportError(...)`.
 //
-// A fatal report also raises a process-wide flag: the export in progress
-// clears it when it starts and tests it before it returns, so whatever
-// abandoned its work below it makes the export fail. Nothing ever exits.
+// A fatal report also raises a flag of the reporting thread: the export in
+// progress on that thread clears it when it starts and tests it before it
+// returns, so whatever abandoned its work below it makes the export fail.
+// Exports on other threads (an abort, a syllable lookup) neither see nor
+// clear it. Nothing ever exits.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,11 @@
 #include "Resource.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
+#include "RegularFile.h"
 #include "Report.h"
 
 namespace {
@@ -20,8 +23,12 @@ Resource::Resource(const char* path) {
         return;
     }
     snprintf(path_, sizeof path_, "%s", path);
-    file_ = fopen(path_, "re");
+    const int fd = OpenRegularFile(path_);
+    file_ = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (file_ == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
         ReportFatalError("Resource::Resource", -1, "open file [%s]", path_);
     }
 }
@@ -158,4 +165,22 @@ int Resource::GetFloat(const char* section, const char* key, float* out) {
 
 int Resource::GetString(const char* section, const char* key, char* out) {
     return GetValue(section, key, out);
+}
+
+int Resource::GetPath(const char* section, const char* key, char* out) {
+    char value[kResourceValueSize];
+    if (GetValue(section, key, value) != 0) {
+        return -1;
+    }
+    ResolvePath(value, out);
+    return 0;
+}
+
+void Resource::ResolvePath(const char* value, char* out) const {
+    const char* slash = strrchr(path_, '/');
+    if (value[0] == '/' || slash == nullptr) {
+        snprintf(out, kResourcePathValueSize, "%s", value);
+        return;
+    }
+    snprintf(out, kResourcePathValueSize, "%.*s/%s", static_cast<int>(slash - path_), path_, value);
 }

@@ -16,11 +16,14 @@ inline constexpr int kResourceLineMax = 511;
 inline constexpr int kResourceValueMax = 255;
 // Buffers handed to GetValue and GetString hold this many bytes.
 inline constexpr int kResourceValueSize = kResourceValueMax + 1;
+// Buffers handed to GetPath and ResolvePath: the configuration's folder, "/"
+// and a value.
+inline constexpr int kResourcePathValueSize = kResourcePathMax + 1 + kResourceValueSize;
 
 class Resource {
 public:
-    // Opens the file read-only; when it cannot, reports it fatally and every
-    // lookup finds nothing.
+    // Opens the file read-only; when it cannot, or it is no regular file,
+    // reports it fatally and every lookup finds nothing.
     explicit Resource(const char* path);
     virtual ~Resource();
     Resource(const Resource&) = delete;
@@ -32,6 +35,13 @@ public:
     int GetInt(const char* section, const char* key, int* out);
     int GetFloat(const char* section, const char* key, float* out);
     int GetString(const char* section, const char* key, char* out);
+    // GetString for the name of a file or folder, into kResourcePathValueSize
+    // bytes: a relative name is taken from the configuration file's folder,
+    // so that a program folder works wherever it is copied to.
+    int GetPath(const char* section, const char* key, char* out);
+    // An absolute name as it is, a relative one after the configuration
+    // file's folder.
+    void ResolvePath(const char* value, char* out) const;
     // "$<n>" names run-time parameter n; no parameter is ever set, so the
     // value comes back as written after a report. Anything else is copied.
     void ResolveVariable(const char* value, char* out);

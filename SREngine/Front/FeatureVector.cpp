@@ -1,6 +1,7 @@
 // The per-frame pipeline and the delivery of vectors: waiting for speech,
 // in speech, and the end of the data with its flush passes.
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -27,9 +28,15 @@ constexpr float kNoSpeech = -1.0f;
 // running mean turns into a sound). Measured on the held-out set: one step
 // (the former triangular dither) or a deviation of 4 still hears the step as
 // a syllable; 12 makes the recognizer hear syllables in quiet pauses.
+// The deviation is in 16-bit steps and scales with the sample width: at 8
+// bits it is a thirty-second of a step and rounds to nothing, where it would
+// otherwise be noise at -24 dBFS.
 constexpr float kDitherDeviation = 8.0f;
 
-int Dither(uint32_t position) {
+// In steps of the configured sample width.
+float DitherDeviation(int bitsPerSample) { return std::ldexp(kDitherDeviation, bitsPerSample - 16); }
+
+int Dither(uint32_t position, float deviation) {
     uint32_t x = position * 2654435761u;
     x ^= x >> 15;
     x *= 2246822519u;
@@ -38,7 +45,7 @@ int Dither(uint32_t position) {
     x ^= x >> 16;
     // Four uniform bytes summed: nearly Gaussian, deviation 147.8.
     const int sum = int(x & 255u) + int((x >> 8) & 255u) + int((x >> 16) & 255u) + int(x >> 24) - 510;
-    const float v = float(sum) * (kDitherDeviation / 147.8f);
+    const float v = float(sum) * (deviation / 147.8f);
     return int(v < 0.0f ? v - 0.5f : v + 0.5f);
 }
 
@@ -70,8 +77,9 @@ int Feature::ProcessWaveFeature() {
         source_->ReadSamples(readPosition_, largestWindow_, samples) < largestWindow_) {
         return -1;
     }
+    const float deviation = DitherDeviation(bitsPerSample_);
     for (int i = 0; i < largestWindow_; ++i) {
-        const int v = samples[i] + Dither(uint32_t(readPosition_ + i));
+        const int v = samples[i] + Dither(uint32_t(readPosition_ + i), deviation);
         samples[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
     }
     buffers_.InvalidateAll();

@@ -1,5 +1,5 @@
-// The nine exports. Each starts with a clear fatal-report flag, and no
-// exception ever leaves one: a failure becomes the export's error code.
+// The nine exports. Each starts with its thread's fatal-report flag clear,
+// and no exception ever leaves one: a failure becomes the export's error code.
 #include "Phonalyze.h"
 #include "Recognizer.h"
 #include "Report.h"
@@ -40,7 +40,7 @@ PHONALYZE_API int VREDestroy(void) {
 }
 
 PHONALYZE_API int VREAbort(void) {
-    // A second thread: the run's fatal-report flag is not this call's to clear.
+    // Nothing it does reports, so it has no flag to clear.
     try {
         return recognizer::Abort();
     } catch (...) {

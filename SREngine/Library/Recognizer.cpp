@@ -43,6 +43,12 @@ struct State {
 };
 
 State g;
+// Held while the search is made or freed, and by an abort for as long as it
+// looks at the search, so that an abort from another thread never meets a
+// freed one. An abort holds it only while a run's search ends, which never
+// waits for this lock: the run, init and destroy share one thread at a time.
+// Taken before the search's own decoding lock.
+std::mutex g_searchLock;
 SyllableResult g_results[VRE_MAX_RESULTS];
 int32_t g_resultCount = 0;
 
@@ -85,11 +91,11 @@ bool DimensionsAgree() {
 }
 
 int LoadAcousticModel() {
-    char folder[kResourceValueSize];
-    if (g.resource->GetString("Recognizer", "AcousticModel", folder) != 0) {
+    char folder[kResourcePathValueSize];
+    if (g.resource->GetPath("Recognizer", "AcousticModel", folder) != 0) {
         return VRE_ERR_NO_ACOUSTIC_MODEL;
     }
-    char path[kResourceValueSize + 16];
+    char path[kResourcePathValueSize + 16];
     const auto fail = [](int code) {
         DeleteAcousticModel();
         return code;
@@ -116,9 +122,9 @@ int LoadAcousticModel() {
 }
 
 int LoadLexicons() {
-    char path[kResourceValueSize];
+    char path[kResourcePathValueSize];
     Delete(g.lexicon);
-    if (g.resource->GetString("Recognizer", "Lexicon", path) != 0) {
+    if (g.resource->GetPath("Recognizer", "Lexicon", path) != 0) {
         return VRE_ERR_NO_LEXICON;
     }
     g.lexicon = new Lexicon(path);
@@ -126,7 +132,7 @@ int LoadLexicons() {
         return VRE_ERR_NO_LEXICON;
     }
     Delete(g.tree);
-    if (g.resource->GetString("Recognizer", "TreeLexicon", path) != 0) {
+    if (g.resource->GetPath("Recognizer", "TreeLexicon", path) != 0) {
         return VRE_ERR_NO_TREE_LEXICON;
     }
     g.tree = new TreeLexicon(path, g.phones);
@@ -156,7 +162,11 @@ int MakeLanguageModel() {
 }
 
 int InitTreeSearch() {
-    g.search = new TreeSearch(g.feature, g.triphones, g.tree, g.lm);
+    auto* search = new TreeSearch(g.feature, g.triphones, g.tree, g.lm);
+    {
+        std::lock_guard<std::mutex> lock(g_searchLock);
+        g.search = search;
+    }
     if (!g.search->HasTreeModel()) {
         return VRE_ERR_TRIPHONE;
     }
@@ -266,7 +276,10 @@ void Destroy() {
     Delete(g.lexicon);
     Delete(g.tree);
     DeleteAcousticModel();
-    Delete(g.search);
+    {
+        std::lock_guard<std::mutex> lock(g_searchLock);
+        Delete(g.search);
+    }
     Delete(g.resultLock);
 }
 
@@ -280,6 +293,7 @@ int Init(const char* configPath) {
 }
 
 int Abort() {
+    std::lock_guard<std::mutex> lock(g_searchLock);
     if (g.search == nullptr) {
         return VRE_ERR_NOT_INITIALIZED;
     }

@@ -2,9 +2,6 @@
 // decoding, and the stop request from another thread.
 #include "TreeSearch.h"
 
-#include <chrono>
-#include <thread>
-
 #include "Feature.h"
 #include "LookAhead.h"
 #include "ObjectMgr.h"
@@ -105,10 +102,28 @@ int TreeSearch::EndDecode() {
     return 0;
 }
 
-void TreeSearch::Abort() {
-    stop_.store(1);
-    while (previous_.load() != nullptr || current_.load() != nullptr) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+void TreeSearch::BeginDecoding() {
+    std::lock_guard<std::mutex> lock(decodeLock_);
+    decoding_ = true;
+    ++decodes_;
+}
+
+void TreeSearch::EndDecoding() {
+    {
+        std::lock_guard<std::mutex> lock(decodeLock_);
+        decoding_ = false;
+        stop_.store(0);
     }
-    stop_.store(0);
+    decodeEnded_.notify_all();
+}
+
+void TreeSearch::Abort() {
+    std::unique_lock<std::mutex> lock(decodeLock_);
+    if (!decoding_) {
+        return;
+    }
+    // Only this Decode: the next one may already run when this one's end is seen.
+    const uint64_t running = decodes_;
+    stop_.store(1);
+    decodeEnded_.wait(lock, [&] { return !decoding_ || decodes_ != running; });
 }

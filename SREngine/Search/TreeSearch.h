@@ -4,11 +4,14 @@
 // syllables chain into history records from which the result is read.
 //
 // Per recording: InitializeDecode, Decode, EndDecode. Abort may come from
-// another thread; it touches only atomics.
+// another thread; it touches only the stop flag and the decoding state under
+// the decoding lock.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "SearchToken.h"
 
@@ -70,7 +73,8 @@ public:
     int Decode(int32_t* wordIds, int32_t* startFrames, int32_t* endFrames, float* scores,
                int capacity, int* count);
     int EndDecode();
-    // Stops a running Decode and returns once its search spaces are gone.
+    // Stops the running Decode and returns once it has ended; without one,
+    // returns at once and changes nothing.
     void Abort();
 
     int Frame() const { return frame_; }
@@ -88,6 +92,8 @@ private:
     float WordEnds(TreeSearchSpace* space);
     void PruneWordEnds(float best, float bestBase);
     void SilenceRestart();
+    void BeginDecoding();
+    void EndDecoding();
     WordHistory* NewHistory();
     WordHistory* BestEnd() const;
     int Backtrace(const WordHistory* end, int32_t* wordIds, int32_t* startFrames,
@@ -107,6 +113,13 @@ private:
     int lmOrder_ = 0;
     int sentenceStart_ = 0;
 
+    // Which Decode runs: set and cleared by Decode, read by Abort, all
+    // under decodeLock_. The stop flag is set only while one runs and is
+    // cleared when it ends, so a later Decode never starts stopped.
+    std::mutex decodeLock_;
+    std::condition_variable decodeEnded_;
+    bool decoding_ = false;
+    uint64_t decodes_ = 0;
     std::atomic<int32_t> stop_{0};
     int32_t ready_ = 0;
     int32_t frame_ = -1;

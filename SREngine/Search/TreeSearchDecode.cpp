@@ -48,6 +48,12 @@ int TreeSearch::Decode(int32_t* wordIds, int32_t* startFrames, int32_t* endFrame
     if (!ready_) {
         return ReportError("TreeSearch::Decode", -1, "Please Call InitializeDecode() first.");
     }
+    // An abort waits for this, on every way out.
+    BeginDecoding();
+    struct Ending {
+        TreeSearch* search;
+        ~Ending() { search->EndDecoding(); }
+    } ending{this};
     const int modulo = params_.timeModulo;
     float bestBase = kInactiveScore;
     float bestTotal = kInactiveScore;

@@ -43,13 +43,16 @@ int MfccMean::ProcessNoiseComp(Resource* resource, WaveAudio* source) {
         return ReportError(kNoiseTag, -1, "WaveAudio object = NULL\n");
     }
     compensationOn_ = true;
-    const int measured = strcmp(mode, "MIC") == 0 ? source->RecordNoise() : source->LoadWaveFile(mode);
+    const bool mic = strcmp(mode, "MIC") == 0;
+    char wave[kResourcePathValueSize];
+    resource->ResolvePath(mode, wave);
+    const int measured = mic ? source->RecordNoise() : source->LoadWaveFile(wave);
     if (measured != 0) {
         // Not fatal: every recognition measures the noise of its own recording.
         ReportError(kNoiseTag, -1,
                     "No noise recording from [%s] (code %d); each recognition compensates from "
                     "its own recording.",
-                    mode, measured);
+                    mic ? mode : wave, measured);
         return 0;
     }
     return ComputeCompensationVector(source);

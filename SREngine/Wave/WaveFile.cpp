@@ -11,6 +11,7 @@
 #include "ByteOrder.h"
 #include "ErrorCodes.h"
 #include "FileIo.h"
+#include "RegularFile.h"
 #include "Riff.h"
 
 namespace {
@@ -61,7 +62,7 @@ WaveFile::~WaveFile() { Close(); }
 
 int WaveFile::Open(const char* path) {
     Close();
-    fd_ = open(path, O_RDONLY | O_CLOEXEC);
+    fd_ = OpenRegularFile(path);
     if (fd_ < 0) {
         return WAVEFILE_ERR_OPEN;
     }

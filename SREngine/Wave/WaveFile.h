@@ -28,7 +28,8 @@ public:
     WaveFile(const WaveFile&) = delete;
     WaveFile& operator=(const WaveFile&) = delete;
 
-    // Opens an existing wave for reading and reads its header.
+    // Opens an existing wave for reading and reads its header; anything but
+    // a regular file cannot be opened.
     int Open(const char* path);
     // Reads up to count bytes of the data from byte offset; never past the
     // end of the data (none at or beyond it, still 0).

@@ -4,8 +4,8 @@
 //
 //   pv_syllable_trainer <model set folder> <work folder>
 //
-// The model set folder receives the configuration "Phonalyze.cfg" (absolute
-// paths), the noise wave, the lexicons and the model files. The work folder
+// The model set folder receives the configuration "Phonalyze.cfg" (names
+// relative to that folder, so that it can be copied anywhere), the noise wave, the lexicons and the model files. The work folder
 // (also the current folder while it runs: the front end keeps its temporary
 // waves there) receives the model in every file form, held-out speech with
 // the synthesiser's syllable times (heldout/NNN.wav and .txt, and the
@@ -338,7 +338,8 @@ bool Run(const std::string& setFolder, const std::string& workFolder) {
     if (!WriteWholeFile(paths.lexicon, LexiconFileBytes(syllables)) ||
         !WriteWholeFile(paths.treeLexicon, TreeLexiconFileBytes(syllables)) ||
         !WriteWave(paths.noiseComp, NoiseFloor(kSampleRate, 1)) ||
-        !WriteWholeFile(set + "/Phonalyze.cfg", ConfigFileBytes(paths))) {
+        !WriteWholeFile(set + "/Phonalyze.cfg",
+                        ConfigFileBytes({"Model", "Syllable.lex", "Syllable.tree", "Noise.wav"}))) {
         return Fail("cannot write the model set's files");
     }
 

@@ -40,6 +40,42 @@ std::string WithCrLf(const std::string& text) {
     return out;
 }
 
+TEST(ResourceTest, RelativePathsAreTakenFromTheConfigurationsFolder) {
+    ScratchDir dir;
+    const std::string path = dir.Write("cfg", "Resource Recognizer\nLexicon Syllable.lex\n"
+                                              "AcousticModel /models/am\nTreeLexicon ../up/tree\n");
+    Resource res(path.c_str());
+    const struct {
+        const char* key;
+        std::string path;
+    } cases[] = {
+        {"Lexicon", dir.Path() + "/Syllable.lex"},
+        {"AcousticModel", "/models/am"},
+        {"TreeLexicon", dir.Path() + "/../up/tree"},
+    };
+    for (const auto& c : cases) {
+        char out[kResourcePathValueSize] = "";
+        EXPECT_EQ(res.GetPath("Recognizer", c.key, out), 0) << c.key;
+        EXPECT_EQ(out, c.path) << c.key;
+    }
+    char out[kResourcePathValueSize] = "untouched";
+    EXPECT_EQ(res.GetPath("Recognizer", "Missing", out), -1);
+    EXPECT_STREQ(out, "untouched");
+    // A configuration named without a folder: from the current one, as named.
+    // Neither file below exists: only their names count.
+    CaptureStderr();
+    Resource bare("cfg");
+    bare.ResolvePath("Syllable.lex", out);
+    EXPECT_STREQ(out, "Syllable.lex");
+    // The longest folder and value fit.
+    const std::string folder = "/" + std::string(kResourcePathMax - 5, 'f');
+    Resource deep((folder + "/cfg").c_str());
+    const std::string value(kResourceValueMax, 'v');
+    deep.ResolvePath(value.c_str(), out);
+    EXPECT_EQ(out, folder + "/" + value);
+    GetCapturedStderr();
+}
+
 TEST(ResourceTest, LfAndCrLfFilesGiveTheSameValues) {
     ScratchDir dir;
     for (const std::string& content : {std::string(kConfig), WithCrLf(kConfig)}) {

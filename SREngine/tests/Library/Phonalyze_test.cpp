@@ -1,14 +1,17 @@
 // The library as a client meets it: this program has the header alone and
 // links libPhonalyze.so; its model set and waves come from make_tone_set.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,50 +20,15 @@
 
 #include "Phonalyze.h"
 #include "ScratchDir.h"
+#include "Library/ToneClient.h"
 
 namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
+using namespace toneclient;
 
-// Frames as the search counts them, plus the one the wait for speech skipped.
-constexpr int kSkip = 1;
-
-std::string Tool(const ScratchDir& dir, const std::string& args) {
-    bool ok = false;
-    RunTool(std::string(MAKE_TONE_SET) + " " + dir.Path() + " " + args, &ok);
-    EXPECT_TRUE(ok) << args;
-    return dir.File("config");
-}
-
-std::string ToneSet(const ScratchDir& dir, const std::string& variant = "good") {
-    return Tool(dir, "set " + variant);
-}
-
-std::string ToneWave(const ScratchDir& dir, const std::string& name, const std::string& pattern,
-                     int repeat = 1) {
-    Tool(dir, "wave " + name + " " + pattern + " " + std::to_string(repeat));
-    return dir.File(name);
-}
-
-std::vector<SyllableResult> Results() {
-    std::vector<SyllableResult> r(std::max(VREGetNumResult(), 0) + 1);
-    r.resize(VREGetResult(r.data(), int(r.size())));
-    return r;
-}
-
-std::string Text(const std::vector<SyllableResult>& records) {
-    std::ostringstream out;
-    for (const SyllableResult& r : records) {
-        out << r.syllableId << " " << r.startFrame << " " << r.endFrame << "\n";
-    }
-    return out.str();
-}
-
-// a in search frames 10 .. 19, b in 20 .. 29.
-const char kPattern[] = "10-10A10B10-";
-const std::string kExpected = "0 " + std::to_string(10 + kSkip) + " " + std::to_string(19 + kSkip) +
-                              "\n1 " + std::to_string(20 + kSkip) + " " + std::to_string(29 + kSkip) + "\n";
+const std::string kExpected = Expected();
 
 TEST(PhonalyzeTest, BeforeInitialisation) {
     char text[16] = "unchanged";
@@ -330,33 +298,125 @@ TEST(PhonalyzeTest, PruningFromTheConfigurationKeepsTheAnswerOnClearSpeech) {
     }
 }
 
-TEST(PhonalyzeTest, AbortFromASecondThreadEndsTheSearch) {
+// Runs f on a thread of its own and waits for its result; a call still
+// blocked in opening a FIFO after the deadline is let go by opening the
+// FIFO's other end, and fails the test.
+template <typename F>
+int WithinDeadline(const std::string& fifo, F f) {
+    std::promise<int> promise;
+    std::future<int> result = promise.get_future();
+    std::thread call([&] { promise.set_value(f()); });
+    const bool returned = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!returned) {
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+    }
+    call.join();
+    EXPECT_TRUE(returned) << "blocked on " << fifo;
+    return result.get();
+}
+
+TEST(PhonalyzeTest, AFifoInPlaceOfAFileIsRefusedWithoutWaitingForAWriter) {
+    const struct {
+        std::string variant, file;  // the file made a FIFO
+        bool run;                   // the recognition reads it, else the initialisation
+        int result;
+        std::string report;
+    } cases[] = {
+        {"good", "config", false, VRE_ERR_NO_ACOUSTIC_MODEL, "FatalError [Resource::Resource -1] : open file ["},
+        {"good", "Phoneme", false, VRE_ERR_PHONEME_SET, "Error [PhonemeSet::PhonemeSet -1] : Fail to open ["},
+        {"good", "Lexicon", false, VRE_ERR_NO_LEXICON, "fail to open ["},
+        {"good", "TreeLexicon", false, VRE_ERR_NO_TREE_LEXICON, "Fail to open ["},
+        {"noise-comp", "noise.wav", false, 0, "No noise recording from ["},
+        {"good", "speech.wav", true, VRE_ERR_WAVE, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScratchDir dir(true);
+        const std::string config = ToneSet(dir, c.variant);
+        const std::string fifo = dir.File(c.file);
+        unlink(fifo.c_str());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        if (c.run) {
+            ASSERT_EQ(VREInit(config.c_str()), 0);
+        }
+        CaptureStderr();
+        const int result = WithinDeadline(fifo, [&] {
+            return c.run ? VREPhonalyze(fifo.c_str()) : VREInit(config.c_str());
+        });
+        const std::string report = GetCapturedStderr();
+        EXPECT_EQ(result, c.result);
+        EXPECT_NE(report.find(c.report + (c.report.empty() ? "" : fifo)), std::string::npos) << report;
+        EXPECT_EQ(VREDestroy(), 0);
+    }
+}
+
+TEST(PhonalyzeTest, RelativePathsInTheConfigurationNameFilesBesideIt) {
+    // The configuration's folder is not the current one; absolute paths, as
+    // in the other tests, stay as they are.
+    ScratchDir dir;
+    ScratchDir elsewhere(true);
+    const std::string config = ToneSet(dir, "noise-comp");
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    std::string text = ScratchDir::Read(config);
+    for (const std::string& absolute : {dir.Path() + "/", dir.Path()}) {
+        for (size_t at; (at = text.find(absolute)) != std::string::npos;) {
+            text.replace(at, absolute.size(), absolute.back() == '/' ? "" : ".");
+        }
+    }
+    ASSERT_NE(text.find("\nAcousticModel .\nLexicon Lexicon\nTreeLexicon TreeLexicon\n"), std::string::npos)
+        << text;
+    ASSERT_NE(text.find("\nNoiseComp noise.wav\n"), std::string::npos) << text;
+    dir.Write("config", text);
+    CaptureStderr();
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    const std::string report = GetCapturedStderr();
+    EXPECT_EQ(report.find("No noise recording"), std::string::npos) << report;
+    EXPECT_EQ(VREPhonalyze(wave.c_str()), 2);
+    EXPECT_EQ(Text(Results()), kExpected);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+// A mono 16 kHz wave of the samples at the given width: 16-bit as they are,
+// 8-bit unsigned and rounded.
+std::string WaveAtWidth(const std::vector<int16_t>& samples, int bits) {
+    std::string data;
+    for (int16_t s : samples) {
+        if (bits == 8) {
+            data += char(uint8_t(std::clamp(std::lround(s / 256.0) + 128, 0L, 255L)));
+        } else {
+            data += char(s & 0xFF);
+            data += char((s >> 8) & 0xFF);
+        }
+    }
+    const auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const uint16_t align = uint16_t(bits / 8);
+    return "RIFF" + u32(uint32_t(data.size()) + 36) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(16000) +
+           u32(16000u * align) + u16(align) + u16(uint16_t(bits)) + "data" + u32(uint32_t(data.size())) + data;
+}
+
+TEST(PhonalyzeTest, EightBitSpeechIsHeardAsSixteenBitSpeech) {
+    // The noise floor laid under every recording scales with the sample
+    // width. Before, 8-bit samples got it at -24 dBFS and the tones (35
+    // steps) were heard as nothing. The noise between them is a step or
+    // less here: 8 bits hold no quieter speech.
     ScratchDir dir(true);
     const std::string config = ToneSet(dir);
-    ASSERT_EQ(VREInit(config.c_str()), 0);
-    ASSERT_EQ(VREPhonalyze(ToneWave(dir, "short.wav", kPattern).c_str()), 2);
-    const std::string wave = ToneWave(dir, "long.wav", "5-5A5B", 1800);
-    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2 * 1800);  // uninterrupted
-    std::atomic<bool> done{false};
-    int result = 0;
-    std::thread run([&] {
-        result = VREPhonalyze(wave.c_str());
-        done = true;
-    });
-    // Before the search an abort has no effect, so it is repeated until one
-    // lands in the search and waits for its end.
-    int aborts = 0;
-    while (!done) {
-        EXPECT_EQ(VREAbort(), 0);
-        ++aborts;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::string text = ScratchDir::Read(config);
+    const size_t at = text.find("BitsPerSample 16");
+    ASSERT_NE(at, std::string::npos);
+    const std::string config8 = dir.Write("config8", text.substr(0, at) + "BitsPerSample 8" + text.substr(at + 16));
+    const std::string bytes = ScratchDir::Read(ToneWave(dir, "speech.wav", kPattern));
+    std::vector<int16_t> samples((bytes.size() - 44) / 2);
+    memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    for (const int bits : {16, 8}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        ASSERT_EQ(VREInit((bits == 8 ? config8 : config).c_str()), 0);
+        EXPECT_EQ(VREPhonalyze(dir.Write("width.wav", WaveAtWidth(samples, bits)).c_str()), 2);
+        EXPECT_EQ(Text(Results()), kExpected);
+        EXPECT_EQ(VREDestroy(), 0);
     }
-    run.join();
-    EXPECT_EQ(result, VRE_ERR_NO_RESULT);
-    EXPECT_EQ(VREGetNumResult(), 0);
-    // The recognizer is ready for the next run.
-    EXPECT_EQ(VREPhonalyze(dir.File("short.wav").c_str()), 2);
-    EXPECT_EQ(VREDestroy(), 0);
 }
 
 TEST(PhonalyzeTest, ExportsNineNamesOnly) {

@@ -28,3 +28,16 @@ target_compile_definitions(srengine_Phonalyze_test PRIVATE
     SANITIZER_PRELOAD="${preload}")
 add_dependencies(srengine_Phonalyze_test srengine_make_tone_set)
 pv_discover_tests(srengine_Phonalyze_test LABELS srengine)
+
+# The exports from a second thread, built from the library's objects with
+# every call of MemAlloc and MemFree passing through the test's wrappers.
+add_executable(srengine_PhonalyzeThreads_test ${tests_dir}/Library/PhonalyzeThreads_test.cpp)
+target_include_directories(srengine_PhonalyzeThreads_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${tests_dir})
+target_link_libraries(srengine_PhonalyzeThreads_test PRIVATE PhonalyzeExports GTest::gtest GTest::gtest_main
+    Threads::Threads)
+target_link_options(srengine_PhonalyzeThreads_test PRIVATE -Wl,--wrap=_Z8MemAllocPKci -Wl,--wrap=_Z7MemFreePvPKc)
+target_compile_definitions(srengine_PhonalyzeThreads_test PRIVATE
+    MAKE_TONE_SET="$<TARGET_FILE:srengine_make_tone_set>")
+add_dependencies(srengine_PhonalyzeThreads_test srengine_make_tone_set)
+# threaded: the ThreadSanitizer stage runs it.
+pv_discover_tests(srengine_PhonalyzeThreads_test LABELS srengine threaded)

@@ -4,6 +4,7 @@
 // nothing, and every file form of the model gives the same records.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,15 @@ std::string WaveBytes(const std::vector<int16_t>& samples) {
     put(&data, 4);
     put(samples.data(), data);
     return out;
+}
+
+// A copy of the model set folder in the test's own; the caller removes it.
+std::string CopyOfTheSet(const ScratchDir& dir) {
+    const std::string copy = dir.File("set");
+    bool ok = false;
+    RunTool("cp -R " + kSet + " " + copy, &ok);
+    EXPECT_TRUE(ok);
+    return copy;
 }
 
 std::vector<int16_t> WaveSamples(const std::string& path) {
@@ -217,7 +227,10 @@ TEST_F(SyllableModelSet, SamplesAndAnLfConfigurationGiveTheWavesRecords) {
     for (char c : ScratchDir::Read(kConfig)) {
         if (c != '\r') lf += c;
     }
-    EXPECT_EQ(RecogniseAll(dir.Write("lf.cfg", lf), speech), expected);
+    const std::string copy = CopyOfTheSet(dir);
+    std::ofstream(copy + "/lf.cfg", std::ios::binary) << lf;
+    EXPECT_EQ(RecogniseAll(copy + "/lf.cfg", speech), expected);
+    RunTool("rm -rf " + copy);
 
     ASSERT_EQ(VREInit(kConfig.c_str()), 0);
     for (size_t i = 0; i < speech.size(); ++i) {
@@ -292,14 +305,29 @@ TEST_F(SyllableModelSet, MicrophoneCompensationGivesTheNoiseWaveRecords) {
     const std::string raw = dir.Write("noise.raw", ScratchDir::Read(kSet + "/Noise.wav").substr(44));
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", raw.c_str(), 1);
-    const std::string config =
-        dir.Write("mic.cfg", Replace(ScratchDir::Read(kConfig), "NoiseComp " + kSet + "/Noise.wav", "NoiseComp MIC"));
-    ASSERT_NE(ScratchDir::Read(config).find("NoiseComp MIC\r\n"), std::string::npos);
+    const std::string copy = CopyOfTheSet(dir);
+    const std::string config = copy + "/mic.cfg";
+    std::ofstream(config, std::ios::binary) << Replace(ScratchDir::Read(kConfig), "NoiseComp Noise.wav", "NoiseComp MIC");
+    EXPECT_NE(ScratchDir::Read(config).find("NoiseComp MIC\r\n"), std::string::npos);
     EXPECT_EQ(RecogniseAll(config, speech), expected);
+    RunTool("rm -rf " + copy);
 }
 
-// Training is deterministic: a second run writes the same bytes, but for the
-// configurations, which name their own folders.
+// The configuration names the model set's files from its own folder: a copy
+// of the folder elsewhere is heard as the build's, and from the copy's files.
+TEST_F(SyllableModelSet, ACopyOfTheSetElsewhereHearsAsTheBuildsDoes) {
+    speech.resize(4);
+    const std::vector<std::string> expected = RecogniseAll(kConfig, speech);
+    const std::string copy = CopyOfTheSet(dir);
+    EXPECT_EQ(RecogniseAll(copy + "/Phonalyze.cfg", speech), expected);
+    ASSERT_EQ(unlink((copy + "/Model/Genone").c_str()), 0);
+    EXPECT_EQ(VREInit((copy + "/Phonalyze.cfg").c_str()), VRE_ERR_GENONE);
+    RunTool("rm -rf " + copy);
+}
+
+// Training is deterministic: a second run writes the same bytes, the model
+// set's configuration included; but for the work folder's configurations,
+// which name their own folders.
 TEST(SyllableTrainer, SameInputsGiveByteIdenticalFiles) {
     ScratchDir scratch;
     bool ok = false;
@@ -308,8 +336,8 @@ TEST(SyllableTrainer, SameInputsGiveByteIdenticalFiles) {
             &ok);
     ASSERT_TRUE(ok);
     std::vector<std::pair<std::string, std::string>> files;  // (ours, the build's)
-    for (const char* name : {"Noise.wav", "Syllable.lex", "Syllable.tree", "Model/Phoneme", "Model/Genone",
-                             "Model/State", "Model/Triphone"}) {
+    for (const char* name : {"Phonalyze.cfg", "Noise.wav", "Syllable.lex", "Syllable.tree", "Model/Phoneme",
+                             "Model/Genone", "Model/State", "Model/Triphone"}) {
         files.push_back({scratch.File("set/") + name, kSet + "/" + name});
     }
     for (const char* form : {"VersionedTextWIS", "VersionedTextWIG", "VersionedBinaryWIS", "VersionedBinaryWIG",

@@ -4,6 +4,7 @@ and checks them against their text forms and the lexicon.
 
 usage: check_model_set.py <model set folder> <trainer work folder>
 """
+import os
 import struct
 import sys
 
@@ -189,12 +190,14 @@ for phone, node in internal_links[internal_ranges[0]:internal_ranges[1]]:
 check(found == {i: pron for i, (spelling, pron) in enumerate(lexicon)}, "tree words != lexicon")
 check(all(spelling == pron.replace("-", "") for spelling, pron in lexicon), "lexicon lines")
 
-# The configuration: CR LF lines, absolute paths.
+# The configuration: CR LF lines, files named relative to its folder.
 config = open(set_dir + "/Phonalyze.cfg", "rb").read()
 check(config.count(b"\n") == config.count(b"\r\n") > 0, "configuration lines are not CR LF")
 for line in config.decode().split("\r\n"):
     if line.split(" ")[0] in ("AcousticModel", "Lexicon", "TreeLexicon", "NoiseComp"):
-        check(line.split(" ", 1)[1].startswith("/"), "not absolute: " + line)
+        name = line.split(" ", 1)[1]
+        check(not name.startswith("/"), "not relative: " + line)
+        check(os.path.exists(os.path.join(set_dir, name)), "not in the folder: " + line)
 
 for f in failures:
     print("FAIL:", f)
