@@ -43,16 +43,21 @@ bool SetDefault(HKEY root, const std::string& subKey, const std::string& text) {
     return RegistryKey::CreateKey(root, subKey.c_str(), "") && SetString(root, subKey, "", text);
 }
 
-bool WriteDriverEntries9x(const IcmInf& inf) {
-    // The codec is the fourcc's first four characters, as registered.
-    const std::string key = std::string(kMediaResourcesKey) + "\\VIDC." + inf.fourcc.substr(0, 4);
-    LONG deleted = SHDeleteKey(HKEY_LOCAL_MACHINE, key.c_str());
+// Deletes `subKey` with all its sub keys when it exists, then creates it
+// empty, so that nothing an earlier install or anyone else left stays.
+bool RemakeKey(HKEY root, const std::string& subKey) {
+    LONG deleted = SHDeleteKey(root, subKey.c_str());
     if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) {
         return false;
     }
+    return RegistryKey::CreateKey(root, subKey.c_str(), "");
+}
+
+bool WriteDriverEntries9x(const IcmInf& inf) {
+    // The codec is the fourcc's first four characters, as registered.
+    const std::string key = std::string(kMediaResourcesKey) + "\\VIDC." + inf.fourcc.substr(0, 4);
     RegistryKey entries;
-    return RegistryKey::CreateKey(HKEY_LOCAL_MACHINE, key.c_str(), "") &&
-           entries.Open(HKEY_LOCAL_MACHINE, key.c_str()) &&
+    return RemakeKey(HKEY_LOCAL_MACHINE, key) && entries.Open(HKEY_LOCAL_MACHINE, key.c_str()) &&
            entries.SetString("Driver", inf.driver.c_str()) &&
            entries.SetString("Description", inf.description.c_str()) &&
            entries.SetString("FriendlyName", inf.description.c_str());
@@ -152,9 +157,10 @@ int RunCodecSetup(VersionQuery version) {
     if (!(family9x ? WriteDriverEntries9x(inf) : WriteDriverEntriesNt(inf))) {
         return Fail(kRegistryFailed);
     }
-    // An existing association keeps its other entries (ShellNew and the like).
-    if (!SetDefault(HKEY_CLASSES_ROOT, "." + inf.extension,
-                    inf.mplayer2 ? inf.extension + "file" : std::string("ASFFile"))) {
+    const std::string extensionKey = "." + inf.extension;
+    if (!RemakeKey(HKEY_CLASSES_ROOT, extensionKey) ||
+        !SetString(HKEY_CLASSES_ROOT, extensionKey, "",
+                   inf.mplayer2 ? inf.extension + "file" : std::string("ASFFile"))) {
         return Fail(kRegistryFailed);
     }
     if (inf.mplayer2) {

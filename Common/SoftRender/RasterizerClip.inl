@@ -22,8 +22,12 @@ void AppendCorner(ClipPolygon& out, float x, float y, float depth, const int32_t
     ++out.count;
 }
 
+// The difference is taken in 64 bits: corners cut at no number (a NaN or
+// infinite corner) carry colour 0x80000000 into the next stage, and any pair
+// of 32-bit colours must give the float difference that fits.
 int32_t InterpolateNear(int32_t from, int32_t to, float t) {
-    return TruncToInt32(static_cast<float>(from) + t * static_cast<float>(to - from));
+    const int64_t difference = int64_t(to) - from;
+    return TruncToInt32(static_cast<float>(from) + t * static_cast<float>(difference));
 }
 
 void InterpolateColour(const int32_t* from, const int32_t* to, float t, int32_t* out) {

@@ -77,6 +77,14 @@ LRESULT DecoderInstance::DecompressQuery(const DecompressArgs& args) {
     return ReadHeader(source);
 }
 
+LRESULT DecoderInstance::CheckFrameDestination(const BITMAPINFOHEADER& dest) const {
+    if (!IsOutputFormat(dest) || dest.biWidth != m_viewWidth ||
+        std::abs(dest.biHeight) != m_viewHeight) {
+        return ICERR_BADFORMAT;
+    }
+    return ICERR_OK;
+}
+
 LRESULT DecoderInstance::ReadHeader(const BITMAPINFOHEADER& input) {
     const uint8_t* extension = reinterpret_cast<const uint8_t*>(&input) + kFormatHeaderSize;
     size_t size = input.biSize - kFormatHeaderSize;

@@ -51,14 +51,17 @@ LRESULT DecoderInstance::Decompress(const DecompressArgs& args) {
     if (m_begun) {
         return DecompressFrame(args);
     }
-    // A frame without a begin begins and ends around itself, however it returns.
+    // A frame without a begin begins and ends around itself, however it
+    // returns: a frame whose element cannot be copied throws.
     LRESULT result = DecompressBegin(args);
     if (result != ICERR_OK) {
         return result;
     }
-    result = DecompressFrame(args);
-    DecompressEnd();
-    return result;
+    struct EndOnExit {
+        DecoderInstance* instance;
+        ~EndOnExit() { instance->DecompressEnd(); }
+    } end{this};
+    return DecompressFrame(args);
 }
 
 LRESULT DecoderInstance::DecompressFrame(const DecompressArgs& args) {
@@ -96,9 +99,11 @@ LRESULT DecoderInstance::DecompressFrame(const DecompressArgs& args) {
     if (dest == nullptr || args.destData == nullptr) {
         return ICERR_BADPARAM;
     }
-    if (dest->biWidth < 1 || dest->biWidth > kMaxPictureSide || dest->biHeight == INT32_MIN ||
-        std::abs(dest->biHeight) < 1 || std::abs(dest->biHeight) > kMaxPictureSide) {
-        return ICERR_BADFORMAT;
+    // The frame is drawn at the begun size: a destination of another size
+    // or format has a buffer that the picture would overrun or misfill.
+    LRESULT result = CheckFrameDestination(*dest);
+    if (result != ICERR_OK) {
+        return result;
     }
     DrawFrame(faps, *dest, args.destData);
     return ICERR_OK;
@@ -111,14 +116,7 @@ void DecoderInstance::DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& de
     }
     m_faceModel->ApplyFaps();
 
-    // The frame is drawn at the size of the picture it goes into, so the
-    // read-back never passes the end of the host's buffer.
-    int32_t rows = std::abs(dest.biHeight);
-    if (dest.biWidth != m_viewWidth || rows != m_viewHeight) {
-        m_renderer->SetViewport(dest.biWidth, rows, nullptr);
-        m_viewWidth = dest.biWidth;
-        m_viewHeight = rows;
-    }
+    const int32_t rows = m_viewHeight;
     DrawHeadFrame(*m_renderer);
     m_renderer->ReadFrame(destData);
 

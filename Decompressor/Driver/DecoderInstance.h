@@ -93,6 +93,9 @@ private:
     LRESULT ReadHeader(const BITMAPINFOHEADER& input);
     void SetElement(int32_t element, const uint8_t* data, uint32_t length);
     void DropModel();
+    // ICERR_OK for a frame's destination that the query passes and that has
+    // the begun width and rows (either row order); else ICERR_BADFORMAT.
+    LRESULT CheckFrameDestination(const BITMAPINFOHEADER& dest) const;
     // One frame on a begun instance: its chunks taken, its FAPs drawn.
     LRESULT DecompressFrame(const DecompressArgs& args);
     // Deforms the model by the expanded FAPs and draws it into the destination.
@@ -109,7 +112,7 @@ private:
     std::unique_ptr<FapScheduler> m_scheduler;
     int32_t m_headLoaded = 0;
     std::vector<uint8_t> m_elements[kHeadElementCount];
-    // The renderer's viewport, so a frame is drawn at its destination's size.
+    // The renderer's viewport, set at begin: every frame's destination has its size.
     int32_t m_viewWidth = 0;
     int32_t m_viewHeight = 0;
 };

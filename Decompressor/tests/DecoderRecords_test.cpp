@@ -5,10 +5,13 @@
 // rectangles must arrive where the decoder reads them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "AllocationLimit.h"
 #include "CodecCalls.h"
 #include "CodecManager.h"
 #include "DecoderTestSupport.h"
@@ -289,6 +292,105 @@ TEST_P(DecoderRecordsTest, AFrameWithoutABeginEndsOnEveryReturn) {
             EXPECT_EQ(picture_, Picture(picture_.size(), 0x5A));
         }
     }
+}
+
+// Plain ICM_DECOMPRESS passes no flags on: a frame marked hurried and not a
+// key frame is drawn, begun or not.
+TEST_P(DecoderRecordsTest, PlainDecompressTakesNoFlags) {
+    const DWORD hurried = ICDECOMPRESS_HURRYUP | ICDECOMPRESS_NOTKEYFRAME;
+    ASSERT_EQ(codec_->Decompress(Frame(pv10::CfpsAll(Turned(-6000)), hurried)), ICERR_OK);
+    EXPECT_EQ(picture_, Direct(-6000)) << "not begun";
+    ASSERT_EQ(codec_->Ex(ICM_DECOMPRESSEX_BEGIN, Headers()), ICERR_OK);
+    ASSERT_EQ(codec_->Decompress(Frame(pv10::CfpsAll(Turned(4000)), hurried)), ICERR_OK);
+    EXPECT_EQ(picture_, Direct(4000)) << "begun";
+    EXPECT_EQ(codec_->End(true), ICERR_OK);
+}
+
+// A begun instance draws only into a destination like the one it began
+// with: 32-bit BI_RGB behind a 40-byte header, of the begun width and rows
+// (either row order). Any other is refused as the query refuses it, and its
+// buffer, as large as its own header says, is left alone.
+TEST_P(DecoderRecordsTest, ABegunInstanceDrawsOnlyIntoADestinationAsBegun) {
+    struct {
+        const char* name;
+        int32_t width, height;
+        WORD bits;
+        DWORD compression, headerSize;
+        LRESULT expected;
+    } cases[] = {
+        {"as begun", kWidth, kHeight, 32, BI_RGB, 40, ICERR_OK},
+        {"top-down", kWidth, -kHeight, 32, BI_RGB, 40, ICERR_OK},
+        {"24 bits", kWidth, kHeight, 24, BI_RGB, 40, ICERR_BADFORMAT},
+        {"16 bits", kWidth, kHeight, 16, BI_RGB, 40, ICERR_BADFORMAT},
+        {"bit fields", kWidth, kHeight, 32, 3, 40, ICERR_BADFORMAT},
+        {"a 44-byte header", kWidth, kHeight, 32, BI_RGB, 44, ICERR_BADFORMAT},
+        {"a column narrower", kWidth - 1, kHeight, 32, BI_RGB, 40, ICERR_BADFORMAT},
+        {"a row shorter", kWidth, kHeight - 1, 32, BI_RGB, 40, ICERR_BADFORMAT},
+        {"half the size", kWidth / 2, -kHeight / 2, 32, BI_RGB, 40, ICERR_BADFORMAT},
+        {"a column wider", kWidth + 1, kHeight, 32, BI_RGB, 40, ICERR_BADFORMAT},
+    };
+    const Bytes frame = pv10::CfpsAll(Turned(2500));
+    for (bool plain : {true, false}) {
+        ASSERT_EQ(codec_->Ex(ICM_DECOMPRESSEX_BEGIN, Headers()), ICERR_OK);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (plain ? ", plain" : ", ex"));
+            BITMAPINFOHEADER dest = OutputFormat(c.width, c.height);
+            dest.biBitCount = c.bits;
+            dest.biCompression = c.compression;
+            dest.biSize = c.headerSize;
+            const size_t rowBytes = (static_cast<size_t>(c.bits) * c.width + 31) / 32 * 4;
+            Picture picture(rowBytes * std::abs(c.height), 0x5A);
+            DecompressArgs call = Frame(frame);
+            call.dest = &dest;
+            call.destData = picture.data();
+            EXPECT_EQ(plain ? codec_->Decompress(call) : codec_->Ex(ICM_DECOMPRESSEX, call),
+                      c.expected);
+            if (c.expected != ICERR_OK) {
+                EXPECT_EQ(picture, Picture(picture.size(), 0x5A));
+            } else if (c.height > 0) {
+                EXPECT_EQ(picture, Direct(2500));
+            }
+        }
+        EXPECT_EQ(codec_->End(plain), ICERR_OK);
+    }
+}
+
+// A frame whose element cannot be copied, a 1 GiB MESH where the address
+// space has no room for a second one, answers ICERR_MEMORY and still ends
+// the decompression it began: an end answers ICERR_ERROR, and the next
+// frame begins, draws and ends around itself, holding no model after it.
+TEST_P(DecoderRecordsTest, AFrameWhoseElementCannotBeCopiedStillEnds) {
+    constexpr size_t kFrameBytes = size_t(1) << 30;
+    void* mapped = mmap(nullptr, kFrameBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    // Only the chunk's head is written; the pages after it are never touched.
+    auto* bytes = static_cast<uint8_t*>(mapped);
+    const uint32_t length = static_cast<uint32_t>(kFrameBytes - 8);
+    std::memcpy(bytes, "MESH", 4);
+    for (int i = 0; i < 4; ++i) {
+        bytes[4 + i] = static_cast<uint8_t>(length >> (8 * i));
+    }
+    for (bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain" : "ex");
+        DecompressArgs call = Frame(Bytes{});
+        Format(header_)->biSizeImage = static_cast<DWORD>(kFrameBytes);
+        call.sourceData = bytes;
+        LRESULT result;
+        {
+            ScopedAllocationLimit limit(kFrameBytes / 4);
+            result = plain ? codec_->Decompress(call) : codec_->Ex(ICM_DECOMPRESSEX, call);
+        }
+        EXPECT_EQ(result, ICERR_MEMORY);
+        EXPECT_EQ(codec_->End(true), ICERR_ERROR);
+        EXPECT_EQ(codec_->End(false), ICERR_ERROR);
+
+        picture_.assign(picture_.size(), 0x5A);
+        ASSERT_EQ(codec_->Decompress(Frame(pv10::CfpsAll(Turned(5000)))), ICERR_OK);
+        EXPECT_EQ(picture_, Direct(5000));
+        EXPECT_EQ(codec_->End(true), ICERR_ERROR);
+    }
+    munmap(mapped, kFrameBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DecoderRecordsTest,

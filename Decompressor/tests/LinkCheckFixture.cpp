@@ -1,9 +1,12 @@
 // A module that links everything the decompressor's link check refuses, so a
 // test can see the check name each of them.
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "CpuPath.h"
 #include "ExpressionFile.h"
@@ -22,9 +25,22 @@ extern "C" __attribute__((visibility("default"))) long RefusedByTheLinkCheck(con
         std::fclose(file);
     }
     for (int fd : {open(path, O_RDONLY), openat(AT_FDCWD, path, O_RDONLY)}) {
-        if (fd >= 0) {
+        if (fd < 0) {
+            continue;
+        }
+        if (std::FILE* file = fdopen(fd, "r")) {
+            std::fclose(file);
+        } else {
             close(fd);
         }
     }
-    return sum;
+    if (DIR* folder = opendir(path)) {
+        closedir(folder);
+    }
+    if (void* library = dlopen(path, RTLD_LAZY)) {
+        dlclose(library);
+    }
+    std::ifstream in(path);
+    std::ofstream out(path, std::ios::app);
+    return sum + in.good() + out.good();
 }

@@ -175,23 +175,36 @@ TEST_F(CodecSetupTest, NoPlayerPathWritesNoOpenCommand) {
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "pvffile\\Shell\\Open\\Command"));
 }
 
-// An association already there keeps what others put under it; a file type
-// key without sub keys is made afresh, one with sub keys is reused.
-TEST_F(CodecSetupTest, ExistingAssociationsKeepTheirSubKeys) {
+// The extension's key is made afresh, so a reinstall leaves it with its
+// default value alone, whatever was left under it. The file type key
+// without sub keys is made afresh too; one with sub keys is reused.
+TEST_F(CodecSetupTest, AReinstallRemakesTheExtensionKey) {
     SetText(HKEY_CLASSES_ROOT, ".pvf\\ShellNew", "NullFile", "");
+    SetText(HKEY_CLASSES_ROOT, ".pvf\\ShellNew\\Deeper", "Left", "x");
     SetText(HKEY_CLASSES_ROOT, ".pvf", "Content Type", "video/x-pvf");
     SetText(HKEY_CLASSES_ROOT, "pvffile", "Stale", "x");
     WriteInf(kInf + "ext-mplayer2\npvf\next-description\nPuppetVoice Show\n");
-    ASSERT_EQ(Run(), 0) << errors_;
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf"), "pvffile");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf\\ShellNew", "NullFile"), "");
-    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf", "Content Type"), "video/x-pvf");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "over stale entries" : "again");
+        ASSERT_EQ(Run(), 0) << errors_;
+        EXPECT_EQ(ValueNames(HKEY_CLASSES_ROOT, ".pvf"), std::vector<std::string>{""});
+        EXPECT_EQ(SubKeyNames(HKEY_CLASSES_ROOT, ".pvf"), std::vector<std::string>{});
+        EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf"), "pvffile");
+    }
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "pvffile", "Stale"), std::nullopt);
 
     SetText(HKEY_CLASSES_ROOT, "pvffile", "Kept", "x");
     ASSERT_EQ(Run(), 0) << errors_;
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "pvffile", "Kept"), "x");
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, "pvffile"), "PuppetVoice Show");
+
+    // Without "ext-mplayer2" the key is remade as well, for "ASFFile".
+    SetText(HKEY_CLASSES_ROOT, ".pvf\\ShellNew", "NullFile", "");
+    WriteInf(kInf + "extension\npvf\n");
+    ASSERT_EQ(Run(), 0) << errors_;
+    EXPECT_EQ(ValueNames(HKEY_CLASSES_ROOT, ".pvf"), std::vector<std::string>{""});
+    EXPECT_EQ(SubKeyNames(HKEY_CLASSES_ROOT, ".pvf"), std::vector<std::string>{});
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ".pvf"), "ASFFile");
 }
 
 // ".PVF" joins the streaming extensions with the data of ".ASF": an empty

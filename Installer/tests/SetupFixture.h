@@ -105,6 +105,14 @@ protected:
         return true;
     }
 
+    // The names of a key's values and of its sub keys; nothing for a missing key.
+    static std::vector<std::string> ValueNames(HKEY root, const std::string& path) {
+        return Names(root, path, false);
+    }
+    static std::vector<std::string> SubKeyNames(HKEY root, const std::string& path) {
+        return Names(root, path, true);
+    }
+
     // A string value as the installer must write it: REG_SZ with its NUL
     // counted. Nothing when the key or value is missing.
     static std::optional<std::string> Text(HKEY root, const std::string& path,
@@ -151,4 +159,27 @@ protected:
     std::string scratch_;
     std::string systemDir_;
     std::string workDir_;
+
+private:
+    static std::vector<std::string> Names(HKEY root, const std::string& path, bool subKeys) {
+        std::vector<std::string> names;
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return names;
+        }
+        for (DWORD i = 0;; ++i) {
+            char name[256];
+            DWORD size = sizeof name;
+            LONG error = subKeys ? RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr,
+                                                nullptr)
+                                 : RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr,
+                                                nullptr);
+            if (error != ERROR_SUCCESS) {
+                break;
+            }
+            names.emplace_back(name, size);
+        }
+        RegCloseKey(key);
+        return names;
+    }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "FixedPoint.h"
@@ -151,6 +152,57 @@ TEST(Pipeline, FrameClipping) {
     EXPECT_EQ(corners,
               (std::vector<std::array<int32_t, 2>>{{leftX, 10}, {2, 4}, {12, 4}, {rightX, 10}}));
     EXPECT_EQ(out.corner[0][2], TruncToInt32(1e9 * (4 + t * (2.0f - 4)) / 8.0));
+}
+
+TEST(Pipeline, FrameClippingInterpolatesColoursOfAnyRange) {
+    Rasterizer r;
+    std::vector<uint32_t> frame(20 * 10);
+    r.SetViewport(0, 20, 10, -1, 1, -1, 1, 1, 10, frame.data());
+    struct Corner {
+        float x, y;
+        int32_t colour;
+    };
+    auto clip = [&](std::initializer_list<Corner> corners, ScreenPolygon& out) {
+        ClipPolygon p;
+        p.count = 0;
+        for (const Corner& c : corners) {
+            p.corner[p.count][0] = c.x;
+            p.corner[p.count][1] = c.y;
+            p.corner[p.count][2] = 2.0f;
+            for (int i = 0; i < 3; ++i) {
+                p.colour[p.count][i] = c.colour;
+            }
+            ++p.count;
+        }
+        return r.ClipScreen(p, out);
+    };
+
+    // Both edges into the frame are cut halfway, from INT32_MIN to INT32_MAX:
+    // the cut corners on column 0 get the middle colour, 0.
+    ScreenPolygon out;
+    ASSERT_EQ(clip({{-10, 2, INT32_MIN}, {10, 2, INT32_MAX}, {10, 8, INT32_MAX}}, out), 0);
+    int cut = 0;
+    for (int i = 0; i < out.count; ++i) {
+        if (out.corner[i][0] == 0) {
+            ++cut;
+            EXPECT_EQ(out.colour[i][0], 0) << "corner " << i;
+        }
+    }
+    EXPECT_EQ(cut, 2);
+
+    // A corner that is no number (a model's NaN vertex) is cut at no number:
+    // the colour it gets is the conversion's 0x80000000, which the stages
+    // after it carry on without overflowing.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& corners :
+         {std::initializer_list<Corner>{{-5, 1, 0}, {nan, 1, 0}, {25, 5, 0}},
+          std::initializer_list<Corner>{{-5, 1, 0}, {25, 5, 0}, {nan, 12, 0}},
+          std::initializer_list<Corner>{{-std::numeric_limits<float>::infinity(), 1, 0},
+                                        {25, 12, 0},
+                                        {5, -3, 0}}}) {
+        clip(corners, out);
+        EXPECT_LE(out.count, kMaxPolygonCorners);
+    }
 }
 
 TEST(Pipeline, PerCornerLightingFollowsTheModelviewAndCarriesColoursThroughTheNearCut) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,37 @@ TEST(SoftHeadRendererFrame, TriangleOfASlotWithoutTextureDrawsBlack) {
         Frame frame = ReadBack(*renderer, 32, 32);
         for (uint32_t pixel : frame) {
             ASSERT_EQ(pixel & 0x00FFFFFF, 0u) << "slot " << slot;
+        }
+    }
+}
+
+// A model file may hold any float: corners that are no number or infinite
+// are cut at no number by the frame clipping, whose colours then stay in
+// range (the sanitizer builds stop at an overflow), and the rest is drawn.
+TEST(SoftHeadRendererFrame, CornersThatAreNoNumberLeaveTheRestDrawn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vec3f corners[] = {{nan, 20.0f, 5.0f}, {-inf, 20.0f, 5.0f}, {0.0f, inf, 5.0f},
+                             {-3e38f, -3e38f, 5.0f}, {0.0f, 20.0f, nan}};
+    auto draw = [](const Vec3f* corner, int32_t perspective) {
+        GridHead head;
+        if (corner != nullptr) {
+            head.model.SetVertex(4 * GridHead::kColumns + 4, corner->x, corner->y, corner->z);
+        }
+        std::unique_ptr<SoftHeadRenderer> renderer = MakeRenderer(&head.model, CPU_PATH_GENERIC);
+        renderer->SetPerspective(perspective);
+        constexpr int32_t kSide = 64;
+        renderer->SetViewport(kSide, kSide, nullptr);
+        DrawHeadFrame(*renderer);
+        return ReadBack(*renderer, kSide, kSide);
+    };
+    for (int32_t perspective : {0, 1}) {
+        const Frame whole = draw(nullptr, perspective);
+        for (const Vec3f& corner : corners) {
+            // The frame's corner is far from every triangle of that vertex.
+            EXPECT_EQ(draw(&corner, perspective)[0], whole[0])
+                << "perspective " << perspective << ", corner " << corner.x << " " << corner.y
+                << " " << corner.z;
         }
     }
 }
