@@ -10,7 +10,7 @@ folder of its own.
 
 Checked, each by what a person sees:
 - exits by the File menu leave exit status 0 and an empty temporary folder;
-- two restarts leave the window where it was, on the gallery page it showed;
+- two restarts leave the window where it was and as large, on the gallery page it showed;
 - a second start while the window is minimised brings it back as it was;
 - the help window opens on the screen;
 - the Project Window's edit button without PVStudio.exe says so in a box;
@@ -218,13 +218,14 @@ def restarts_keep_place_and_page(desktop):
     for restart in (1, 2):
         desktop.start_frame()
         now = desktop.placement()
-        if now[:2] != first[:2]:
-            fail("restart %d put the window at %s; it stood at %s" % (restart, now[:2], first[:2]))
+        if now != first:
+            fail("restart %d put the window at %d,%d, %d x %d; it stood at %d,%d, %d x %d"
+                 % ((restart,) + tuple(now) + tuple(first)))
         desktop.exit_by_menu()
         # A start on another page would have saved that one.
         if desktop.profile("Main Frame Gallery Page") != 2:
             fail("restart %d did not show the project page" % restart)
-    print("two restarts: the window stays at %d,%d on the project page" % first[:2])
+    print("two restarts: the window stays at %d,%d, %d x %d, on the project page" % first)
 
 
 def restore_keeps_the_bars(desktop):

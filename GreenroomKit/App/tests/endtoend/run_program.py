@@ -29,6 +29,9 @@ import sys
 import tempfile
 import time
 
+# The sound device's block at 16 kHz (512 samples): the output's sound may
+# differ from the speech's by no more.
+MIXING_BLOCK_SECONDS = 0.032
 START_SECONDS = 120   # from the start to a frame ready for keys
 KEY_SECONDS = 60      # from a key to what it does
 EXIT_SECONDS = 60     # from File > Exit to the end of the process
@@ -252,8 +255,10 @@ def speech_seconds(raw, root):
     return float(run(["soxi", "-D", wave]).stdout)
 
 
-def staged_speech_seconds(staged, root):
-    """The default show's speech, read out of Default/Male.hax by its chunk."""
+def staged_speech_seconds(staged, root, audible=False):
+    """The default show's speech, read out of Default/Male.hax by its chunk;
+    with `audible` between its first and its last audible sample, measured
+    as the output is."""
     data = open(os.path.join(staged, "Default", "Male.hax"), "rb").read()
     at = data.find(b"SPCW")
     if at < 0:
@@ -262,6 +267,11 @@ def staged_speech_seconds(staged, root):
     wave = os.path.join(root, "speech.wav")
     with open(wave, "wb") as out:
         out.write(data[at + 8:at + 8 + size])
+    if audible:
+        trimmed = os.path.join(root, "speech-audible.wav")
+        run(["sox", wave, trimmed, "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d",
+             "reverse"])
+        wave = trimmed
     return float(run(["soxi", "-D", wave]).stdout)
 
 
@@ -324,8 +334,9 @@ def first_run(staged, shots, xserver):
     if "Main Frame ShowCmd" not in open(hive).read():
         faults.append("the placement was not saved")
     heard = speech_seconds(sound, root)
-    if abs(heard - speech) > 0.3:
-        faults.append("the output holds %.2f s of sound, the speech is %.2f s" % (heard, speech))
+    audible = staged_speech_seconds(staged, root, audible=True)
+    if abs(heard - audible) > MIXING_BLOCK_SECONDS:
+        faults.append("the output holds %.3f s of sound, the speech %.3f s" % (heard, audible))
     colours = run(["identify", "-format", "%k", shot]).stdout
     if int(colours) < 500:
         faults.append("the screenshot shows only %s colours" % colours)
