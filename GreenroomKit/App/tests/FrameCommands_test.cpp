@@ -529,6 +529,7 @@ struct FrameActions {
     int studioRuns;
     bool annaKept;
     int rows;
+    int editingLabel;
     bool operator==(const FrameActions&) const = default;
 };
 
@@ -543,7 +544,7 @@ TEST_F(FrameCommands, TheHelpWindowKeepsItsKeys) {
     ModalWatcher watcher;
     auto seen = [&] {
         return FrameActions{watcher.titles.size() + watcher.boxes.size(), frame_->IsModelPlaying(),
-                            studio_->Runs(), fs::exists(anna_), Rows()};
+                            studio_->Runs(), fs::exists(anna_), Rows(), frame_->IsGalleryEditingLabel()};
     };
     const FrameActions before = seen();
     Menu(ID_HELP_SEARCH);
@@ -551,8 +552,12 @@ TEST_F(FrameCommands, TheHelpWindowKeepsItsKeys) {
     ASSERT_NE(help, nullptr);
     auto* search = help->Engine()->searchEngine()->queryWidget()->findChild<QLineEdit*>();
     ASSERT_NE(search, nullptr);
-    search->setCursorPosition(0);
     QWidget* index = help->Engine()->indexWidget();
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_End);
+    QTest::keyClick(search, Qt::Key_Delete);  // alone first: the key that deleted the file
+    EXPECT_EQ(seen(), before);
+    search->setCursorPosition(0);
     for (QWidget* field : {static_cast<QWidget*>(search), index}) {
         field->setFocus();
         TypeAccelerators(field);
