@@ -784,6 +784,38 @@ TEST_F(FrameCommands, OptionsReachTheFileContentWindowAndTheQueryPane) {
     EXPECT_EQ(results.GetTooltipFields().title, 1);
 }
 
+// OK in Options keeps the gallery's selection and its preview, whether it
+// changed nothing or the thumbnails' size.
+TEST_F(FrameCommands, OptionsKeepTheSelectedFile) {
+    SelectAnna();
+    GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
+    const struct {
+        const char* what;
+        int page, control;  // a radio button to click first, or none
+    } cases[] = {{"nothing changed", -1, 0}, {"thumbnails of 64", 1, IDC_OPTION_TNSIZE_64}};
+    for (const auto& c : cases) {
+        const DialogSession options = TypeInto("Options", [&] { Menu(ID_OPTIONS); }, [&](QWidget* dialog) {
+            if (c.control) {
+                auto* tabs = dialog->findChild<QTabWidget*>();
+                ASSERT_NE(tabs, nullptr);
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(c.page).center());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return DialogControl<QAbstractButton>(dialog, c.control) &&
+                                                         DialogControl<QAbstractButton>(dialog, c.control)->isVisible(); },
+                                            kWaitMs));
+                QTest::mouseClick(DialogControl<QAbstractButton>(dialog, c.control), Qt::LeftButton);
+            }
+            ClickButton(dialog, "OK");
+        });
+        ASSERT_TRUE(options.typed) << c.what;
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs);
+        EXPECT_EQ(page->GetList().GetSelectedCount(), 1u) << c.what;
+        EXPECT_TRUE(frame_->HasSelection(PAGE_HDP)) << c.what;
+        EXPECT_TRUE(frame_->GetWidget()->windowTitle().contains("Anna.hdp")) << c.what;
+        EXPECT_EQ(frame_->GetHeadSourcePath(), anna_.string()) << c.what;
+    }
+    EXPECT_EQ(frame_->GetThumbnailSizeOption(), 2);
+}
+
 // Arrange puts an icon that was moved out of the grid back in its place.
 TEST_F(FrameCommands, ArrangePutsAMovedIconBackInItsPlace) {
     SelectAnna();
