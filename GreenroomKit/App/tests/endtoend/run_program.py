@@ -237,10 +237,10 @@ def program_env(display, folders, sound):
         "PV_TEST_STATE_LOG": "1",
         "SDL_AUDIODRIVER": "disk",
         "SDL_DISKAUDIOFILE": sound,
-        # The disk driver sleeps after each 32-ms block, and every late wake-up
-        # adds to its lag behind the wall clock, on which a show's sound stops:
-        # a shorter sleep keeps it ahead even on a loaded machine.
-        "SDL_DISKAUDIODELAY": "20",
+        # The disk driver sleeps a block's length (32 ms) after each block, and
+        # every late wake-up adds to its lag behind the wall clock: a device
+        # running late, whose last block the show must still play.
+        "SDL_DISKAUDIODELAY": "36",
         # Libraries the program does not own keep caches to the end.
         "ASAN_OPTIONS": "detect_leaks=0",
     })
