@@ -343,8 +343,8 @@ def first_run(staged, shots, xserver):
     if faults:
         fail("\n".join(faults))
     shutil.rmtree(root)
-    print("ready for keys after %.1f s; played %.2f s of %.2f s speech; screenshot %s"
-          % (ready_after, heard, speech, shot))
+    print("ready for keys after %.1f s; played %.3f s of sound for %.3f s of audible speech; screenshot %s"
+          % (ready_after, heard, audible, shot))
 
 
 def missing_library_run(staged, shots, xserver):
