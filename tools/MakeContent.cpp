@@ -1,6 +1,7 @@
 // Writes the default program-folder content: run by the build as
 //   pv_make_content <program folder> <work folder>
-// The program folder gets what the system reads at run time; the work folder
+// The program folder gets what the system reads at run time and the sample
+// shows a new user puts in the gallery; the work folder
 // keeps the loose elements that went into the packs, for people to look at.
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include "HeadMesh.h"
 #include "HeadPictures.h"
 #include "OutputFile.h"
+#include "SampleShows.h"
 
 namespace {
 
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteDefaultProject(stage, work, show)) {
         std::fprintf(stderr, "cannot write the default project\n");
+        return 1;
+    }
+    if (!WriteSampleShows(stage, work)) {
+        std::fprintf(stderr, "cannot write the sample shows\n");
         return 1;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "AfxResources.h"
 #include "CpuSwitches.h"
 #include "DisplayNames.h"
+#include "FileChangeNotice.h"
 #include "GreenroomKitFrame.h"
 #include "HelpViewer.h"
 #include "MessageBox.h"
@@ -31,6 +32,17 @@ int32_t LoadResourceString(int32_t id, char* buffer, size_t size) {
     if (text.isEmpty()) return 0;
     CopyBounded(buffer, size, text.toUtf8().constData());
     return 1;
+}
+
+// The frame's accelerators are for keys typed into the frame or a window it
+// owns (its floating bars, its dialogs). A window of its own (help) keeps its
+// keys, and an open menu has the keyboard until it closes.
+bool KeyIsForFrame(const QWidget* target, const QWidget* frame) {
+    if (!frame || QApplication::activePopupWidget()) return false;
+    for (const QWidget* w = target; w; w = w->parentWidget()) {
+        if (w == frame) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -107,7 +119,10 @@ BOOL CPVGreenroomKitApp::RegisterWindowClass() {
     const QIcon icon = m_resourceLibrary->LoadIcon(IDR_MAINFRAME);
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
     if (m_channel.TakeClaim() == WindowChannel::Claim::Owner &&
-        !m_channel.Listen([this](WindowChannelRecord record) { OnChannelRecord(std::move(record)); })) {
+        !m_channel.Listen([this](WindowChannelRecord record) { OnChannelRecord(std::move(record)); },
+                          [](const WindowChannelRecord& record) {
+                              return record.activate || ReadFileChangeNotice(record.data).has_value();
+                          })) {
         std::fprintf(stderr, "%s: the window channel %s cannot be opened\n", m_pszAppName.c_str(),
                      m_channel.SocketPath().c_str());
     }
@@ -172,7 +187,8 @@ int CPVGreenroomKitApp::ExitInstance() {
 
 BOOL CPVGreenroomKitApp::PreTranslateMessage(MSG* msg) {
     auto* frame = dynamic_cast<CPVGreenroomKitMainFrame*>(m_pMainWnd);
-    const bool frameReady = frame && frame->GetSafeHwnd() && frame->IsWindowEnabled();
+    const bool frameReady = frame && frame->GetSafeHwnd() && frame->IsWindowEnabled() &&
+                            KeyIsForFrame(msg->target, frame->GetWidget());
     if (frameReady && frame->IsGalleryEditingLabel()) {
         // While a list label is edited the keys belong to the edit field:
         // the windows below the frame get their look, the frame's

@@ -570,6 +570,9 @@ int GalleryListPage::GetImageIndex(int item, void* data) {
 }
 
 void GalleryListPage::SetThumbnailSize(int cx, int cy) {
+    // The reload for the new size keeps the selected file selected.
+    std::string selected;
+    const bool hadSelection = GetSelectedPath(&selected) != 0;
     ClearList();
     thumbnailWidth = cx;
     thumbnailHeight = cy;
@@ -578,4 +581,12 @@ void GalleryListPage::SetThumbnailSize(int cx, int cy) {
     Load();
     list.SetViewMode(5, nullptr);
     list.SetViewMode(viewMode, viewMode == 1 ? &thumbnailImages : (viewMode == 2 ? &largeImages : nullptr));
+    if (!hadSelection) return;
+    for (int index = 0; index < list.GetItemCount(); ++index) {
+        const PageItem* item = ItemAt(index);
+        if (item && ItemPath(*item) == selected) {
+            SelectItem(index);
+            return;
+        }
+    }
 }

@@ -28,6 +28,7 @@
 #include "ProfileNames.h"
 #include "ProjectWindowBar.h"
 #include "ResourceLibrary.h"
+#include "ScreenPlacement.h"
 #include "SessionEnd.h"
 #include "WinApp.h"
 #include "WindowStyles.h"
@@ -86,7 +87,7 @@ CPVGreenroomKitMainFrame::CPVGreenroomKitMainFrame(CpuPath cpuPath)
     const std::string model = std::string(folder) + "Models" + "/MaleHead.pvm";
     m_pDefaultModel = LoadTextFaceModel(model.c_str());
     m_projectWindowBar->SetShowData(&m_showData);
-    m_projectWindowBar->SetShowPackage(&m_package);
+    m_projectWindowBar->SetShowPackage(&m_showPictures);
     m_projectWindowBar->SetOwner(this);
 }
 
@@ -155,7 +156,13 @@ int CPVGreenroomKitMainFrame::OnCreate() {
         // system's default placement gives a new main window.
         window->resize(screen->availableGeometry().size() * 3 / 4);
     }
-    if (m_create.left != kUseDefault && m_create.top != kUseDefault) window->move(m_create.left, m_create.top);
+    if (m_create.left != kUseDefault && m_create.top != kUseDefault) {
+        // A place off every screen would show nothing of the window.
+        const QRect place =
+            PlaceOnScreens(QRect(QPoint(m_create.left, m_create.top), window->size()), ApplicationScreens());
+        window->resize(place.size());
+        window->move(place.topLeft());
+    }
     window->setObjectName(kRuntimeClassName);
     if (!OnCreateClient()) return -1;
 

@@ -153,6 +153,9 @@ public:
 
     FaceModel* GetDefaultModel() const { return m_pDefaultModel; }
     ShowPackage& GetPackage() { return m_package; }
+    // The pictures and clips of the previewed animation, which play looks up
+    // by name; they stay with a locked animation.
+    const ShowPackage& GetShowPictures() const { return m_showPictures; }
     ShowData& GetShowData() { return m_showData; }
     BOOL IsUntitled() const { return m_bUntitled; }
     GalleryFileType GetCurrentFileType() const { return m_currentFileType; }
@@ -214,6 +217,12 @@ private:
     // The read into `package` of a head (or animation) source: a project's
     // part when the path ends in ".pvp", else the pack.
     static int ReadSourceInto(ShowPackage& package, const char* path, bool headDefinition);
+    // The show pictures and clips read again from the file the animation
+    // just loaded came from (a project's part, or a pack).
+    void KeepShowPictures(const char* source, bool project);
+    // Program folder + "PVStudio.exe", and whether it is there.
+    static std::string AuthoringProgramPath();
+    static bool HasAuthoringProgram();
 
     CSplashScreen m_splashScreen;
     std::unique_ptr<CProjectWindowBar> m_projectWindowBar;
@@ -223,6 +232,7 @@ private:
     FaceModel* m_pDefaultModel = nullptr;
     MessageBoxSink m_messageSink;
     ShowPackage m_package;
+    ShowPackage m_showPictures;
     ShowData m_showData;
     CMainToolBar m_mainToolBar;
     CHoverComboBox m_categoryCombo;

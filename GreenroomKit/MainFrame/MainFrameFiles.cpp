@@ -94,6 +94,7 @@ int CPVGreenroomKitMainFrame::OnGallerySelect(GalleryFileType type, const char* 
                 CopyBounded(m_headSourcePath, sizeof m_headSourcePath, path);
             } else {
                 LoadAnimation();
+                KeepShowPictures(path, false);
                 CopyBounded(m_animationSourcePath, sizeof m_animationSourcePath, path);
             }
         }
@@ -118,6 +119,7 @@ int CPVGreenroomKitMainFrame::LoadProjectIntoPreview() {
     }
     if (!m_projectWindowBar->IsAnimationLocked()) {
         if (!LoadAnimation()) result = 0;
+        KeepShowPictures(projectPath, true);
         CopyBounded(m_animationSourcePath, sizeof m_animationSourcePath, projectPath);
     }
     m_fileContentBar->ShowFileInfo(&m_package, FILETYPE_PVP, m_bShowFullPaths, m_openingDefault ? TRUE : FALSE);
@@ -166,6 +168,15 @@ int CPVGreenroomKitMainFrame::LoadAnimation() {
     ReadSoundClipTrack(ElementPath(m_package, ELEM_SOUND_CLIP_TRACK).c_str(), m_showData);
     m_projectWindowBar->SetShowData(&m_showData);
     return 1;
+}
+
+void CPVGreenroomKitMainFrame::KeepShowPictures(const char* source, bool project) {
+    // The current package's half goes with the next file; play needs the
+    // pictures and clips of the tracks it plays, so they get a package of
+    // their own. A file gone since leaves none.
+    m_showPictures.ResetHeadAnimation();
+    if (project) m_showPictures.ReadProject(source, READ_PROJECT_HEAD_ANIMATION);
+    else m_showPictures.ReadPack(source, 0);
 }
 
 int CPVGreenroomKitMainFrame::NewDefaultProject() {
@@ -233,18 +244,22 @@ int CPVGreenroomKitMainFrame::OnEditPreview() {
         if (read && HasPath(m_headSourcePath)) read = ReadSourceInto(preview, m_headSourcePath, true) != 0;
         if (read && HasPath(m_animationSourcePath)) read = ReadSourceInto(preview, m_animationSourcePath, false) != 0;
         if (!read) return -1;
-        // A new file of our own, never a name that another could take first.
-        temporary = CreateTempProjectFile();
-        if (temporary.empty()) return -1;
-        if (!preview.WriteProjectAs(temporary.c_str())) {
-            std::remove(temporary.c_str());
-            return -1;
+        // Without the authoring program nobody would take the file: none is
+        // made (the launch below says what is missing).
+        if (HasAuthoringProgram()) {
+            // A new file of our own, never a name that another could take first.
+            temporary = CreateTempProjectFile();
+            if (temporary.empty()) return -1;
+            if (!preview.WriteProjectAs(temporary.c_str())) {
+                std::remove(temporary.c_str());
+                return 0;
+            }
         }
     }
-    // Once started the authoring program owns the file; if it cannot start, nobody does.
-    if (LaunchAuthoringProgram({temporary, "-pvp", "-default", "-temp"})) return 0;
-    std::remove(temporary.c_str());
-    return -1;
+    // Handed over, the file is the authoring program's, also when it does
+    // not start.
+    LaunchAuthoringProgram({temporary, "-pvp", "-default", "-temp"});
+    return 0;
 }
 
 int CPVGreenroomKitMainFrame::PreviewAndEdit(GalleryFileType type, const char* path) {
@@ -295,11 +310,21 @@ void CPVGreenroomKitMainFrame::OnFileProperties() {
     RefreshGalleryItem(type, path);
 }
 
+std::string CPVGreenroomKitMainFrame::AuthoringProgramPath() {
+    char folder[kMaxPath];
+    GetProgramFolder(folder, sizeof folder);
+    return std::string(folder) + kAuthoringProgram;
+}
+
+bool CPVGreenroomKitMainFrame::HasAuthoringProgram() {
+    return access(AuthoringProgramPath().c_str(), F_OK) == 0;
+}
+
 int CPVGreenroomKitMainFrame::LaunchAuthoringProgram(const std::vector<std::string>& arguments, BOOL bWait) {
     char folder[kMaxPath];
     GetProgramFolder(folder, sizeof folder);
-    std::vector<std::string> argv{std::string(folder) + kAuthoringProgram};
-    if (access(argv[0].c_str(), F_OK) != 0) {
+    std::vector<std::string> argv{AuthoringProgramPath()};
+    if (!HasAuthoringProgram()) {
         AfxMessageBox(AfxLoadString(IDS_AUTHORING_MISSING).arg(QString::fromLocal8Bit(folder)),
                       MB_OK | MB_ICONEXCLAMATION);
         return 0;

@@ -9,6 +9,7 @@
 #include "AfxResources.h"
 #include "BarStyles.h"
 #include "CmdUI.h"
+#include "FrameWnd.h"
 #include "HeadView.h"
 #include "ResizeWatcher.h"
 #include "ResourceIds.h"
@@ -101,6 +102,9 @@ BOOL CProjectWindowDialog::OnInitDialog() {
     m_pPreview->setGeometry(m_places[PreviewPlace]);
     m_pPreview->show();
     AddControl(IDC_PROJECT_PREVIEW, m_pPreview);
+    // A show that ends by itself sends no input the buttons would be
+    // updated after; the preview shows a frame once it has ended.
+    QObject::connect(m_pPreview, &CHeadView::frameShown, m_pPreview, [this] { OnPreviewFrameShown(); });
     PositionToolBar();
 
     m_pHeadLock = CreateLockButton(IDC_HEAD_LOCK, HeadLockPlace);
@@ -255,6 +259,16 @@ void CProjectWindowDialog::ToggleHeadLock() {
 
 void CProjectWindowDialog::ToggleAnimationLock() {
     if (m_pAnimationLock) m_pAnimationLock->SetState(!m_pAnimationLock->IsPushed());
+}
+
+void CProjectWindowDialog::OnPreviewFrameShown() {
+    HeadPlayer* player = GetPlayer();
+    const bool playing = player && player->IsBusy();
+    if (playing == m_bPlayingShown) return;
+    m_bPlayingShown = playing;
+    // The transport buttons, the frame's and this toolbar's, follow at once.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pOwner)) frame->OnIdleUpdateCmdUI();
+    else SendMessageToDescendants(this, WM_IDLEUPDATECMDUI, TRUE);
 }
 
 HeadPlayer* CProjectWindowDialog::GetPlayer() const {

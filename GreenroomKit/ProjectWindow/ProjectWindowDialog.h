@@ -48,6 +48,7 @@ public:
     void SetModel(FaceModel* model);
     void SetShowData(ShowData* show);
     void SetShowPackage(const ShowPackage* package) { m_pShowPackage = package; }
+    const ShowPackage* GetShowPackage() const { return m_pShowPackage; }
     void SetOwner(CWnd* owner) { m_pOwner = owner; }
 
     BOOL IsHeadLocked() const;
@@ -116,6 +117,8 @@ private:
 
     HeadPlayer* GetPlayer() const;
     bool PreviewShown() const;
+    // The buttons' update when the player's state changed since the last frame.
+    void OnPreviewFrameShown();
 
     const int32_t m_cpuPath;
     BOOL m_bMuted = FALSE;
@@ -130,6 +133,7 @@ private:
     ShowData* m_pShowData = nullptr;
     const ShowPackage* m_pShowPackage = nullptr;
     CWnd* m_pOwner = nullptr;
+    bool m_bPlayingShown = false;  // the player's state the buttons last followed
     std::unique_ptr<QObject> m_toolTips;
     std::unique_ptr<QObject> m_sizeHooks;
     MixerVolume m_speaker;

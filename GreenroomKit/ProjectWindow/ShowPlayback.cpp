@@ -78,13 +78,13 @@ void CShowPlayback::Stop(HeadPlayer* player) {
 
 namespace {
 
-// Built-in sequences on the player's own clock; it stops when they have run.
-template <class AddEvents>
-void PlayTest(HeadPlayer* player, AddEvents add) {
+// A built-in sequence on the player's own clock; it stops when it has run.
+void PlayTest(HeadPlayer* player, TestSequence test) {
     if (!player || player->IsBusy()) return;
     FapScheduler& scheduler = player->GetScheduler();
     scheduler.Reset();
-    add(scheduler);
+    PlayerEventSink sink(scheduler, player->GetMediaQueue());
+    QueueTestSequence(test, sink);
     player->SetClock(nullptr, nullptr, 0);
     player->Play(1, 0);
 }
@@ -92,23 +92,13 @@ void PlayTest(HeadPlayer* player, AddEvents add) {
 }  // namespace
 
 void CShowPlayback::SpeechTest(HeadPlayer* player) {
-    PlayTest(player, [](FapScheduler& s) {
-        s.AddViseme(10, 31, 100, 500);
-        s.AddViseme(0, 31, 600, 500);
-    });
+    PlayTest(player, TestSequence::Speech);
 }
 
 void CShowPlayback::BlinkTest(HeadPlayer* player) {
-    PlayTest(player, [](FapScheduler& s) {
-        s.AddBlink(1, 63, 100, 500);
-        s.AddBlink(0, 63, 600, 500);
-    });
+    PlayTest(player, TestSequence::Blink);
 }
 
 void CShowPlayback::HeadMotionTest(HeadPlayer* player) {
-    PlayTest(player, [](FapScheduler& s) {
-        const int32_t motions[][4] = {{40, 0, 0, 100},  {-40, 0, 0, 600},  {0, 0, 0, 1100},
-                                      {0, 40, 0, 1600}, {0, -40, 0, 2100}, {0, 0, 0, 2600}};
-        for (const auto& m : motions) s.AddHeadMotion(m[0], m[1], m[2], m[3], 500);
-    });
+    PlayTest(player, TestSequence::HeadMotion);
 }

@@ -96,3 +96,23 @@ void QueueShowEvents(const ShowData& show, const ShowPackage& package, PlayRange
                           static_cast<int32_t>(Ms(cue.duration)));
     }
 }
+
+void QueueTestSequence(TestSequence test, ShowEventSink& sink) {
+    switch (test) {
+        case TestSequence::Speech:
+            sink.AddViseme(10, 31, 100, 500);
+            sink.AddViseme(0, 31, 600, 500);
+            return;
+        case TestSequence::Blink:
+            sink.AddBlink(1, 63, 100, 500);
+            sink.AddBlink(0, 63, 600, 500);
+            return;
+        case TestSequence::HeadMotion: {
+            // Nod up, down, back; turn one way, the other, back.
+            const int32_t motions[][4] = {{40, 0, 0, 100},  {-40, 0, 0, 600},  {0, 0, 0, 1100},
+                                          {0, 40, 0, 1600}, {0, -40, 0, 2100}, {0, 0, 0, 2600}};
+            for (const auto& m : motions) sink.AddHeadMotion(m[0], m[1], m[2], static_cast<uint32_t>(m[3]), 500);
+            return;
+        }
+    }
+}

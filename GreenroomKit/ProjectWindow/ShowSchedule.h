@@ -57,3 +57,7 @@ PlayRange ShowPlayRange(const ShowData& show);
 // start within it, and every sound clip the package holds, whatever its time.
 void QueueShowEvents(const ShowData& show, const ShowPackage& package, PlayRange range,
                      ShowEventSink& sink);
+
+// The built-in sequences of the three test buttons.
+enum class TestSequence { Speech, Blink, HeadMotion };
+void QueueTestSequence(TestSequence test, ShowEventSink& sink);

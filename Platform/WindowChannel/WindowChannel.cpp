@@ -91,7 +91,7 @@ WindowChannel::Claim WindowChannel::TakeClaim() {
     return Claim::Owner;
 }
 
-bool WindowChannel::Listen(Handler handler) {
+bool WindowChannel::Listen(Handler handler, Check check) {
     if (lockFd_ < 0 || listenFd_ >= 0) return false;
     sockaddr_un address;
     if (!FillAddress(socketPath_, address)) return false;
@@ -112,6 +112,7 @@ bool WindowChannel::Listen(Handler handler) {
     }
     listenFd_ = fd;
     handler_ = std::move(handler);
+    check_ = std::move(check);
     thread_ = std::thread([this] { Run(); });
     return true;
 }
@@ -162,19 +163,22 @@ void WindowChannel::Serve(int connection) {
     // MSG_TRUNC gives the record's whole length even when it is longer.
     const ssize_t size = recv(connection, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);
     if (size <= 0) return;
-    uint8_t reply[4];
-    StoreU32(reply, 0);
-    send(connection, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (!known || peer.uid != geteuid()) return;
-    if (static_cast<size_t>(size) > kMaxRecordSize) return;
-    buffer.resize(static_cast<size_t>(size));
     WindowChannelRecord record;
-    if (buffer.size() == kActivateRecord.size() &&
-        std::memcmp(buffer.data(), kActivateRecord.data(), buffer.size()) == 0) {
-        record.activate = true;
-    } else {
-        record.data = std::move(buffer);
+    bool taken = false;
+    if (known && peer.uid == geteuid() && static_cast<size_t>(size) <= kMaxRecordSize) {
+        buffer.resize(static_cast<size_t>(size));
+        if (buffer.size() == kActivateRecord.size() &&
+            std::memcmp(buffer.data(), kActivateRecord.data(), buffer.size()) == 0) {
+            record.activate = true;
+        } else {
+            record.data = std::move(buffer);
+        }
+        taken = !check_ || check_(record);
     }
+    uint8_t reply[4];
+    StoreU32(reply, static_cast<uint32_t>(taken ? kChannelReplyTaken : kChannelReplyRefused));
+    send(connection, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!taken) return;
     if (handler_) handler_(std::move(record));
 }
 

@@ -10,12 +10,13 @@
 // replacing one left by a crashed owner.
 //
 // On the socket, each connection carries one record and gets one 4-byte
-// reply (int32 0) as soon as the record has been copied in, before any work
-// is done with it, so a sender never waits on the receiver's work. The
-// record "ACTIVATE" (8 bytes) asks the owner to come to the front; any other
-// record is the data of a copy-data message. Records from another user are
-// answered and dropped; records longer than kMaxRecordSize are answered and
-// dropped.
+// reply as soon as the record has been copied in, before any work is done
+// with it, so a sender never waits on the receiver's work: int32 0
+// (kChannelReplyTaken) for a record handed on, 1 (kChannelReplyRefused) for
+// one dropped. The record "ACTIVATE" (8 bytes) asks the owner to come to the
+// front; any other record is the data of a copy-data message. Records from
+// another user, records longer than kMaxRecordSize and records the owner's
+// check refuses are answered as refused and dropped.
 #pragma once
 
 #include <sys/types.h>
@@ -31,6 +32,8 @@
 
 inline constexpr std::string_view kActivateRecord{"ACTIVATE", 8};
 inline constexpr size_t kMaxRecordSize = 4096;
+inline constexpr int32_t kChannelReplyTaken = 0;
+inline constexpr int32_t kChannelReplyRefused = 1;
 
 struct WindowChannelRecord {
     bool activate = false;          // the activate record
@@ -47,6 +50,9 @@ public:
     // Called on the channel's own thread with each record of the user's own
     // processes; it must hand the record on rather than work on it.
     using Handler = std::function<void(WindowChannelRecord)>;
+    // Called on the channel's thread before the reply: whether the owner
+    // takes the record; it must only look at the bytes.
+    using Check = std::function<bool(const WindowChannelRecord&)>;
 
     explicit WindowChannel(std::string className);
     ~WindowChannel();
@@ -58,7 +64,8 @@ public:
     // had.
     Claim TakeClaim();
     // The owner binds the socket and starts the thread that receives on it.
-    bool Listen(Handler handler);
+    // Without a check every record of the user's own is taken.
+    bool Listen(Handler handler, Check check = {});
     // Stops the thread, removes the socket and lets the lock go.
     void Close();
 
@@ -80,5 +87,6 @@ private:
     int listenFd_ = -1;
     int wakeFd_ = -1;
     Handler handler_;
+    Check check_;
     std::thread thread_;
 };

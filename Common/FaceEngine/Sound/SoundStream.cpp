@@ -60,6 +60,8 @@ void SoundStream::Close() {
     m_startTime = 0;
     m_elapsed = 0;
     m_dataEnded = false;
+    m_lastPlay = 0;
+    m_playedBytes = 0;
 }
 
 void SoundStream::Play() {
@@ -123,26 +125,58 @@ int SoundStream::OnTimer() {
     // busy is cleared before.
     std::lock_guard<std::mutex> guard(m_tickLock);
     int result = 0;
-    uint32_t elapsed = timeGetTime() - m_startTime;
-    m_elapsed = elapsed;
-    if (elapsed >= m_duration) {
+    const uint32_t elapsed = timeGetTime() - m_startTime;
+    CountPlayedBytes();
+    const bool allPlayed = m_playedBytes >= m_reader->GetDataSize();
+    // A device that stopped taking sound does not hold the show for ever.
+    const bool deviceStalled = elapsed >= m_duration + m_bufferLength;
+    if (elapsed >= m_duration && (allPlayed || deviceStalled)) {
+        m_elapsed = elapsed;
         Stop();
         result = 1;
-    } else if (uint32_t free = GetFreeBytes(); free != 0) {
-        uint32_t left = m_dataEnded ? 0 : m_reader->GetDataSize() - m_reader->GetBytesRead();
-        if (left >= free) {
-            result = FillFromFile(free);
-        } else if (left > 0) {
-            result = FillFromFile(left);
-            // Silence after the data keeps the looping buffer quiet until the
-            // duration is reached.
-            FillSilence(free - left);
-        } else {
-            result = FillSilence(free);
-        }
+    } else {
+        // A device running late behind the wall clock has the last of the
+        // data still to play: until it has, the clock stays short of the
+        // show's last millisecond, where its player ends and releases the
+        // device.
+        m_elapsed = allPlayed ? elapsed : std::min(elapsed, HeldEndMs());
+        result = Refill();
     }
     m_busy.exchange(0);
     return result;
+}
+
+int32_t SoundStream::Refill() {
+    const uint32_t free = GetFreeBytes();
+    if (free == 0) {
+        return 0;
+    }
+    const uint32_t left = m_dataEnded ? 0 : m_reader->GetDataSize() - m_reader->GetBytesRead();
+    if (left >= free) {
+        return FillFromFile(free);
+    }
+    if (left == 0) {
+        return FillSilence(free);
+    }
+    const int32_t result = FillFromFile(left);
+    // Silence after the data keeps the looping buffer quiet until the
+    // stream stops.
+    FillSilence(free - left);
+    return result;
+}
+
+void SoundStream::CountPlayedBytes() {
+    uint32_t play = 0;
+    if (m_buffer->GetCurrentPosition(&play, nullptr) != 1) {
+        return;
+    }
+    // The ticks come far more often than the device plays the whole buffer.
+    m_playedBytes += (play + m_bufferBytes - m_lastPlay) % m_bufferBytes;
+    m_lastPlay = play;
+}
+
+uint32_t SoundStream::HeldEndMs() const {
+    return m_duration > kEndHoldMs ? m_duration - kEndHoldMs : 0;
 }
 
 void SoundStream::Prime() {
@@ -151,6 +185,8 @@ void SoundStream::Prime() {
     }
     m_writePosition = 0;
     m_dataEnded = false;
+    m_lastPlay = 0;
+    m_playedBytes = 0;
     m_reader->RewindToData();
     m_buffer->SetCurrentPosition(0);
     FillFromFile(m_bufferBytes);

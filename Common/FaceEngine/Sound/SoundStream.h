@@ -3,7 +3,8 @@
 // refills, and keeps the elapsed playing time that clocks show playback.
 //
 // Threads: the caller's (Open, Play, Stop, Close) and the timer's (the
-// refill tick, which stops the stream itself once the duration has passed).
+// refill tick, which stops the stream itself once the duration has passed
+// and the device has played the data).
 // Stop may come from either; the timer is killed and deleted once. A Stop
 // from the caller's thread waits until a running tick has ended, holding
 // nothing the tick needs; Close and Play also wait for a tick that stopped
@@ -25,6 +26,9 @@ class SoundStream {
 public:
     static constexpr uint32_t kBufferLengthMs = 2000;
     static constexpr uint32_t kTimerPeriodMs = 50;
+    // A show's player ends one millisecond before the duration; the clock
+    // waits short of that for the device.
+    static constexpr uint32_t kEndHoldMs = 2;
 
     SoundStream() = default;
     ~SoundStream();  // Close
@@ -46,7 +50,10 @@ public:
     void Stop();
 
     // Wall time since Play at the last tick, in 50 ms steps; it stays at the
-    // first tick at or after the duration.
+    // first tick at or after the duration that finds every byte of the data
+    // played by the device. Until then it stays kEndHoldMs short of the
+    // duration (a device that takes nothing for the buffer's length past the
+    // duration is given up).
     uint32_t GetElapsedMs() const { return m_elapsed.load(); }
     bool IsPlaying() const;
     uint32_t GetDuration() const { return m_duration; }
@@ -56,6 +63,11 @@ public:
 
 private:
     int OnTimer();
+    // The tick's fill: data while there is some, then silence.
+    int32_t Refill();
+    // Adds the play cursor's advance since the last count.
+    void CountPlayedBytes();
+    uint32_t HeldEndMs() const;
     void Prime();
     int32_t FillFromFile(uint32_t n);
     int32_t FillSilence(uint32_t n);
@@ -91,6 +103,8 @@ private:
     std::atomic<uint32_t> m_elapsed{0};
 
     bool m_dataEnded = false;  // a read came up short: only silence follows
+    uint32_t m_lastPlay = 0;     // the play cursor at the last count
+    uint64_t m_playedBytes = 0;  // played by the device since the start of the data
     mutable std::mutex m_stateLock;  // playing and the timer
     std::mutex m_tickLock;           // held by a running tick
 };

@@ -67,12 +67,12 @@ TEST_F(FileChangeReports, AddOrRefreshReadOnlyAndRecordsOfAnotherSize) {
         << "awaited a new date in the row of Anna.hdp; it stayed " << before;
     EXPECT_EQ(rows("Bob.hdp"), "0");
 
-    // A record of another size, or of an unknown type, is answered and
-    // changes nothing.
+    // A record of another size, or of an unknown type, is answered as
+    // refused (1) and changes nothing.
     const fs::path carl = dir_ / "files" / "Carl.hdp";
     fs::copy_file(anna, carl);
-    EXPECT_EQ(Send(carl, 1, 0, 100), "0");
-    EXPECT_EQ(Send(carl, 3, 0), "0");
+    EXPECT_EQ(Send(carl, 1, 0, 100), "1");
+    EXPECT_EQ(Send(carl, 3, 0), "1");
     // Records are handled in the order they came: once a sound one sent
     // after them has its row, the two were handled.
     const fs::path dora = dir_ / "files" / "Dora.hdp";

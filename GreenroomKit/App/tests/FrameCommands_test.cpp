@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <QAbstractButton>
 #include <QHelpEvent>
+#include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
 #include <QLabel>
 #include <functional>
 
@@ -35,6 +39,7 @@
 #include "ListViewTypes.h"
 #include "ListViewWidget.h"
 #include "OptionDialog.h"
+#include "ProfileNames.h"
 #include "RegistryKey.h"
 #include "ProjectWindowBar.h"
 #include "QueryResultDialog.h"
@@ -544,6 +549,80 @@ TEST_F(FrameCommands, DialogsKeepTheirKeys) {
     EXPECT_EQ(studio_->Runs(), 1) << "the authoring program ran while a dialog was open";
 }
 
+// What the frame's accelerators would do, seen from outside: a window
+// shown, a show playing, the studio started, the head pack gone.
+struct FrameActions {
+    size_t windows;
+    int playing;
+    int studioRuns;
+    bool annaKept;
+    int rows;
+    int editingLabel;
+    bool operator==(const FrameActions&) const = default;
+};
+
+// The help window is a window of its own: its search field and its index
+// list keep every key, Delete with a file selected and deletes without a
+// question included.
+TEST_F(FrameCommands, TheHelpWindowKeepsItsKeys) {
+    app_->WriteProfileInt(kSectionOptions, "OptionDelAskbox", 0);
+    app_->WriteProfileInt(kSectionOptions, "OptionDelItem", 1);
+    SelectAnna();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, kWaitMs));
+    ModalWatcher watcher;
+    auto seen = [&] {
+        return FrameActions{watcher.titles.size() + watcher.boxes.size(), frame_->IsModelPlaying(),
+                            studio_->Runs(), fs::exists(anna_), Rows(), frame_->IsGalleryEditingLabel()};
+    };
+    const FrameActions before = seen();
+    Menu(ID_HELP_SEARCH);
+    CHelpViewer* help = CHelpViewer::Current();
+    ASSERT_NE(help, nullptr);
+    auto* search = help->Engine()->searchEngine()->queryWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    QWidget* index = help->Engine()->indexWidget();
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_End);
+    QTest::keyClick(search, Qt::Key_Delete);  // alone first: the key that deleted the file
+    EXPECT_EQ(seen(), before);
+    search->setCursorPosition(0);
+    for (QWidget* field : {static_cast<QWidget*>(search), index}) {
+        field->setFocus();
+        TypeAccelerators(field);
+        EXPECT_EQ(seen(), before) << field->metaObject()->className();
+    }
+    EXPECT_EQ(search->text(), "ulture") << "the field's own Delete takes a letter";
+    // Typed into the frame, the same Delete deletes the file.
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(anna_); }, kWaitMs));
+}
+
+// An open menu has the keyboard: the frame's keys do nothing while it is
+// open and work again once it closed.
+TEST_F(FrameCommands, AnOpenMenuKeepsTheKeys) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, kWaitMs));
+    ModalWatcher watcher;
+    QWidget* window = frame_->GetWidget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kWaitMs));
+    QTest::keyClick(window, Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kWaitMs));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_EQ(menu->menuAction()->text(), "&View");
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::NoModifier}, {Qt::Key_Q, Qt::ControlModifier},
+                                         {Qt::Key_N, Qt::ControlModifier}, {Qt::Key_F1, Qt::NoModifier}})
+        QTest::keyClick(menu, key, modifiers);
+    EXPECT_EQ(frame_->IsModelPlaying(), 0);
+    EXPECT_EQ(watcher.titles, Strings{});
+    EXPECT_EQ(studio_->Runs(), 0);
+    EXPECT_EQ(CHelpViewer::Current(), nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    if (QWidget* bar = QApplication::activePopupWidget()) QTest::keyClick(bar, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kWaitMs));
+    Key(Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->IsModelPlaying() != 0; }, kWaitMs));
+}
+
 // The frame's keys work wherever the focus is in it, the toolbar's category
 // combo included.
 TEST_F(FrameCommands, AcceleratorsReachTheFrameFromTheCategoryCombo) {
@@ -731,6 +810,38 @@ TEST_F(FrameCommands, OptionsReachTheFileContentWindowAndTheQueryPane) {
     EXPECT_EQ(results.GetAutoArrange(), 0);
     EXPECT_EQ(results.GetTooltipFields().author, 0);
     EXPECT_EQ(results.GetTooltipFields().title, 1);
+}
+
+// OK in Options keeps the gallery's selection and its preview, whether it
+// changed nothing or the thumbnails' size.
+TEST_F(FrameCommands, OptionsKeepTheSelectedFile) {
+    SelectAnna();
+    GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
+    const struct {
+        const char* what;
+        int page, control;  // a radio button to click first, or none
+    } cases[] = {{"nothing changed", -1, 0}, {"thumbnails of 64", 1, IDC_OPTION_TNSIZE_64}};
+    for (const auto& c : cases) {
+        const DialogSession options = TypeInto("Options", [&] { Menu(ID_OPTIONS); }, [&](QWidget* dialog) {
+            if (c.control) {
+                auto* tabs = dialog->findChild<QTabWidget*>();
+                ASSERT_NE(tabs, nullptr);
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(c.page).center());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return DialogControl<QAbstractButton>(dialog, c.control) &&
+                                                         DialogControl<QAbstractButton>(dialog, c.control)->isVisible(); },
+                                            kWaitMs));
+                QTest::mouseClick(DialogControl<QAbstractButton>(dialog, c.control), Qt::LeftButton);
+            }
+            ClickButton(dialog, "OK");
+        });
+        ASSERT_TRUE(options.typed) << c.what;
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs);
+        EXPECT_EQ(page->GetList().GetSelectedCount(), 1u) << c.what;
+        EXPECT_TRUE(frame_->HasSelection(PAGE_HDP)) << c.what;
+        EXPECT_TRUE(frame_->GetWidget()->windowTitle().contains("Anna.hdp")) << c.what;
+        EXPECT_EQ(frame_->GetHeadSourcePath(), anna_.string()) << c.what;
+    }
+    EXPECT_EQ(frame_->GetThumbnailSizeOption(), 2);
 }
 
 // Arrange puts an icon that was moved out of the grid back in its place.

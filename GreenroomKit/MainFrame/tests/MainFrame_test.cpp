@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "AfxResources.h"
+#include "ShowSchedule.h"
 #include "AllPageView.h"
 #include "ComboItemData.h"
 #include "Dialog.h"
@@ -535,6 +537,79 @@ TEST_F(MainFrameTest, TheLockedHeadGoesWithTheNextAnimationToTheAuthoringProgram
     EXPECT_EQ(MeshChunkOf(made[0]), FileHex(mesh));
 }
 
+// A hand-over that fails: a write that fails answers 0 and leaves no file;
+// a program that does not start still owns the project written for it.
+TEST_F(MainFrameTest, AFailedHandOverAnswers0AndLeavesTheFileToTheProgram) {
+    MakeFrame();
+    BoxWatcher boxes;
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = oldLimit;
+    small.rlim_cur = 200000;  // above every element the reads extract, below the project
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int failedWrite = frame_->OnEditPreview();
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    EXPECT_EQ(failedWrite, 0);
+    EXPECT_EQ(boxes.Texts().size(), 1u) << "the write's failure is reported";
+    EXPECT_TRUE(TemporaryProjects().empty());
+    EXPECT_EQ(programs_->Runs(), 0);
+
+    // Not executable: the start fails.
+    fs::permissions(folder_ / "PVStudio.exe", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    EXPECT_EQ(frame_->OnEditPreview(), 0);
+    EXPECT_EQ(TemporaryProjects().size(), 1u);
+    EXPECT_EQ(programs_->Runs(), 0);
+}
+
+// The backgrounds a show queues, by path.
+class ImageRecorder : public ShowEventSink {
+public:
+    void AddExpression(int32_t, int32_t, uint32_t, uint32_t) override {}
+    void AddViseme(int32_t, int32_t, uint32_t, uint32_t) override {}
+    void AddBlink(int32_t, int32_t, uint32_t, uint32_t) override {}
+    void AddHeadMotion(int32_t, int32_t, int32_t, uint32_t, uint32_t) override {}
+    void AddImage(const char* path, int32_t) override { images.push_back(path); }
+    void AddSoundClip(const char*, int32_t, int32_t, int32_t) override {}
+    std::vector<std::string> images;
+};
+
+// A locked animation keeps its pictures: after another project is opened,
+// or the default project comes back, its show still queues its own
+// background, not the new file's nor none.
+TEST_F(MainFrameTest, ALockedAnimationPlaysItsOwnPictures) {
+    MakeFrame();
+    const fs::path own = dir_ / "own.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", own);
+    ShowPackage bare;
+    ASSERT_EQ(bare.ReadProject(own.c_str(), READ_PROJECT_ALL), 1);
+    char picture[kMaxPath] = "";
+    bare.GetElementPath(picture, sizeof picture, ELEM_BACKGROUND, 0);
+    const std::string ownPicture = Read(picture);
+    ASSERT_FALSE(ownPicture.empty());
+    bare.ResetHeadAnimation();
+    const fs::path other = dir_ / "other.pvp";
+    ASSERT_EQ(bare.WriteProjectAs(other.c_str()), 1);
+
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, own.c_str()), 0);
+    frame_->GetProjectWindowBar()->ToggleAnimationLock();
+    ASSERT_TRUE(frame_->GetProjectWindowBar()->IsAnimationLocked());
+    const std::function<void()> opens[] = {
+        [&] { EXPECT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, other.c_str()), 0); },
+        [&] { EXPECT_EQ(frame_->NewDefaultProject(), 1); },
+    };
+    for (const auto& open : opens) {
+        open();
+        const ShowPackage* pictures = frame_->GetProjectWindowBar()->GetDialog().GetShowPackage();
+        ASSERT_NE(pictures, nullptr);
+        ImageRecorder queued;
+        const ShowData& show = frame_->GetShowData();
+        QueueShowEvents(show, *pictures, ShowPlayRange(show), queued);
+        ASSERT_EQ(queued.images.size(), 1u);
+        EXPECT_EQ(Read(queued.images[0]), ownPicture);
+    }
+}
+
 TEST_F(MainFrameTest, PathsReachTheAuthoringProgramAsOneArgument) {
     MakeFrame();
     const fs::path odd = dir_ / "a\" -hap b.hdp";
@@ -559,8 +634,8 @@ TEST_F(MainFrameTest, PathsReachTheAuthoringProgramAsOneArgument) {
     BoxWatcher boxes;
     EXPECT_EQ(frame_->PreviewAndEdit(FILETYPE_HDP, other.c_str()), 0);
     EXPECT_TRUE(Window()->windowTitle().contains("other.hdp"));
-    EXPECT_EQ(frame_->OnEditPreview(), -1);
-    EXPECT_TRUE(TemporaryProjects().empty());
+    EXPECT_EQ(frame_->OnEditPreview(), 0);
+    EXPECT_TRUE(TemporaryProjects().empty()) << "no file for a program that is not there";
     const std::string missing = "The authoring program PVStudio.exe could not be found. It is looked for in the "
                                 "program folder:\n" + folder_.string() + "/";
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{missing, missing}));

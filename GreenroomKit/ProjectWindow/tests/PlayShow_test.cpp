@@ -40,6 +40,8 @@ struct Event {
     int32_t id, intensity;
     uint32_t start, duration;
     std::string path;
+    int32_t yaw = 0, roll = 0;  // head motions; id holds the pitch
+    bool operator==(const Event&) const = default;
 };
 
 class RecordingSink : public ShowEventSink {
@@ -53,8 +55,8 @@ public:
     void AddBlink(int32_t state, int32_t intensity, uint32_t start, uint32_t duration) override {
         events.push_back({'b', state, intensity, start, duration, {}});
     }
-    void AddHeadMotion(int32_t pitch, int32_t, int32_t, uint32_t start, uint32_t duration) override {
-        events.push_back({'h', pitch, 0, start, duration, {}});
+    void AddHeadMotion(int32_t pitch, int32_t yaw, int32_t roll, uint32_t start, uint32_t duration) override {
+        events.push_back({'h', pitch, 0, start, duration, {}, yaw, roll});
     }
     void AddImage(const char* path, int32_t time) override {
         events.push_back({'i', 0, 0, static_cast<uint32_t>(time), 0, path});
@@ -369,6 +371,29 @@ TEST_F(Preview, WithoutASoundDriverEveryPlayWarnsOnceAndNothingPlays) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// What each test button schedules, entry by entry.
+TEST(TestSequences, ScheduleTheirVisemesBlinksAndHeadMotions) {
+    const struct {
+        TestSequence test;
+        std::vector<Event> events;
+    } cases[] = {
+        {TestSequence::Speech, {{'v', 10, 31, 100, 500, {}}, {'v', 0, 31, 600, 500, {}}}},
+        {TestSequence::Blink, {{'b', 1, 63, 100, 500, {}}, {'b', 0, 63, 600, 500, {}}}},
+        {TestSequence::HeadMotion,
+         {{'h', 40, 0, 100, 500, {}, 0, 0},
+          {'h', -40, 0, 600, 500, {}, 0, 0},
+          {'h', 0, 0, 1100, 500, {}, 0, 0},
+          {'h', 0, 0, 1600, 500, {}, 40, 0},
+          {'h', 0, 0, 2100, 500, {}, -40, 0},
+          {'h', 0, 0, 2600, 500, {}, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        QueueTestSequence(c.test, sink);
+        EXPECT_TRUE(sink.events == c.events) << static_cast<int>(c.test);
+    }
+}
+
 TEST_F(Preview, TestsRunOnThePlayersOwnClockAndEndByThemselves) {
     HeadPlayer& player = *view->GetPlayer();
     using Test = void (*)(HeadPlayer*);
@@ -425,13 +450,15 @@ TEST_F(ProjectWindowPlay, PlayButtonPlaysTheMixOnceWithMovingFramesAndStopEndsIt
     EXPECT_TRUE(window->Action(ID_PLAY)->isChecked());
     // Idle again once the clock's stop has released the device: the output is whole.
     ASSERT_TRUE(viewtest::RunUntil([&] { return !player->IsBusy(); }, 30000));
+    // The buttons follow the end by themselves, no input needed.
+    EXPECT_TRUE(viewtest::RunUntil(
+        [&] { return !window->Action(ID_PLAY)->isChecked() && window->Action(ID_SPEECH_TEST)->isEnabled(); }, 30000))
+        << "Play stayed pressed or the tests grey after the show ended";
 
     const std::string wave = window->Dialog().GetPlayback().GetTemporaryWavePath();
     EXPECT_EQ(SoxInfo(folder, wave), "16000 1 16 40000");
     const std::vector<uint8_t> data = soundtest::DataOf(soundtest::ReadFile(wave));
-    // A loaded machine's device may lag the clock that ends the show by a few
-    // milliseconds; a tenth of a second of the end may go unplayed.
-    EXPECT_EQ(soundtest::FindPlays(disk.Output(), data, 0, 3200).size(), 1u) << "the mix once between silence";
+    EXPECT_EQ(soundtest::FindPlays(disk.Output(), data, 0).size(), 1u) << "the mix once between silence";
 
     // The face moves: most frames differ from the first, and none is black.
     // (A loaded machine shows fewer of them: late frames are not caught up.)
@@ -477,6 +504,8 @@ TEST_F(ProjectWindowPlay, TestButtonsRunOnThePlayersClockAndEndByThemselves) {
         EXPECT_TRUE(player->IsBusy());
         EXPECT_FALSE(Enabled(test));
         EXPECT_TRUE(viewtest::RunUntil([&] { return !player->IsBusy(); }, 20000)) << test;
+        EXPECT_TRUE(viewtest::RunUntil([&] { return window->Action(test)->isEnabled(); }, 20000))
+            << test << " stayed grey after its end";
     }
 }
 

@@ -1,6 +1,6 @@
-// The Project Window's pictures and lock buttons as a user meets them: the
-// default head and a sox-made speech drawn at the window's size, and presses
-// that toggle the lock look.
+// The Project Window's pictures as a user meets them: the default head and a
+// sox-made speech drawn at the window's size. (The lock buttons' presses are
+// tested in the window.)
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -10,12 +10,9 @@
 #include <string>
 
 #include "AfxResources.h"
-#include "BitmapToggleButton.h"
 #include "FaceModelFiles.h"
 #include "PictureWnd.h"
-#include "ProgramResources.h"
 #include "QtTestApp.h"
-#include "ResourceLibrary.h"
 #include "ShowData.h"
 #include "ShowFileFormat.h"
 #include "ShowPackage.h"
@@ -27,9 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kDefault = std::string(PV_STAGE_DIR) + "/Default/";
-// The lock bitmaps of the program's own resources.
-constexpr uint32_t IDB_LOCK_NORMAL = 217;
-constexpr uint32_t IDB_LOCK_PUSHED = 218;
 
 class ProjectWidgets : public ::testing::Test {
 protected:
@@ -89,31 +83,6 @@ TEST_F(ProjectWidgets, WaveformIsDrawnForTheShowAndEmptyWithoutSpeech) {
     ShowData silent;  // no speech: the picture stays empty
     EXPECT_EQ(picture.SetShowData(&silent), 0);
     EXPECT_FALSE(picture.HasPicture());
-}
-
-TEST_F(ProjectWidgets, EveryPressTogglesThePushedLook) {
-    static std::unique_ptr<ResourceLibrary> program = ResourceLibrary::FromTable(ProgramResourceTable());
-    AfxSetInstanceHandle(program.get());
-    CBitmapToggleButton lock;
-    lock.SetBitmaps(IDB_LOCK_NORMAL, IDB_LOCK_PUSHED);
-    lock.resize(12, 12);
-    lock.show();
-    int clicks = 0;
-    QObject::connect(&lock, &QAbstractButton::clicked, [&] { ++clicks; });
-
-    const bool expected[] = {true, false, true};
-    for (bool pushed : expected) {
-        QTest::mouseClick(&lock, Qt::LeftButton);
-        EXPECT_EQ(lock.IsPushed(), pushed);
-        EXPECT_EQ(lock.CurrentBitmap(), pushed ? IDB_LOCK_PUSHED : IDB_LOCK_NORMAL);
-        // What the user sees is the program's own bitmap of that look.
-        const QImage shown = lock.grab().toImage();
-        const QImage bitmap = program->LoadBitmap(lock.CurrentBitmap()).scaled(12, 12);
-        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32).pixel(6, 6),
-                  bitmap.convertToFormat(QImage::Format_RGB32).pixel(6, 6));
-    }
-    EXPECT_EQ(clicks, 3);
-    AfxSetInstanceHandle(nullptr);
 }
 
 }  // namespace

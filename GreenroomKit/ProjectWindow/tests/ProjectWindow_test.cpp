@@ -9,7 +9,9 @@
 #include <QIcon>
 #include <QSlider>
 #include <QToolTip>
+#include <functional>
 
+#include "AfxResources.h"
 #include "CmdUI.h"
 #include "ControlBar.h"
 #include "HeadView.h"
@@ -118,15 +120,26 @@ TEST(ProjectWindow, FitToTemplateScalesThePlacesAndAnEmptyTemplateKeepsThem) {
 TEST(ProjectWindow, LockPressesToggleTheLockAndTellTheOwnerAsTheEditButtonDoes) {
     ProjectWindowHarness w;
     CProjectWindowDialog& dialog = w.Dialog();
-    CBitmapToggleButton* head = dialog.GetHeadLock();
-    for (bool locked : {true, false, true}) {
-        QTest::mouseClick(head, Qt::LeftButton);
-        EXPECT_EQ(w.bar->IsHeadLocked(), locked);
-        EXPECT_EQ(head->CurrentBitmap(), locked ? IDB_LOCK_PUSHED : IDB_LOCK_NORMAL);
+    const struct {
+        const char* what;
+        CBitmapToggleButton* button;
+        std::function<BOOL()> locked;
+    } locks[] = {{"head", dialog.GetHeadLock(), [&] { return w.bar->IsHeadLocked(); }},
+                 {"animation", dialog.GetAnimationLock(), [&] { return w.bar->IsAnimationLocked(); }}};
+    // Every press toggles the lock and its look, the program's own bitmap.
+    for (const auto& lock : locks) {
+        for (bool locked : {true, false, true}) {
+            QTest::mouseClick(lock.button, Qt::LeftButton);
+            EXPECT_EQ(lock.locked() != FALSE, locked) << lock.what;
+            EXPECT_EQ(lock.button->CurrentBitmap(), locked ? IDB_LOCK_PUSHED : IDB_LOCK_NORMAL) << lock.what;
+            const QSize size = lock.button->size();
+            const QImage shown = lock.button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage bitmap = AfxGetInstanceHandle()->LoadBitmap(lock.button->CurrentBitmap()).scaled(size);
+            EXPECT_EQ(shown.pixel(size.width() / 2, size.height() / 2),
+                      bitmap.convertToFormat(QImage::Format_RGB32).pixel(size.width() / 2, size.height() / 2))
+                << lock.what;
+        }
     }
-    EXPECT_FALSE(w.bar->IsAnimationLocked());
-    QTest::mouseClick(dialog.GetAnimationLock(), Qt::LeftButton);
-    EXPECT_TRUE(w.bar->IsAnimationLocked());
     // The frame's toggle commands flip the look the same way.
     w.bar->ToggleHeadLock();
     w.bar->ToggleAnimationLock();
@@ -138,14 +151,15 @@ TEST(ProjectWindow, LockPressesToggleTheLockAndTellTheOwnerAsTheEditButtonDoes) 
     QCoreApplication::processEvents();
     EXPECT_EQ(w.owner.posted,
               (std::vector<UINT>{WM_PROJWIN_HEAD_LOCK, WM_PROJWIN_HEAD_LOCK, WM_PROJWIN_HEAD_LOCK,
-                                 WM_PROJWIN_ANIMATION_LOCK, WM_PROJWIN_EDIT_PREVIEW}));
+                                 WM_PROJWIN_ANIMATION_LOCK, WM_PROJWIN_ANIMATION_LOCK, WM_PROJWIN_ANIMATION_LOCK,
+                                 WM_PROJWIN_EDIT_PREVIEW}));
 
     // Enter and Escape leave the hosted dialog as it is.
     QTest::keyClick(dialog.GetWidget(), Qt::Key_Return);
     QTest::keyClick(dialog.GetWidget(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.GetWidget()->isVisible());
-    EXPECT_EQ(w.owner.posted.size(), 5u);
+    EXPECT_EQ(w.owner.posted.size(), 7u);
 }
 
 // The hot image of each toolbar button as the user sees it under the mouse.

@@ -32,7 +32,9 @@ inline WAVEFORMATEX Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
 
 class DiskAudio {
 public:
-    DiskAudio() {
+    // `delayMs`: the driver's sleep after each block; one longer than the
+    // block makes a device that falls behind the wall clock.
+    explicit DiskAudio(int delayMs = 30) {
         std::string pattern = (std::filesystem::temp_directory_path() / "pvaudioXXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             folder_ = pattern;
@@ -43,7 +45,7 @@ public:
         // The driver sleeps one callback's length (32 ms here) after each write, so
         // every late wake-up adds to its lag; a little less keeps it near the
         // wall clock on a busy machine.
-        setenv("SDL_DISKAUDIODELAY", "30", 1);
+        setenv("SDL_DISKAUDIODELAY", std::to_string(delayMs).c_str(), 1);
     }
     ~DiskAudio() {
         std::error_code ignored;

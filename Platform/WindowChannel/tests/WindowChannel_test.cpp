@@ -86,7 +86,8 @@ TEST_F(WindowChannelTest, RecordsAreAnsweredAndHandedOnByKind) {
     WindowChannel owner(kClass);
     ASSERT_EQ(owner.TakeClaim(), WindowChannel::Claim::Owner);
     Inbox inbox;
-    ASSERT_TRUE(owner.Listen(inbox.Handler()));
+    // The owner's check refuses records of 99 bytes.
+    ASSERT_TRUE(owner.Listen(inbox.Handler(), [](const WindowChannelRecord& r) { return r.data.size() != 99; }));
     EXPECT_EQ((fs::status(SocketPath()).permissions() & fs::perms::others_all), fs::perms::none);
 
     const std::string notice = WriteFileChangeNotice({"/home/a/x.pvp", 0, 1});
@@ -97,14 +98,15 @@ TEST_F(WindowChannelTest, RecordsAreAnsweredAndHandedOnByKind) {
     } cases[] = {
         {notice, true, false},
         {std::string(kActivateRecord), true, true},
-        {std::string(100, 'x'), true, false},            // the receiver judges sizes
-        {std::string(kMaxRecordSize + 1, 'x'), false, false},  // dropped, but answered
+        {std::string(100, 'x'), true, false},
+        {std::string(99, 'x'), false, false},                  // refused by the check
+        {std::string(kMaxRecordSize + 1, 'x'), false, false},  // refused: too long
     };
     size_t expected = 0;
     for (const auto& c : cases) {
         int32_t reply = -1;
         EXPECT_TRUE(WindowChannel::Send(kClass, c.record, 2000, &reply)) << c.record.size();
-        EXPECT_EQ(reply, 0);
+        EXPECT_EQ(reply, c.handedOn ? kChannelReplyTaken : kChannelReplyRefused) << c.record.size();
         if (!c.handedOn) continue;
         ASSERT_TRUE(inbox.WaitFor(++expected));
         std::lock_guard lock(inbox.mutex);
@@ -178,7 +180,7 @@ TEST_F(WindowChannelTest, AnotherUsersRecordIsAnsweredAndDropped) {
         const std::string record = WriteFileChangeNotice({"/a.hap", 2, 0});
         if (send(fd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) _exit(4);
         uint8_t reply[4] = {1, 1, 1, 1};
-        _exit(recv(fd, reply, 4, 0) == 4 && reply[0] == 0 && reply[3] == 0 ? 0 : 1);
+        _exit(recv(fd, reply, 4, 0) == 4 && reply[0] == kChannelReplyRefused && reply[3] == 0 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -105,15 +105,38 @@ TEST_F(SoundStreamTest, PlaysAStopAndPlaysAgainFromTheStart) {
     WaitUntilStopped(stream);
     stream.Close();
     std::vector<uint8_t> output = Output();
-    // The first play was cut short; the whole ramp follows it from its start.
-    // The half second of zeros after it is there for a device that runs late
-    // behind the stream's clock, so it is not looked for.
-    std::vector<uint8_t> data = RampData(16000);
+    // The first play was cut short; the whole wave follows it from its start.
+    std::vector<uint8_t> data = RampData(16000, 8000);
     auto whole = std::search(output.begin(), output.end(), data.begin(), data.end());
     ASSERT_NE(whole, output.end());
     auto firstSound = std::find_if(output.begin(), output.end(), [](uint8_t b) { return b != 0; });
     EXPECT_LT(firstSound, whole) << "the first play came before";
     EXPECT_TRUE(std::equal(firstSound, firstSound + 100, data.begin())) << "from the start too";
+}
+
+// A device that plays slower than the wall clock still plays every byte
+// before the stream stops, and the clock waits for it short of the end.
+TEST_F(SoundStreamTest, ADeviceRunningLatePlaysTheWholeWaveBeforeTheStop) {
+    device_.Release();
+    DiskAudio late(48);  // 32 ms of sound every 48 ms at best
+    ASSERT_EQ(device_.Open(&kWindow, &kPreviewFormat), 1);
+    std::string path = Path("late.wav");
+    const std::vector<uint8_t> data = RampData(16000);
+    ASSERT_TRUE(WriteFile(path, Wave(kPreviewFormat, data)));
+    SoundStream stream;
+    ASSERT_EQ(stream.Open(path.c_str(), &device_), 1);
+    stream.Play();
+    uint32_t held = 0;
+    const uint32_t start = timeGetTime();
+    while (stream.IsPlaying() && timeGetTime() - start < kWaitMs) {
+        if (stream.GetElapsedMs() < 1000) held = std::max(held, stream.GetElapsedMs());
+        Sleep(5);
+    }
+    EXPECT_GE(stream.GetElapsedMs(), 1000u);
+    EXPECT_EQ(held, 1000u - SoundStream::kEndHoldMs) << "the clock waited short of the end";
+    stream.Close();
+    device_.Release();
+    EXPECT_EQ(FindPlays(late.Output(), data, 0).size(), 1u) << "the whole wave once";
 }
 
 TEST_F(SoundStreamTest, AShortEightBitWaveFillsItsBufferAndEndsIn0x80) {

@@ -110,12 +110,9 @@ inline std::vector<uint8_t> DataOf(const std::vector<uint8_t>& wave) {
 // Where `data` was played in `output`: every place it starts, checking that
 // the output holds nothing but silence and whole copies of it. Copies are
 // found by their first byte that is not silence, so data may start and end
-// with silence of its own. A copy may lack up to `lateTail` bytes of its end
-// where silence or the end of the output follows: a player that stops on
-// its clock releases a device running late before it played them.
+// with silence of its own.
 inline std::vector<size_t> FindPlays(const std::vector<uint8_t>& output,
-                                     const std::vector<uint8_t>& data, uint8_t silence,
-                                     size_t lateTail = 0) {
+                                     const std::vector<uint8_t>& data, uint8_t silence) {
     std::vector<size_t> plays;
     auto isSound = [silence](uint8_t b) { return b != silence; };
     auto lead = std::find_if(data.begin(), data.end(), isSound);
@@ -134,17 +131,16 @@ inline std::vector<size_t> FindPlays(const std::vector<uint8_t>& output,
             return plays;
         }
         size_t found = static_cast<size_t>(next - output.begin());
-        auto differ = std::mismatch(lead, tail, next, output.end());
-        size_t same = static_cast<size_t>(differ.first - lead);
-        bool cutShort = same > 0 && same + lateTail >= soundBytes &&
-                        (differ.second == output.end() || *differ.second == silence);
-        if (found < leadAt || (same < soundBytes && !cutShort)) {
+        if (found < leadAt || found + soundBytes > output.size() ||
+            !std::equal(lead, tail, next)) {
+            auto differ = std::mismatch(lead, tail, next, output.end());
             ADD_FAILURE() << "sound at byte " << found << " that is no whole copy of the data: "
-                          << "it differs from byte " << same << " of " << soundBytes;
+                          << "it differs from byte " << (differ.first - lead) << " of "
+                          << soundBytes;
             return plays;
         }
         plays.push_back(found - leadAt);
-        at = found + same;
+        at = found + soundBytes;
     }
 }
 

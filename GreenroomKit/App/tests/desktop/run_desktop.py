@@ -10,11 +10,12 @@ folder of its own.
 
 Checked, each by what a person sees:
 - exits by the File menu leave exit status 0 and an empty temporary folder;
-- two restarts leave the window where it was, on the gallery page it showed;
+- two restarts leave the window where it was and as large, on the gallery page it showed;
 - a second start while the window is minimised brings it back as it was;
 - at both screen heights the File Content tree reaches the bottom of its
   column, with no empty band under it;
-- the help window opens on the screen;
+- the help window opens on the screen, and Delete typed into it deletes no
+  gallery file, even with deletes that ask nothing;
 - the Project Window's edit button without PVStudio.exe says so in a box;
 - after a show has played to its end the window looks as before it played.
 Every wait is for a state, with a deadline and a message.
@@ -22,6 +23,8 @@ Every wait is for a state, with a deadline and a message.
 import os
 import re
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -30,6 +33,8 @@ import time
 SCREEN = (1400, 1000)
 LOW_SCREEN = (1400, 800)
 TITLE = "PuppetVoice GreenroomKit"
+# The first item of a gallery page, from the frame's client corner.
+GALLERY_FIRST_ITEM = (470, 150)
 
 
 def fail(message):
@@ -93,7 +98,11 @@ class Desktop:
         with open(self.hive, "w") as f:
             f.write("Windows Registry Editor Version 5.00\n\n"
                     "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Options]\n"
-                    "\"OptionConfigBuilddb\"=dword:00000000\n")
+                    "\"OptionConfigBuilddb\"=dword:00000000\n"
+                    # Deletes that ask nothing and take the file along: a
+                    # stray Delete costs a file.
+                    "\"OptionDelAskbox\"=dword:00000000\n"
+                    "\"OptionDelItem\"=dword:00000001\n")
         self.sound = os.path.join(self.root, "sound.raw")
         self.env = dict(os.environ)
         self.env.update({
@@ -221,13 +230,14 @@ def restarts_keep_place_and_page(desktop):
     for restart in (1, 2):
         desktop.start_frame()
         now = desktop.placement()
-        if now[:2] != first[:2]:
-            fail("restart %d put the window at %s; it stood at %s" % (restart, now[:2], first[:2]))
+        if now != first:
+            fail("restart %d put the window at %d,%d, %d x %d; it stood at %d,%d, %d x %d"
+                 % ((restart,) + tuple(now) + tuple(first)))
         desktop.exit_by_menu()
         # A start on another page would have saved that one.
         if desktop.profile("Main Frame Gallery Page") != 2:
             fail("restart %d did not show the project page" % restart)
-    print("two restarts: the window stays at %d,%d on the project page" % first[:2])
+    print("two restarts: the window stays at %d,%d, %d x %d, on the project page" % first)
 
 
 def restore_keeps_the_bars(desktop):
@@ -279,18 +289,75 @@ def tree_reaches_the_bottom(desktop, name):
     print("%d x %d frame: the File Content tree reaches %d pixels above the frame's bottom" % (width, height, band))
 
 
+def report_file(desktop, path, file_type):
+    """Sends the program a file-change record for `path` as another program
+    would; its reply."""
+    socket_path = os.path.join(desktop.env["XDG_RUNTIME_DIR"], "GreenroomKit Class-%d" % os.geteuid())
+    with socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET) as channel:
+        channel.settimeout(10)
+        channel.connect(socket_path)
+        channel.send(struct.pack("<260sii", path.encode(), file_type, 0))
+        return struct.unpack("<i", channel.recv(4))[0]
+
+
+def help_keeps_its_keys(desktop):
+    """A head pack in the gallery, selected; Delete typed in the help window
+    deletes nothing, though deletes ask nothing."""
+    anna = os.path.join(desktop.root, "home", "Anna.hdp")
+    shutil.copy(os.path.join(desktop.program, "Default", "Male.hdx"), anna)
+    reply = report_file(desktop, anna, 1)
+    if reply != 0:
+        fail("the program refused the record of %s: reply %d" % (anna, reply))
+    desktop.key("alt+v")
+    wait_for("the View menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", "h")  # Heads
+    wait_for("the View menu to close", lambda: desktop.windows() == [desktop.window])
+    title = lambda: desktop.xdotool("getwindowname", desktop.window).stdout.strip()
+    x, y, width, height = desktop.client()
+
+    def selected():
+        # The pack is the page's first item, at the upper left of the gallery.
+        desktop.xdotool("mousemove", "--sync", x + GALLERY_FIRST_ITEM[0], y + GALLERY_FIRST_ITEM[1], "click", "1")
+        return "Anna.hdp" in title()
+    wait_for("Anna.hdp selected in the gallery (its name in the title)", selected, 30)
+    desktop.key("F1")
+    window = wait_for("the help window", lambda: help_window(desktop))
+    desktop.xdotool("windowactivate", "--sync", window)
+    wait_for("the help window to have the focus",
+             lambda: desktop.xdotool("getactivewindow", check=False).stdout.strip() == window)
+    desktop.xdotool("key", "--clearmodifiers", "Delete", "Delete")
+    desktop.shot("desktop_help_delete")
+    # The frame would have deleted it at once; the window still names it.
+    wait_for("the help window's Delete to be handled", lambda: window in desktop.windows())
+    if not os.path.exists(anna):
+        fail("Delete typed in the help window deleted %s" % anna)
+    if "Anna.hdp" not in title():
+        fail("Delete typed in the help window changed the frame: its title is %r" % title())
+    close_by_window_manager(desktop, window)
+    wait_for("the help window to close", lambda: window not in desktop.windows())
+    print("Delete typed in the help window deleted nothing")
+
+
+def close_by_window_manager(desktop, window):
+    """Closes a window as its close button does (xdotool's windowclose would
+    destroy it under the program's feet)."""
+    desktop.xdotool("windowactivate", "--sync", window)
+    desktop.xdotool("key", "--clearmodifiers", "alt+F4")
+
+
+def help_window(desktop):
+    found = desktop.xdotool("search", "--onlyvisible", "--name", TITLE + " Help", check=False).stdout.split()
+    return found[-1] if found else None
+
+
 def help_on_screen(desktop):
     desktop.key("F1")
-
-    def help_window():
-        found = desktop.xdotool("search", "--onlyvisible", "--name", TITLE + " Help", check=False).stdout.split()
-        return found[-1] if found else None
-    window = wait_for("the help window", help_window)
+    window = wait_for("the help window", lambda: help_window(desktop))
     x, y, width, height = wait_for("the help window's place", lambda: desktop.placement(window))
     desktop.shot("desktop_help")
     if x < 0 or y < 0 or x + width > SCREEN[0] or y + height > SCREEN[1]:
         fail("the help window stands at %d,%d, %d x %d: off the %d x %d screen" % (x, y, width, height, *SCREEN))
-    desktop.xdotool("windowclose", window)
+    close_by_window_manager(desktop, window)
     wait_for("the help window to close", lambda: window not in desktop.windows())
     print("help window at %d,%d, %d x %d, on the screen" % (x, y, width, height))
 
@@ -349,6 +416,7 @@ def main():
         restore_keeps_the_bars(desktop)
         tree_reaches_the_bottom(desktop, "desktop_tree_%d" % SCREEN[1])
         help_on_screen(desktop)
+        help_keeps_its_keys(desktop)
         missing_studio_is_named(desktop)
         a_show_ends_as_it_began(desktop)
         desktop.exit_by_menu()

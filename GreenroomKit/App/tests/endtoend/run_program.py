@@ -29,6 +29,9 @@ import sys
 import tempfile
 import time
 
+# The sound device's block at 16 kHz (512 samples): the output's sound may
+# differ from the speech's by no more.
+MIXING_BLOCK_SECONDS = 0.032
 START_SECONDS = 120   # from the start to a frame ready for keys
 KEY_SECONDS = 60      # from a key to what it does
 EXIT_SECONDS = 60     # from File > Exit to the end of the process
@@ -234,10 +237,10 @@ def program_env(display, folders, sound):
         "PV_TEST_STATE_LOG": "1",
         "SDL_AUDIODRIVER": "disk",
         "SDL_DISKAUDIOFILE": sound,
-        # The disk driver sleeps after each 32-ms block, and every late wake-up
-        # adds to its lag behind the wall clock, on which a show's sound stops:
-        # a shorter sleep keeps it ahead even on a loaded machine.
-        "SDL_DISKAUDIODELAY": "20",
+        # The disk driver sleeps a block's length (32 ms) after each block, and
+        # every late wake-up adds to its lag behind the wall clock: a device
+        # running late, whose last block the show must still play.
+        "SDL_DISKAUDIODELAY": "36",
         # Libraries the program does not own keep caches to the end.
         "ASAN_OPTIONS": "detect_leaks=0",
     })
@@ -252,8 +255,10 @@ def speech_seconds(raw, root):
     return float(run(["soxi", "-D", wave]).stdout)
 
 
-def staged_speech_seconds(staged, root):
-    """The default show's speech, read out of Default/Male.hax by its chunk."""
+def staged_speech_seconds(staged, root, audible=False):
+    """The default show's speech, read out of Default/Male.hax by its chunk;
+    with `audible` between its first and its last audible sample, measured
+    as the output is."""
     data = open(os.path.join(staged, "Default", "Male.hax"), "rb").read()
     at = data.find(b"SPCW")
     if at < 0:
@@ -262,6 +267,11 @@ def staged_speech_seconds(staged, root):
     wave = os.path.join(root, "speech.wav")
     with open(wave, "wb") as out:
         out.write(data[at + 8:at + 8 + size])
+    if audible:
+        trimmed = os.path.join(root, "speech-audible.wav")
+        run(["sox", wave, trimmed, "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d",
+             "reverse"])
+        wave = trimmed
     return float(run(["soxi", "-D", wave]).stdout)
 
 
@@ -324,16 +334,17 @@ def first_run(staged, shots, xserver):
     if "Main Frame ShowCmd" not in open(hive).read():
         faults.append("the placement was not saved")
     heard = speech_seconds(sound, root)
-    if abs(heard - speech) > 0.3:
-        faults.append("the output holds %.2f s of sound, the speech is %.2f s" % (heard, speech))
+    audible = staged_speech_seconds(staged, root, audible=True)
+    if abs(heard - audible) > MIXING_BLOCK_SECONDS:
+        faults.append("the output holds %.3f s of sound, the speech %.3f s" % (heard, audible))
     colours = run(["identify", "-format", "%k", shot]).stdout
     if int(colours) < 500:
         faults.append("the screenshot shows only %s colours" % colours)
     if faults:
         fail("\n".join(faults))
     shutil.rmtree(root)
-    print("ready for keys after %.1f s; played %.2f s of %.2f s speech; screenshot %s"
-          % (ready_after, heard, speech, shot))
+    print("ready for keys after %.1f s; played %.3f s of sound for %.3f s of audible speech; screenshot %s"
+          % (ready_after, heard, audible, shot))
 
 
 def missing_library_run(staged, shots, xserver):

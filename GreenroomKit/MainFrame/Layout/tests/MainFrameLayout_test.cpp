@@ -9,6 +9,7 @@
 #include "FrameWnd.h"
 #include "HideRowSplitter.h"
 #include "MainToolBar.h"
+#include "ScreenPlacement.h"
 #include "QtTestApp.h"
 #include "View.h"
 #include "WindowStyles.h"
@@ -122,6 +123,32 @@ TEST(MainToolBarTest, FloatingLosesTheSystemMenuOnceAndDockingResetsIt) {
     ASSERT_TRUE(fixed.CreateEx(&frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE));
     EXPECT_FALSE(fixed.GetToolBar()->isMovable());
     EXPECT_FALSE(fixed.GetToolBar()->isFloatable());
+}
+
+}  // namespace
+
+namespace {
+
+// A saved place is kept while it meets a screen; off every screen the frame
+// comes inside the nearest one, its size kept when it fits.
+TEST(ScreenPlacement, APlaceOffEveryScreenComesInsideTheNearest) {
+    const ScreenArea left{QRect(0, 0, 1400, 1000), QRect(0, 30, 1400, 970)};
+    const ScreenArea right{QRect(1400, 0, 1024, 768), QRect(1400, 0, 1024, 768)};
+    const struct {
+        QRect saved;
+        std::vector<ScreenArea> screens;
+        QRect placed;
+    } cases[] = {
+        {QRect(100, 100, 800, 600), {left}, QRect(100, 100, 800, 600)},
+        {QRect(1300, 900, 800, 600), {left}, QRect(1300, 900, 800, 600)},  // meets it: where it was
+        {QRect(2600, 1900, 800, 600), {left}, QRect(600, 400, 800, 600)},
+        {QRect(-900, 200, 800, 600), {left}, QRect(0, 200, 800, 600)},
+        {QRect(300, -700, 800, 600), {left}, QRect(300, 30, 800, 600)},
+        {QRect(2600, 1900, 2000, 1200), {left}, QRect(0, 30, 1400, 970)},  // too big: the screen
+        {QRect(2600, 100, 800, 600), {left, right}, QRect(1624, 100, 800, 600)},
+        {QRect(2600, 1900, 800, 600), {}, QRect(2600, 1900, 800, 600)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlaceOnScreens(c.saved, c.screens), c.placed) << c.saved.x() << "," << c.saved.y();
 }
 
 }  // namespace
