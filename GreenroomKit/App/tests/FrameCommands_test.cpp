@@ -99,6 +99,16 @@ protected:
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(frame_->GetWidget(), static_cast<Qt::Key>(key), modifiers);
     }
+    // Alt+letter on the active frame; the menu it opened, or nullptr when
+    // none opened in time.
+    QMenu* OpenMenuByKey(Qt::Key letter) {
+        QWidget* window = frame_->GetWidget();
+        window->activateWindow();
+        if (!QTest::qWaitFor([&] { return window->isActiveWindow(); }, kWaitMs)) return nullptr;
+        QTest::keyClick(window, letter, Qt::AltModifier);
+        QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kWaitMs);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
     void Button(UINT id) {
         QToolBar* bar = frame_->GetMainToolBar().GetToolBar();
         for (QToolButton* button : bar->findChildren<QToolButton*>()) {
@@ -602,12 +612,8 @@ TEST_F(FrameCommands, TheHelpWindowKeepsItsKeys) {
 TEST_F(FrameCommands, AnOpenMenuKeepsTheKeys) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Enabled(ID_PLAY); }, kWaitMs));
     ModalWatcher watcher;
-    QWidget* window = frame_->GetWidget();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kWaitMs));
-    QTest::keyClick(window, Qt::Key_V, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kWaitMs));
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = OpenMenuByKey(Qt::Key_V);
+    ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->menuAction()->text(), "&View");
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::NoModifier}, {Qt::Key_Q, Qt::ControlModifier},
                                          {Qt::Key_N, Qt::ControlModifier}, {Qt::Key_F1, Qt::NoModifier}})
@@ -716,17 +722,13 @@ TEST_F(FrameCommands, TheOpenFileFollowsItsRename) {
 // Alt+E opens the Edit menu; the Project Window's edit button has a key
 // of its own, which hands the preview to the studio.
 TEST_F(FrameCommands, TheEditMenuAndTheEditButtonHaveKeysOfTheirOwn) {
-    QWidget* window = frame_->GetWidget();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kWaitMs));
-    QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kWaitMs));
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = OpenMenuByKey(Qt::Key_E);
+    ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->menuAction()->text(), "&Edit");
     QTest::keyClick(menu, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kWaitMs));
 
-    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    Key(Qt::Key_D, Qt::AltModifier);
     // The button's key clicks it as the mouse would, a moment later.
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir_ / "done"); }, kWaitMs));
     const Strings preview = Studio();
@@ -866,10 +868,8 @@ TEST_F(FrameCommands, ArrangePutsAMovedIconBackInItsPlace) {
 // would write into freed memory).
 TEST_F(FrameCommands, ExitFromTheOpenFileMenuClosesAfterTheMenuIsDone) {
     QPointer<QWidget> window = frame_->GetWidget();
-    window->activateWindow();
-    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kWaitMs));
-    QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QPointer<QMenu> menu = OpenMenuByKey(Qt::Key_F);
+    ASSERT_FALSE(menu.isNull());
     ASSERT_EQ(menu->menuAction()->text(), "&File");
     bool handlingKey = true;
     bool goneWhileHandling = false;

@@ -79,15 +79,15 @@ TEST_F(MessageBoxTest, TheSinkFormatsItsTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {FileErrorCause::Open, 0, "Open failed: /tmp/x.pvp"},
-        {FileErrorCause::Open, EACCES, "Open failed: /tmp/x.pvp\n\nPermission denied."},
-        {FileErrorCause::Write, ENOSPC, "Write failed: /tmp/x.pvp\n\nNo space left on device."},
-        {FileErrorCause::EndOfFile, ENOENT, "Ended early: /tmp/x.pvp"},
+        {FileErrorCause::Open, 0, "Open failed: /home/user/x.pvp"},
+        {FileErrorCause::Open, EACCES, "Open failed: /home/user/x.pvp\n\nPermission denied."},
+        {FileErrorCause::Write, ENOSPC, "Write failed: /home/user/x.pvp\n\nNo space left on device."},
+        {FileErrorCause::EndOfFile, ENOENT, "Ended early: /home/user/x.pvp"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Shown([&] {
                       errno = c.error;
-                      sink.ShowFileError(c.cause, "/tmp/x.pvp");
+                      sink.ShowFileError(c.cause, "/home/user/x.pvp");
                       return 0;
                   },
                   QMessageBox::Ok, &answer),
