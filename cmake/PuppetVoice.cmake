@@ -32,6 +32,10 @@ set(PV_TEST_ENV
     QT_QPA_PLATFORM=offscreen
     SDL_AUDIODRIVER=dummy
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+if(PV_TSAN)
+  list(APPEND PV_TEST_ENV
+      TSAN_OPTIONS=halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp)
+endif()
 
 # pv_discover_tests(<exe> LABELS <labels>... [ENV <NAME=value>...])
 # Registers every test case of a GoogleTest program with CTest, with the labels

@@ -136,10 +136,20 @@ void CHeadView::OnPaint(bool frameDelivered) {
     if (!m_player) {
         return;
     }
+    // The frame is copied out under the lock and drawn from the copy: Qt may
+    // hand the drawing to its own worker threads, and the blit thread must
+    // never write what they read.
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_renderLock);
+        if (m_paintImage.size() != m_windowDC.size()) {
+            m_paintImage = QImage(m_windowDC.size(), QImage::Format_RGB32);
+        }
+        BlitPixels(m_windowDC.constBits(), m_windowDC.width(), m_windowDC.height(), true,
+                   m_paintImage, m_windowDC.rect());
+    }
     {
         QPainter painter(this);
-        std::lock_guard<std::recursive_mutex> guard(m_renderLock);
-        painter.drawImage(0, 0, m_windowDC);
+        painter.drawImage(0, 0, m_paintImage);
     }
     if (frameDelivered) {
         emit frameShown();

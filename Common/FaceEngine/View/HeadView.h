@@ -91,7 +91,8 @@ private:
     mutable std::recursive_mutex m_renderLock;
     MemoryDC m_memoryDC;
     std::unique_ptr<WindowDC> m_windowGlDC;  // OpenGL mode's DC
-    QImage m_windowDC;  // the front image the blit fills and the paint draws
+    QImage m_windowDC;    // the front image the blit fills
+    QImage m_paintImage;  // the UI thread's copy of it that the paint draws
     Event m_blitQuit{true, false};
     Event m_blitExited{true, true};
     BlitParams m_blitParams;

@@ -47,11 +47,17 @@ protected:
     }
 };
 
+// Threads of this process, less Qt's painting workers, which its thread pool
+// starts and ends on a schedule of its own.
 int ThreadCount() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(dir)) {
-            count += entry->d_name[0] != '.';
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            count += name != "Thread (pooled)";
         }
         closedir(dir);
     }
