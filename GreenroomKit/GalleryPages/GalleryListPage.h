@@ -247,7 +247,7 @@ private:
     PageItem* ItemAt(int index) const;
     // The index of the item of that file, -1 when none is listed.
     int FindItem(const std::string& folder, const std::string& name, bool ignoreCase = false) const;
-    // Takes the item off the list and frees its data.
+    // Takes the item off the list, frees its data and counts the list again.
     void RemoveItem(int index);
     void FreeAllItems();
     void CreateThumbnailImages();

@@ -184,6 +184,68 @@ TEST_F(ListPage, HeaderClicksSortAndTipsShowTheChosenInfo) {
     EXPECT_EQ(tip, "c.hdp");
 }
 
+TEST_F(ListPage, AccentedNamesSortWithTheirBaseLetters) {
+    const char* names[] = {"ana.hdp",   "Bob.hdp",   "Eve.hdp", "Ofen.hdp",
+                           "Zoe.hdp",   "ärger.hdp", "Émile.hdp", "Öl.hdp"};
+    for (const char* name : names) {
+        std::ofstream(files_ + "/" + name) << "x";
+        AddRow(name);
+    }
+    HDPListPage& page = OpenPage();
+    page.Load();
+    const std::vector<QString> sorted = {"ana.hdp", "ärger.hdp", "Bob.hdp", "Émile.hdp",
+                                         "Eve.hdp", "Ofen.hdp",  "Öl.hdp",  "Zoe.hdp"};
+    EXPECT_EQ(Names(), sorted);
+    // The header's sort agrees with the table's order.
+    QHeaderView* header = page.GetList().GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    const QPoint name(header->sectionViewportPosition(0) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name);
+    EXPECT_EQ(Names(), std::vector<QString>(sorted.rbegin(), sorted.rend()));
+}
+
+TEST_F(ListPage, NamesAndFoldersThatAreNotUtf8KeepTheirRows) {
+    // A name in Latin-1, drawn into a data folder of plain letters.
+    const std::string latin = "caf\xe9.hdp";
+    WritePack(latin);
+    AddRow(latin);
+    HDPListPage& page = OpenPage();
+    page.Load();
+    IdleUntilDone();
+    ASSERT_EQ(Names(), (std::vector<QString>{QString::fromUtf8("caf\uFFFD.hdp")}));  // shown with its bad byte replaced
+    EXPECT_GE(Item(0)->imageIndex, 0);
+    EXPECT_EQ(Item(0)->name, latin);
+    EXPECT_EQ(Sql("SELECT hex(filename) FROM HDP;"), "636166E92E686470\n");
+
+    // A data folder whose own path is not UTF-8.
+    const std::string data = dir_ + "/Gal\xe9rie";
+    fs::create_directories(data);
+    GalleryDataFolder::SetExecutableFolderForTest(data, true);
+    WritePack("plain.hdp");
+    AddRow("plain.hdp");
+    Reload();
+    IdleUntilDone();
+    ASSERT_EQ(page.GetList().GetItemCount(), 2);
+    EXPECT_GE(Item(0)->imageIndex, 0);
+    EXPECT_GE(Item(1)->imageIndex, 0);
+    EXPECT_EQ(Column("tpfilepath", "plain.hdp"), data + "/Thumbnail/HDP/PLAIN.BMP\n");
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "2\n");
+}
+
+TEST_F(ListPage, TheCountFollowsItemsThatLeaveAtIdle) {
+    WritePack("A.hdp", "Bare", false);  // no mesh: nothing to render
+    AddRow("A.hdp");
+    WritePack("B.hdp");
+    AddRow("B.hdp");
+    HDPListPage& page = OpenPage();
+    page.Load();
+    auto count = [&] { return page.GetStatusBar().GetPaneText(0).toStdString(); };
+    EXPECT_TRUE(count().starts_with("2 items")) << count();
+    IdleUntilDone();
+    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp"}));
+    EXPECT_TRUE(count().starts_with("1 items")) << count();
+}
+
 TEST_F(ListPage, IdleFillsTheVisibleItemsFirst) {
     const std::string pack = WritePack("pack.hdp");
     Sql("BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
