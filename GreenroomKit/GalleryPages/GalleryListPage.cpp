@@ -292,7 +292,11 @@ int GalleryListPage::RefreshRow(GalleryRecord& row, int* categoryChanged) {
         return 0;
     }
     COleDateTime modified;
-    if (GalleryPageFiles::FileModified(path, modified)) row.date = modified;
+    double size = 0;
+    if (GalleryPageFiles::FileModified(path, modified, &size)) {
+        row.date = modified;
+        row.size = size;
+    }
     StoreRowThumbnail(row);
     return StoreRowWithThumbnail(row, row.tpfilepath) ? 1 : 0;
 }
@@ -356,8 +360,8 @@ void GalleryListPage::RefreshItem(const std::string& path) {
             }
         }();
         const int changed = Sync(GalleryQuery::SingleFile(values.type, folder, name), &categoryChanged);
-        // A row deleted for its missing file takes its item along too.
-        const bool rowGone = hadRow && !GalleryPageFiles::FileExists(path);
+        // A row deleted, for a file gone or one that no longer reads, takes its item along.
+        const bool rowGone = hadRow && !IsInTable(path);
         if (changed && (categoryChanged || rowGone)) {
             ClearList();
             Load();

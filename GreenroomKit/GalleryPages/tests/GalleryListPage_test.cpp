@@ -75,6 +75,9 @@ TEST_F(ListPage, RowsFollowDeletedAndChangedFiles) {
     EXPECT_EQ(Column("title", "A.hdp"), "Second\n");
     EXPECT_NE(Column("date", "A.hdp"), "2001-01-01 00:00:00\n");
     EXPECT_GT(fs::last_write_time(bmpA), old);
+    const uintmax_t size = fs::file_size(files_ + "/A.hdp");
+    EXPECT_EQ(Column("CAST(size AS INTEGER)", "A.hdp"), std::to_string(size) + "\n");
+    EXPECT_EQ(page.GetList().GetItemText(0, 2), QString::number(size / 1000) + " KB");
 
     // A changed file that can no longer be read loses its row.
     std::ofstream(files_ + "/A.hdp") << "not a pack";
@@ -84,17 +87,29 @@ TEST_F(ListPage, RowsFollowDeletedAndChangedFiles) {
     EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "0\n");
 }
 
-TEST_F(ListPage, RefreshItemDropsTheItemOfAMissingFile) {
-    WritePack("A.hdp");
-    AddRow("A.hdp");
-    std::ofstream(files_ + "/B.hdp") << "x";
-    AddRow("B.hdp");
+TEST_F(ListPage, RefreshItemDropsTheItemOfAFileGoneOrNoLongerReadable) {
+    const std::string path = files_ + "/A.hdp";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"gone", [&] { fs::remove(path); }},
+        {"no longer a pack", [&] {
+             std::ofstream(path) << "not a pack";
+             Sql("UPDATE HDP SET date = '2001-01-01 00:00:00' WHERE filename = 'A.hdp';");
+         }},
+    };
     HDPListPage& page = OpenPage();
-    page.Load();
-    fs::remove(files_ + "/A.hdp");
-    page.RefreshItem(files_ + "/A.hdp");
-    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp"}));
-    EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "B.hdp\n");
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        Sql("DELETE FROM HDP;");
+        WritePack("A.hdp");
+        AddRow("A.hdp");
+        std::ofstream(files_ + "/B.hdp") << "x";
+        AddRow("B.hdp");
+        Reload();
+        change();
+        page.RefreshItem(path);
+        EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp"}));
+        EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "B.hdp\n");
+    }
 }
 
 TEST_F(ListPage, ThumbnailRemovalFailureIsShownOnceAndKeepsTheRow) {
