@@ -264,6 +264,8 @@ private:
     // The chosen path with the page's extension appended when its own lacks the table name.
     std::string WithPageExtension(const std::string& path) const;
     void SelectItem(int index);
+    // Whether the page's window is hidden (another tab is on show).
+    bool IsHiddenPage() const;
     // Right clicks and the menu key over the list reach OnContextMenu.
     void WatchContextMenus();
     void UnwatchContextMenus();
