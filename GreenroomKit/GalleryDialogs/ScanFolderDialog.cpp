@@ -9,9 +9,12 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "AfxResources.h"
 #include "GalleryDbHelper.h"
+#include "PathCompact.h"
 #include "ProfileNames.h"
 #include "RegistryKey.h"
 #include "ResourceIds.h"
@@ -48,6 +51,20 @@ QString ChoiceText(const FolderChoice& choice) {
     return parts.join(' ');
 }
 
+// The text as the box shows it: a path too long for its field keeps its
+// start and its end, the folders between giving way to "...".
+QString ShownText(const QComboBox& combo, const QString& text) {
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    const int width =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width();
+    std::string shown = text.toStdString();
+    const QFontMetrics metrics(combo.font());
+    PathCompactPath(&shown, width,
+                    [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); });
+    return QString::fromStdString(shown);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(ScanFolderDialog, CDialog)
@@ -75,7 +92,9 @@ void ScanFolderDialog::AddChoice(int position, FolderChoice choice) {
         return;
     }
     position = std::clamp(position, 0, static_cast<int>(m_choices.size()));
-    combo->insertItem(position, ChoiceText(choice));
+    const QString text = ChoiceText(choice);
+    combo->insertItem(position, ShownText(*combo, text));
+    combo->setItemData(position, text, Qt::ToolTipRole);
     m_choices.insert(m_choices.begin() + position, std::move(choice));
 }
 

@@ -20,12 +20,14 @@
 #include "GalleryRecord.h"
 #include "GalleryRowStore.h"
 #include "GallerySizeText.h"
+#include "JetText.h"
 #include "MessageBox.h"
 #include "ProfileNames.h"
 #include "ResizeWatcher.h"
 #include "ResourceIds.h"
 #include "ResourceLibrary.h"
 #include "StoredText.h"
+#include "ThumbnailBitmap.h"
 #include "WinApp.h"
 #include "WindowStyles.h"
 
@@ -169,13 +171,15 @@ PageItem* GalleryListPage::ItemAt(int index) const {
 }
 
 int GalleryListPage::FindItem(const std::string& folder, const std::string& name, bool ignoreCase) const {
+    // Names compare as the bytes they are: two names that are not UTF-8 may
+    // show alike and still be two files.
+    auto same = [ignoreCase](const std::string& a, const std::string& b) {
+        return ignoreCase ? JetCompare(a, b) == 0 : a == b;
+    };
     const int count = list.GetWidget() ? list.GetItemCount() : 0;
-    const Qt::CaseSensitivity sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; i < count; ++i) {
         const PageItem* item = ItemAt(i);
-        if (item && QString::fromStdString(item->name).compare(QString::fromStdString(name), sensitivity) == 0 &&
-            QString::fromStdString(item->folder).compare(QString::fromStdString(folder), sensitivity) == 0)
-            return i;
+        if (item && same(item->name, name) && same(item->folder, folder)) return i;
     }
     return -1;
 }
@@ -183,8 +187,8 @@ int GalleryListPage::FindItem(const std::string& folder, const std::string& name
 void GalleryListPage::RemoveItem(int index) {
     PageItem* item = ItemAt(index);
     list.DeleteItem(index);
-    if (!item) return;
-    std::erase_if(items, [item](const std::unique_ptr<PageItem>& owned) { return owned.get() == item; });
+    if (item) std::erase_if(items, [item](const std::unique_ptr<PageItem>& owned) { return owned.get() == item; });
+    UpdateCountStatus();
 }
 
 void GalleryListPage::FreeAllItems() {
@@ -288,7 +292,11 @@ int GalleryListPage::RefreshRow(GalleryRecord& row, int* categoryChanged) {
         return 0;
     }
     COleDateTime modified;
-    if (GalleryPageFiles::FileModified(path, modified)) row.date = modified;
+    double size = 0;
+    if (GalleryPageFiles::FileModified(path, modified, &size)) {
+        row.date = modified;
+        row.size = size;
+    }
     StoreRowThumbnail(row);
     return StoreRowWithThumbnail(row, row.tpfilepath) ? 1 : 0;
 }
@@ -352,8 +360,8 @@ void GalleryListPage::RefreshItem(const std::string& path) {
             }
         }();
         const int changed = Sync(GalleryQuery::SingleFile(values.type, folder, name), &categoryChanged);
-        // A row deleted for its missing file takes its item along too.
-        const bool rowGone = hadRow && !GalleryPageFiles::FileExists(path);
+        // A row deleted, for a file gone or one that no longer reads, takes its item along.
+        const bool rowGone = hadRow && !IsInTable(path);
         if (changed && (categoryChanged || rowGone)) {
             ClearList();
             Load();
@@ -451,13 +459,8 @@ int GalleryListPage::CompareItems(LPARAM first, LPARAM second, LPARAM sortInfo) 
     if (!a || !b || !info) return 0;
     int result = 0;
     switch (std::abs(info->column)) {
-    case 1:
-        result = QString::fromStdString(a->name).compare(QString::fromStdString(b->name), Qt::CaseInsensitive);
-        break;
-    case 2:
-        result =
-            QString::fromStdString(a->folder).compare(QString::fromStdString(b->folder), Qt::CaseInsensitive);
-        break;
+    case 1: result = JetCompare(a->name, b->name); break;
+    case 2: result = JetCompare(a->folder, b->folder); break;
     case 3: result = a->size > b->size ? 1 : (a->size == b->size ? 0 : -1); break;
     case 4: result = a->date > b->date ? 1 : (a->date == b->date ? 0 : -1); break;
     default: return 0;
@@ -535,7 +538,7 @@ int GalleryListPage::MakeAndLoadThumbnail(const std::string& folder, const std::
 }
 
 int GalleryListPage::LoadThumbnailBitmap(const std::string& path, int cx, int cy) {
-    QImage image(QString::fromStdString(path), "BMP");
+    QImage image = ReadThumbnailBitmap(path);
     if (image.isNull()) return -1;
     image = image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB16);

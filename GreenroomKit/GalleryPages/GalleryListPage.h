@@ -247,7 +247,7 @@ private:
     PageItem* ItemAt(int index) const;
     // The index of the item of that file, -1 when none is listed.
     int FindItem(const std::string& folder, const std::string& name, bool ignoreCase = false) const;
-    // Takes the item off the list and frees its data.
+    // Takes the item off the list, frees its data and counts the list again.
     void RemoveItem(int index);
     void FreeAllItems();
     void CreateThumbnailImages();
@@ -264,6 +264,8 @@ private:
     // The chosen path with the page's extension appended when its own lacks the table name.
     std::string WithPageExtension(const std::string& path) const;
     void SelectItem(int index);
+    // Whether the page's window is hidden (another tab is on show).
+    bool IsHiddenPage() const;
     // Right clicks and the menu key over the list reach OnContextMenu.
     void WatchContextMenus();
     void UnwatchContextMenus();

@@ -133,14 +133,25 @@ BOOL GalleryListPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     return CDialog::OnNotify(wParam, lParam, result);
 }
 
+bool GalleryListPage::IsHiddenPage() const {
+    const QWidget* widget = GetWidget();
+    return widget && widget->isHidden();
+}
+
 void GalleryListPage::OnItemChanged(NMHDR*, LRESULT* result) {
-    const int count = list.GetWidget() ? list.GetItemCount() : 0;
-    const PageItem* current = nullptr;
-    for (int i = 0; i < count && !current; ++i) {
-        if (list.GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED) == (LVIS_SELECTED | LVIS_FOCUSED)) current = ItemAt(i);
+    // A hidden page's list changes too (reloaded for a new thumbnail size, an
+    // add reported by another program): only the page on show tells the
+    // owner what is selected; a page coming into view announces its own.
+    if (!IsHiddenPage()) {
+        const int count = list.GetWidget() ? list.GetItemCount() : 0;
+        const PageItem* current = nullptr;
+        for (int i = 0; i < count && !current; ++i) {
+            if (list.GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED) == (LVIS_SELECTED | LVIS_FOCUSED))
+                current = ItemAt(i);
+        }
+        if (current) PostPath(selectMessage, ItemPath(*current));
+        else Post(selectionClearedMessage, 0);
     }
-    if (current) PostPath(selectMessage, ItemPath(*current));
-    else Post(selectionClearedMessage, 0);
     UpdateSelectionStatus();
     if (result) *result = 0;
 }
@@ -154,7 +165,7 @@ void GalleryListPage::OnDblClk(NMHDR*, LRESULT* result) {
 }
 
 void GalleryListPage::OnFocusChange(NMHDR*, LRESULT* result) {
-    if (SelectedIndex() < 0) Post(selectionClearedMessage, 0);
+    if (SelectedIndex() < 0 && !IsHiddenPage()) Post(selectionClearedMessage, 0);
     if (result) *result = 0;
 }
 

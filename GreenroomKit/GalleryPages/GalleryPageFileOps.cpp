@@ -21,6 +21,7 @@
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
 #include "GalleryRowStore.h"
+#include "JetText.h"
 #include "MessageBox.h"
 #include "ResourceIds.h"
 
@@ -44,9 +45,7 @@ std::string ChooseFile(QWidget* parent, const char* filter, bool save) {
     return dialog.selectedFiles().first().toStdString();
 }
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) { return JetCompare(a, b) == 0; }
 
 // A name the page can give a file in its folder: not empty, no folder part.
 bool IsPlainFileName(const std::string& name) {
@@ -236,7 +235,6 @@ void GalleryListPage::DeleteSelected() {
     } else {
         PostPath(listEmptiedMessage, path);
     }
-    UpdateCountStatus();
     UpdateSelectionStatus();
     ArrangeIcons();
     WriteTotal(ReadTotal() - 1);
@@ -294,7 +292,10 @@ void GalleryListPage::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
     if (!item || info->item.iSubItem != 0 || info->item.textIsNull) return;
 
     const std::string kept = values.keptExtension;
-    std::string newName = info->item.pszText.toStdString();
+    // The name as shown, its bytes that are not UTF-8 replaced: left as it
+    // was, it names the file as it is.
+    std::string newName =
+        info->item.pszText == QString::fromStdString(item->name) ? item->name : info->item.pszText.toStdString();
     const size_t dot = newName.rfind('.');
     if (dot == std::string::npos) {
         newName = newName.empty() ? item->name : newName + kept;

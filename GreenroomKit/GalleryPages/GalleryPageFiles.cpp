@@ -44,10 +44,11 @@ void RemoveThumbnail(const std::string& path) {
 
 void SetRemoveForTest(int (*remove)(const char* path)) { removeHook = remove; }
 
-bool FileModified(const std::string& path, COleDateTime& modified) {
+bool FileModified(const std::string& path, COleDateTime& modified, double* size) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return false;
     modified = COleDateTime(info.st_mtime);
+    if (size) *size = static_cast<double>(info.st_size);
     return modified.GetStatus() == COleDateTime::valid;
 }
 

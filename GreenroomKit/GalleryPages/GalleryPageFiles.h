@@ -32,8 +32,9 @@ void RemoveThumbnail(const std::string& path);
 // For tests: replaces the removal (returns 0 or an errno value); null restores it.
 void SetRemoveForTest(int (*remove)(const char* path));
 
-// The file's modification time, local; false when it cannot be read.
-bool FileModified(const std::string& path, COleDateTime& modified);
+// The file's modification time, local, and its size in bytes when asked;
+// false when they cannot be read.
+bool FileModified(const std::string& path, COleDateTime& modified, double* size = nullptr);
 
 // Whether a regular file is at `path` (a link followed); with one look at
 // it, its modification time too (left as it is when it cannot be had).

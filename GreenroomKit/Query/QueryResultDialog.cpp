@@ -21,6 +21,7 @@
 #include "ResourceIds.h"
 #include "StoredText.h"
 #include "SysColors.h"
+#include "ThumbnailBitmap.h"
 #include "WindowStyles.h"
 
 namespace {
@@ -215,8 +216,8 @@ const QueryResultItem* QueryResultDialog::GetResult(int index) const {
 }
 
 int QueryResultDialog::LoadThumbnailBitmap(const std::string& path) {
-    QImage image;
-    if (!image.load(QString::fromStdString(path), "BMP")) return -1;
+    QImage image = ReadThumbnailBitmap(path);
+    if (image.isNull()) return -1;
     image = image.scaled(m_thumbnailWidth, m_thumbnailHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB32);
     return m_thumbnailImages.Add(image);

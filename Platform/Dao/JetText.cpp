@@ -50,6 +50,79 @@ std::u32string Folded(std::string_view text) {
     return out;
 }
 
+// The base letter of each code point from U+00C0 to U+024F and from U+1E00 to
+// U+1EFF, from Unicode's decompositions: '.' for none (the code point sorts
+// as itself), '*' for a ligature of two letters (see Ligature).
+constexpr std::string_view kLatinBases =
+    "aaaaaa*ceeeeiiiidnooooo.ouuuuy**aaaaaa*ceeeeiiiidnooooo.ouuuuy*y"  // 00C0
+    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii**jjkkklllllll"  // 0100
+    "lllnnnnnnnnnoooooo**rrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs"  // 0140
+    "................................oo.............uu..............."  // 0180
+    "....*********aaiioouuuuuuuuuu.aaaa**..ggkkoooo..j***gg..nnaa**oo"  // 01C0
+    "aaaaeeeeiiiioooorrrruuuusstt..hh......aaeeooooooooyy............"  // 0200
+    "................";                                                 // 0240
+constexpr std::string_view kLatinAdditionalBases =
+    "aabbbbbbccddddddddddeeeeeeeeeeffgghhhhhhhhhhiiiikkkkkkllllllllmm"  // 1E00
+    "mmmmnnnnnnnnoooooooopppprrrrrrrrssssssssssttttttttuuuuuuuuuuvvvv"  // 1E40
+    "wwwwwwwwwwxxxxyyzzzzzzhtwy.s..*.aaaaaaaaaaaaaaaaaaaaaaaaeeeeeeee"  // 1E80
+    "eeeeeeeeiiiioooooooooooooooooooooooouuuuuuuuuuuuuuyyyyyyyy......";  // 1EC0
+static_assert(kLatinBases.size() == 0x250 - 0xC0 && kLatinAdditionalBases.size() == 0x100);
+
+const char* Ligature(char32_t c) {
+    switch (c) {
+        case 0xC6: case 0xE6: case 0x1E2: case 0x1E3: case 0x1FC: case 0x1FD: return "ae";
+        case 0xDE: case 0xFE: return "th";
+        case 0xDF: case 0x1E9E: return "ss";
+        case 0x132: case 0x133: return "ij";
+        case 0x152: case 0x153: return "oe";
+        case 0x1C7: case 0x1C8: case 0x1C9: return "lj";
+        case 0x1CA: case 0x1CB: case 0x1CC: return "nj";
+        case 0x1C4: case 0x1C5: case 0x1C6: case 0x1F1: case 0x1F2: case 0x1F3: return "dz";
+        default: return nullptr;
+    }
+}
+
+// The letters a text sorts by first, as the Jet general sort order takes
+// them: case folded and accents dropped, so that a Latin letter with
+// diacritics sorts with its base letter (ä with a, Ł with l) and a ligature
+// as its two letters (æ as ae, ß as ss). Other code points stand for
+// themselves.
+class PrimaryLetters {
+public:
+    explicit PrimaryLetters(std::string_view text) : text_(text) {}
+
+    bool Next(char32_t& letter) {
+        if (pending_ != 0) {
+            letter = pending_;
+            pending_ = 0;
+            return true;
+        }
+        if (at_ >= text_.size()) {
+            return false;
+        }
+        const char32_t c = JetFold(Decode(text_, at_));
+        char base = '.';
+        if (c >= 0xC0 && c < 0x250) {
+            base = kLatinBases[c - 0xC0];
+        } else if (c >= 0x1E00 && c < 0x1F00) {
+            base = kLatinAdditionalBases[c - 0x1E00];
+        }
+        if (base == '*') {
+            const char* pair = Ligature(c);
+            letter = static_cast<unsigned char>(pair[0]);
+            pending_ = static_cast<unsigned char>(pair[1]);
+        } else {
+            letter = base == '.' ? c : static_cast<unsigned char>(base);
+        }
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+    char32_t pending_ = 0;
+};
+
 bool InPairs(char32_t c, char32_t first, char32_t last, bool upperEven) {
     return c >= first && c <= last && ((c % 2 == 0) == upperEven);
 }
@@ -194,6 +267,17 @@ char32_t JetFold(char32_t c) {
 }
 
 int JetCompare(std::string_view a, std::string_view b) {
+    PrimaryLetters x(a), y(b);
+    char32_t p = 0, q = 0;
+    for (bool more = x.Next(p), other = y.Next(q); more || other; more = x.Next(p), other = y.Next(q)) {
+        if (!more || !other) {
+            return more ? 1 : -1;
+        }
+        if (p != q) {
+            return p < q ? -1 : 1;
+        }
+    }
+    // The same letters: the accents decide.
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         char32_t x = JetFold(Decode(a, i));

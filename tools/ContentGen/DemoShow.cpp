@@ -6,6 +6,7 @@
 
 #include "OutputFile.h"
 #include "ShowPackage.h"
+#include "ShowPartNames.h"
 #include "VisemeMap.h"
 
 namespace {
@@ -142,6 +143,10 @@ bool WriteDefaultProject(const std::string& stage, const std::string& work,
     package.SetHeadDefinitionFileInfo(&head);
     package.SetHeadAnimationFileInfo(&animation);
     package.SetProjectFileInfo(&project);
+    const ShowPartNames names{"Face.jpg", "FaceMask.jpg", "Speech.wav", "Male.hdx", "Male.hax"};
+    if (!SetShowPartNames(package, names, work, "Male")) {
+        return false;
+    }
     const std::string folder = stage + "/Default";
     return package.WritePackAs((folder + "/Male.hdx").c_str(), 1) &&
            package.WritePackAs((folder + "/Male.hax").c_str(), 0) &&

@@ -11,6 +11,7 @@
 #include "HeadPictures.h"
 #include "OutputFile.h"
 #include "ShowPackage.h"
+#include "ShowPartNames.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ bool WriteAnimationElements(const SampleAnimation& animation, const std::string&
            WriteJpeg(background, Tinted(PaintBackground(), animation.red, animation.green, animation.blue));
 }
 
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 bool MakeFolder(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
@@ -155,8 +158,14 @@ bool WriteSampleShows(const std::string& stage, const std::string& work) {
         package.SetHeadDefinitionFileInfo(&headInfo);
         package.SetHeadAnimationFileInfo(&animationInfo);
         package.SetProjectFileInfo(&projectInfo);
-        if (!package.WritePackAs((folder + "/" + head.name + ".hdp").c_str(), 1) ||
-            !package.WritePackAs((folder + "/" + animation.name + ".hap").c_str(), 0) ||
+        // The project names its packs by their file names, as it joins them.
+        const std::string headFile = std::string(head.name) + ".hdp";
+        const std::string animationFile = std::string(animation.name) + ".hap";
+        const ShowPartNames names{FileName(headElements[1].first), FileName(headElements[2].first),
+                                  FileName(animationElements[0].first), headFile, animationFile};
+        if (!SetShowPartNames(package, names, loose, title)) return false;
+        if (!package.WritePackAs((folder + "/" + headFile).c_str(), 1) ||
+            !package.WritePackAs((folder + "/" + animationFile).c_str(), 0) ||
             !package.WriteProjectAs((folder + "/" + title + ".pvp").c_str()))
             return false;
     }

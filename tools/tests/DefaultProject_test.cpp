@@ -95,6 +95,15 @@ TEST_F(DefaultProject, PacksBesideItHoldTheSameHeadAndShow) {
                          ELEM_MOTION_TRACK, ELEM_ACTION_TRACK}) {
         EXPECT_EQ(ReadAll(ElementPath(show, slot)), ReadAll(ElementPath(package_, slot)));
     }
+    // The project names them, and the show's flags say what it has.
+    EXPECT_STREQ(package_.GetHeadDefinitionName(), "Male.hdx");
+    EXPECT_STREQ(package_.GetHeadAnimationName(), "Male.hax");
+    EXPECT_STREQ(head.GetFaceTextureName(), "Face.jpg");
+    EXPECT_STREQ(show.GetSpeechName(), "Speech.wav");
+    const int32_t flags[] = {show.GetAnimationFlag0(), show.GetAnimationFlag1(), show.GetAnimationFlag2(),
+                             show.GetAnimationFlag3(), show.GetAnimationFlag4(), show.GetAnimationFlag5(),
+                             show.GetAnimationFlag6()};
+    EXPECT_EQ(std::vector<int32_t>(std::begin(flags), std::end(flags)), (std::vector<int32_t>{1, 1, 1, 1, 1, 0, 0}));
 }
 
 TEST_F(DefaultProject, HeadLoadsIntoTheDefaultModelWithItsPictureSizes) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ContentPaths.h"
 #include "FaceModelFiles.h"
@@ -61,6 +62,42 @@ TEST(SampleShows, EveryFileReadsAndItsHeadAndShowPlay) {
     EXPECT_EQ(speeches.size(), 2u);
     EXPECT_EQ(backgrounds.size(), 2u);
     EXPECT_LT(size, 2u * 1024 * 1024) << "the samples stay small";
+}
+
+TEST(SampleShows, InfoNamesThePartsAndFlagsWhatTheShowHas) {
+    const std::string folder = kStage + "/Samples/";
+    for (const char* head : {"Anna.hdp", "Bruno.hdp"}) {
+        ShowPackage package;
+        ASSERT_EQ(package.ReadPack((folder + head).c_str(), 1), 1) << head;
+        const std::string stem = std::string(head).substr(0, std::string(head).size() - 4);
+        EXPECT_EQ(std::string(package.GetFaceTextureName()), stem + "Face.jpg");
+        EXPECT_EQ(std::string(package.GetFaceMaskName()), stem + "Mask.jpg");
+    }
+    for (const char* show : {"Greeting.hap", "Surprise.hap"}) {
+        ShowPackage package;
+        ASSERT_EQ(package.ReadPack((folder + show).c_str(), 0), 1) << show;
+        EXPECT_TRUE(std::string(package.GetSpeechName()).ends_with(".wav")) << show;
+        // Visemes, expressions, head motions, actions and a background; no
+        // sound clips, no captions.
+        const int32_t flags[] = {package.GetAnimationFlag0(), package.GetAnimationFlag1(), package.GetAnimationFlag2(),
+                                 package.GetAnimationFlag3(), package.GetAnimationFlag4(), package.GetAnimationFlag5(),
+                                 package.GetAnimationFlag6()};
+        EXPECT_EQ(std::vector<int32_t>(std::begin(flags), std::end(flags)),
+                  (std::vector<int32_t>{1, 1, 1, 1, 1, 0, 0}))
+            << show;
+    }
+    // A project names the two packs it joins, both files beside it.
+    const std::pair<const char*, std::pair<const char*, const char*>> projects[] = {
+        {"AnnaGreeting.pvp", {"Anna.hdp", "Greeting.hap"}}, {"BrunoSurprise.pvp", {"Bruno.hdp", "Surprise.hap"}}};
+    for (const auto& [project, packs] : projects) {
+        ShowPackage package;
+        ASSERT_EQ(package.ReadProject((folder + project).c_str(), READ_PROJECT_ALL), 1) << project;
+        EXPECT_EQ(std::string(package.GetHeadDefinitionName()), packs.first);
+        EXPECT_EQ(std::string(package.GetHeadAnimationName()), packs.second);
+        EXPECT_EQ(package.GetAnimationFlag0(), 1) << project;
+        const std::string head = packs.first;
+        EXPECT_EQ(std::string(package.GetFaceTextureName()), head.substr(0, head.find('.')) + "Face.jpg");
+    }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace {
 using Strings = std::vector<std::string>;
 
 TEST_F(GalleryTest, SingleFileSelectsExactlyItsOwnRow) {
-    const char* names[] = {"a\"b.hdp", "x' OR 1=1 --.hdp", "A.hdp", "a.hdp", "q\"\" OR \"\"=\""};
+    // Names that are not UTF-8 are stored and compared as their bytes.
+    const char* names[] = {"a\"b.hdp", "x' OR 1=1 --.hdp", "A.hdp", "a.hdp", "q\"\" OR \"\"=\"",
+                           "a\xfe.hdp", "a\xff.hdp"};
     for (const char* name : names) {
         AddHdp("/home/u/heads", name);
     }

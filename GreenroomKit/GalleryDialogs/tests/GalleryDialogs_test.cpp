@@ -152,6 +152,37 @@ TEST_F(GalleryDialogs, ScanFolderEntriesAndTheAllDrivesChoice) {
     EXPECT_EQ(folders.size(), 1u);
 }
 
+TEST_F(GalleryDialogs, ALongGalleryFolderShowsItsStartAndItsEnd) {
+    ScopedHome noHome(dir_ + "/no home");
+    GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{"/"});
+    std::string gallery = dir_;
+    while (gallery.size() < 200) gallery += "/a folder of the program's build";
+    gallery += "/Samples";
+    fs::create_directories(gallery);
+    SetGalleryPath(gallery);
+
+    std::vector<std::string> folders;
+    ScanFolderDialog dialog;
+    dialog.SetFolderList(&folders);
+    QString shown, tip;
+    int width = 0, fieldWidth = 0;
+    EXPECT_EQ(RunModal(dialog, [&] {
+                  auto* combo = qobject_cast<QComboBox*>(dialog.GetDlgItemWidget(IDC_SCAN_FOLDER_COMBO));
+                  shown = combo->currentText();
+                  tip = combo->itemData(combo->currentIndex(), Qt::ToolTipRole).toString();
+                  width = combo->fontMetrics().horizontalAdvance(shown);
+                  fieldWidth = combo->width();
+                  Click(dialog.GetDlgItemWidget(IDOK));
+              }),
+              IDOK);
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString(dir_.substr(0, 4)))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/Samples")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("...")) << shown.toStdString();
+    EXPECT_LT(width, fieldWidth);
+    EXPECT_EQ(tip, QString::fromStdString(gallery));
+    EXPECT_EQ(folders, std::vector<std::string>{gallery});
+}
+
 TEST_F(GalleryDialogs, ProgressBarModesAndTheAnimation) {
     ScanProgressDialog dialog;
     ASSERT_TRUE(dialog.Open(kBuildAnimationId, 1));

@@ -75,6 +75,9 @@ TEST_F(ListPage, RowsFollowDeletedAndChangedFiles) {
     EXPECT_EQ(Column("title", "A.hdp"), "Second\n");
     EXPECT_NE(Column("date", "A.hdp"), "2001-01-01 00:00:00\n");
     EXPECT_GT(fs::last_write_time(bmpA), old);
+    const uintmax_t size = fs::file_size(files_ + "/A.hdp");
+    EXPECT_EQ(Column("CAST(size AS INTEGER)", "A.hdp"), std::to_string(size) + "\n");
+    EXPECT_EQ(page.GetList().GetItemText(0, 2), QString::number(size / 1000) + " KB");
 
     // A changed file that can no longer be read loses its row.
     std::ofstream(files_ + "/A.hdp") << "not a pack";
@@ -84,17 +87,29 @@ TEST_F(ListPage, RowsFollowDeletedAndChangedFiles) {
     EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "0\n");
 }
 
-TEST_F(ListPage, RefreshItemDropsTheItemOfAMissingFile) {
-    WritePack("A.hdp");
-    AddRow("A.hdp");
-    std::ofstream(files_ + "/B.hdp") << "x";
-    AddRow("B.hdp");
+TEST_F(ListPage, RefreshItemDropsTheItemOfAFileGoneOrNoLongerReadable) {
+    const std::string path = files_ + "/A.hdp";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"gone", [&] { fs::remove(path); }},
+        {"no longer a pack", [&] {
+             std::ofstream(path) << "not a pack";
+             Sql("UPDATE HDP SET date = '2001-01-01 00:00:00' WHERE filename = 'A.hdp';");
+         }},
+    };
     HDPListPage& page = OpenPage();
-    page.Load();
-    fs::remove(files_ + "/A.hdp");
-    page.RefreshItem(files_ + "/A.hdp");
-    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp"}));
-    EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "B.hdp\n");
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        Sql("DELETE FROM HDP;");
+        WritePack("A.hdp");
+        AddRow("A.hdp");
+        std::ofstream(files_ + "/B.hdp") << "x";
+        AddRow("B.hdp");
+        Reload();
+        change();
+        page.RefreshItem(path);
+        EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp"}));
+        EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "B.hdp\n");
+    }
 }
 
 TEST_F(ListPage, ThumbnailRemovalFailureIsShownOnceAndKeepsTheRow) {
@@ -182,6 +197,68 @@ TEST_F(ListPage, HeaderClicksSortAndTipsShowTheChosenInfo) {
     page.SetTooltipFields(&none);
     GalleryListPage::GetTooltipText(&tip, 2, &page);
     EXPECT_EQ(tip, "c.hdp");
+}
+
+TEST_F(ListPage, AccentedNamesSortWithTheirBaseLetters) {
+    const char* names[] = {"ana.hdp",   "Bob.hdp",   "Eve.hdp", "Ofen.hdp",
+                           "Zoe.hdp",   "ärger.hdp", "Émile.hdp", "Öl.hdp"};
+    for (const char* name : names) {
+        std::ofstream(files_ + "/" + name) << "x";
+        AddRow(name);
+    }
+    HDPListPage& page = OpenPage();
+    page.Load();
+    const std::vector<QString> sorted = {"ana.hdp", "ärger.hdp", "Bob.hdp", "Émile.hdp",
+                                         "Eve.hdp", "Ofen.hdp",  "Öl.hdp",  "Zoe.hdp"};
+    EXPECT_EQ(Names(), sorted);
+    // The header's sort agrees with the table's order.
+    QHeaderView* header = page.GetList().GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    const QPoint name(header->sectionViewportPosition(0) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, name);
+    EXPECT_EQ(Names(), std::vector<QString>(sorted.rbegin(), sorted.rend()));
+}
+
+TEST_F(ListPage, NamesAndFoldersThatAreNotUtf8KeepTheirRows) {
+    // A name in Latin-1, drawn into a data folder of plain letters.
+    const std::string latin = "caf\xe9.hdp";
+    WritePack(latin);
+    AddRow(latin);
+    HDPListPage& page = OpenPage();
+    page.Load();
+    IdleUntilDone();
+    ASSERT_EQ(Names(), (std::vector<QString>{QString::fromUtf8("caf\uFFFD.hdp")}));  // shown with its bad byte replaced
+    EXPECT_GE(Item(0)->imageIndex, 0);
+    EXPECT_EQ(Item(0)->name, latin);
+    EXPECT_EQ(Sql("SELECT hex(filename) FROM HDP;"), "636166E92E686470\n");
+
+    // A data folder whose own path is not UTF-8.
+    const std::string data = dir_ + "/Gal\xe9rie";
+    fs::create_directories(data);
+    GalleryDataFolder::SetExecutableFolderForTest(data, true);
+    WritePack("plain.hdp");
+    AddRow("plain.hdp");
+    Reload();
+    IdleUntilDone();
+    ASSERT_EQ(page.GetList().GetItemCount(), 2);
+    EXPECT_GE(Item(0)->imageIndex, 0);
+    EXPECT_GE(Item(1)->imageIndex, 0);
+    EXPECT_EQ(Column("tpfilepath", "plain.hdp"), data + "/Thumbnail/HDP/PLAIN.BMP\n");
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "2\n");
+}
+
+TEST_F(ListPage, TheCountFollowsItemsThatLeaveAtIdle) {
+    WritePack("A.hdp", "Bare", false);  // no mesh: nothing to render
+    AddRow("A.hdp");
+    WritePack("B.hdp");
+    AddRow("B.hdp");
+    HDPListPage& page = OpenPage();
+    page.Load();
+    auto count = [&] { return page.GetStatusBar().GetPaneText(0).toStdString(); };
+    EXPECT_TRUE(count().starts_with("2 items")) << count();
+    IdleUntilDone();
+    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp"}));
+    EXPECT_TRUE(count().starts_with("1 items")) << count();
 }
 
 TEST_F(ListPage, IdleFillsTheVisibleItemsFirst) {

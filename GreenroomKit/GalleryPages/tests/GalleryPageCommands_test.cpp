@@ -448,6 +448,39 @@ TEST_F(PageCommands, DeleteActsOnTheFileSelectedWhenItsDialogOpened) {
     }
 }
 
+TEST_F(PageCommands, NamesThatAreNotUtf8ActOnTheirOwnFiles) {
+    // Two names that show alike, each byte that is not UTF-8 replaced.
+    const std::string fe = "a\xfe.hdp", ff = "a\xff.hdp";
+    for (const std::string& name : {fe, ff}) {
+        WriteFile(name, name);
+        AddRow(name);
+    }
+    app_.WriteProfileInt(kOptionDelItem.section, kOptionDelItem.entry, 1);
+    HDPListPage& page = OpenWiredPage();
+    page.Load();
+    ASSERT_EQ(page.GetList().GetItemText(0, 0), page.GetList().GetItemText(1, 0));
+    ASSERT_EQ(Item(1)->name, ff);
+    Select(1);
+    EXPECT_EQ(owner_.Take(WM_GALLERY_SELECT).back().value, Path(ff));
+
+    // A rename left as the editor shows the name renames nothing.
+    page.RenameSelected();
+    QLineEdit* editor = LabelEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Item(1)->name, ff);
+    EXPECT_EQ(Read(Path(ff)), ff);
+    EXPECT_EQ(std::distance(fs::directory_iterator(files_), fs::directory_iterator()), 2);
+
+    page.DeleteSelected();
+    EXPECT_FALSE(fs::exists(Path(ff)));
+    EXPECT_EQ(Read(Path(fe)), fe);
+    EXPECT_EQ(Sql("SELECT hex(filename) FROM HDP;"), "61FE2E686470\n");
+    ASSERT_EQ(page.GetList().GetItemCount(), 1);
+    EXPECT_EQ(Item(0)->name, fe);
+}
+
 TEST_F(PageCommands, AddThroughTheDialogSelectsTheNewItemOnce) {
     WriteFile("A.hdp", "x");
     AddRow("A.hdp");

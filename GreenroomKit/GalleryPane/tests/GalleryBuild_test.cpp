@@ -102,6 +102,23 @@ TEST_F(GalleryBuild, TheFirstThousandOfAKindGetRowsAndTheLimitIsToldOnce) {
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP"), "1000");
 }
 
+TEST_F(GalleryBuild, TheSamplesGiveProjectsThatNameTheirPacks) {
+    MessageBoxWatcher watcher;
+    GalleryDialog gallery;
+    gallery.SetFolderList({std::string(PV_STAGE_DIR) + "/Samples"});
+    const std::string db = Path("FaceVault.mdb");
+    ASSERT_EQ(gallery.BuildDatabase(db, 1), 1);
+    gallery.GetDatabase()->Close();
+    EXPECT_TRUE(watcher.boxes.empty());
+    EXPECT_EQ(Sql(db, "SELECT (SELECT count(*) FROM HDP) || '|' || (SELECT count(*) FROM HAP) || '|' || "
+                      "(SELECT count(*) FROM PVP)"),
+              "2|2|2");
+    // The projects that use the pack Anna, as a query of the packs asks for them.
+    EXPECT_EQ(Sql(db, "SELECT group_concat(filename || ':' || hdpname || '+' || hapname, ' ') FROM PVP "
+                      "WHERE hdpname LIKE 'Anna%'"),
+              "AnnaGreeting.pvp:Anna.hdp+Greeting.hap");
+}
+
 TEST_F(GalleryBuild, ARowThatCannotBeStoredLosesOnlyItselfAlsoOnAFullDisk) {
     fs::create_directories(Path("tree"));
     WriteInfoPack(Path("tree/0.hdp"), 1, MakeInfo("Head"));

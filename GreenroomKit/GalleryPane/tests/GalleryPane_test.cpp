@@ -201,6 +201,19 @@ protected:
         EXPECT_TRUE(view_->Create(&frame_, QRect(0, 0, 640, 480), 0xE900));
         return *view_;
     }
+    // The gallery of the gallery folder's files, built at its first start,
+    // telling the frame what is selected.
+    AllPageView& MakeViewOfGalleryFiles() {
+        WriteGalleryFiles();
+        FolderDialogAnswer answer(IDOK);
+        AllPageView& view = MakeView();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+            << "awaited the gallery's database open";
+        view.SetOwnerWindow(&frame_);
+        view.SetSelectMessage(WM_GALLERY_SELECT);
+        view.SetSelectionClearedMessage(WM_GALLERY_SELECTION_CLEARED);
+        return view;
+    }
     // Lets the posted open run; afterwards the start-up has finished.
     static void RunStartup(GalleryDialog& dialog) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.IsOpenPending(); }, kWaitMs))
@@ -471,15 +484,8 @@ TEST_F(GalleryPane, ADialogGoneBeforeTheOpenIsPostedOpensNothing) {
 }
 
 TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
-    WriteGalleryFiles();
-    FolderDialogAnswer answer(IDOK);
-    AllPageView& view = MakeView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
-        << "awaited the gallery's database open";
-    view.SetOwnerWindow(&frame_);
+    AllPageView& view = MakeViewOfGalleryFiles();
     view.SetPageChangedMessage(WM_GALLERY_PAGE_CHANGED);
-    view.SetSelectMessage(WM_GALLERY_SELECT);
-    view.SetSelectionClearedMessage(WM_GALLERY_SELECTION_CLEARED);
     GalleryTabCtrl& tabs = view.GetDialog().GetTabCtrl();
     auto click = [&](int item) {
         QRect rect;
@@ -528,6 +534,50 @@ TEST_F(GalleryPane, TabClicksSwitchPagesAndTellTheOwnerTheNewFileType) {
         EXPECT_EQ(page->geometry(), QRect(item.left(), top, 500 - item.left() - 3, 300 - top - 3));
         EXPECT_EQ(page->isVisible(), i == PAGE_HDP);
     }
+}
+
+TEST_F(GalleryPane, OnlyThePageOnShowTellsTheOwnerItsSelection) {
+    AllPageView& view = MakeViewOfGalleryFiles();
+    GalleryTabCtrl& tabs = view.GetDialog().GetTabCtrl();
+    auto select = [&](GalleryPageIndex index) {
+        view.SelectPage(index);
+        tabs.GetPage(index)->GetList().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    };
+    // What reached the owner by now: a marker posted last comes last.
+    auto announced = [&] {
+        frame_.PostMessage(WM_GALLERY_SELECTION_CLEARED, 99, 0);
+        auto& notes = frame_.announcements;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !notes.empty() && notes.back() == "cleared 99"; }, kWaitMs))
+            << "awaited the marker";
+        frame_.announcements.pop_back();
+        return std::exchange(frame_.announcements, {});
+    };
+    select(PAGE_PVP);
+    select(PAGE_HDP);
+    announced();
+
+    // A new thumbnail size reloads every page, each keeping its selection.
+    view.SetThumbnailSize(96, 96);
+    std::vector<std::string> seen = announced();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "select 1 " + gallery_ + "/one.hdp");
+    for (const std::string& one : seen) EXPECT_TRUE(one.ends_with(" 1") || one.starts_with("select 1 ")) << one;
+    std::string path;
+    EXPECT_EQ(tabs.GetPage(PAGE_PVP)->GetSelectedPath(&path), 1);
+    EXPECT_EQ(path, gallery_ + "/show.pvp");
+
+    // A file reported for a hidden page is added and selected there in silence.
+    const std::string added = gallery_ + "/Male.hax";
+    fs::copy_file(kDefault + "Male.hax", added);
+    view.AddOrRefreshItem(FILETYPE_HAP, added);
+    EXPECT_EQ(tabs.GetPage(PAGE_HAP)->GetSelectedPath(&path), 1);
+    EXPECT_EQ(path, added);
+    EXPECT_EQ(announced(), std::vector<std::string>{});
+    // Brought into view, the page announces it.
+    view.SelectPage(PAGE_HAP);
+    seen = announced();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "select 2 " + added);
 }
 
 TEST_F(GalleryPane, IdleThumbnailWorkGoesOnUntilEveryPageIsDone) {

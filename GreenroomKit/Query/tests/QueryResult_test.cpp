@@ -350,6 +350,19 @@ TEST_F(QueryResult, TheOwnerGetsWholePathsAlsoOfDeletedFiles) {
     EXPECT_EQ(owner_->notes.size(), 3u);  // the list-emptied message is never posted
 }
 
+TEST_F(QueryResult, ANameAndAThumbnailPathThatAreNotUtf8AreListedAndAnnouncedAsTheirBytes) {
+    const std::string bitmap = dir_ + "/Vignette\xe9.bmp";
+    fs::copy_file(bmp_, bitmap);
+    const std::string name = "caf\xe9.hdp";
+    AddRow("HDP", name);
+    Sql("UPDATE HDP SET tpfilepath = '" + bitmap + "';");
+    pane_.RunQuery(&db_, R"([filename] Like "*")", FILETYPE_HDP);
+    ASSERT_EQ(pane_.GetList().GetItemCount(), 1);
+    EXPECT_EQ(pane_.GetList().GetItemText(0, 0), QString::fromUtf8("caf\uFFFD.hdp"));
+    Click(0);
+    EXPECT_EQ(owner_->notes, (std::vector<Owner::Note>{{kSelect, 1, files_ + "/" + name}}));
+}
+
 TEST_F(QueryResult, TipsShowTheChosenInfoOfTheRow) {
     // The company in Windows-1252, as the files' other writers store it: "Maître".
     AddRow("HAP", "plain.hap", ", title, author, category, company",

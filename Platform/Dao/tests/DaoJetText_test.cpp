@@ -73,6 +73,26 @@ TEST_F(JetTextTest, CollationFoldsCaseForEqualityAndOrder) {
     EXPECT_EQ(Eval("'B' < 'a'"), "1");  // without the collation, binary order
 }
 
+TEST_F(JetTextTest, CollationSortsAccentedLettersWithTheirBaseLetters) {
+    ExecuteSql(db_.Connection(), "CREATE TABLE t(n TEXT)");
+    const char* names[] = {"ana",   "Bob",   "Eve",   "Ofen", "Zoe",   "ärger",  "Émile",  "Öl",
+                           "Łukasz", "Lyon",  "ete",   "été",  "etf",   "Æsop",   "Af",     "Strasse",
+                           "Straße", "Strast", "ǅemal", "Ÿ",   "Ỳen",   "naïve",  "NAIVE",  "zz"};
+    db_.BeginTrans();
+    for (const char* name : names) {
+        DaoStatement insert(db_.Connection(), "INSERT INTO t VALUES(?)");
+        insert.Bind(1, std::string(name));
+        insert.Step();
+    }
+    db_.CommitTrans();
+    EXPECT_EQ(Eval("group_concat(n, ' ') FROM (SELECT n FROM t ORDER BY n COLLATE JET)"),
+              "Æsop Af ana ärger Bob ǅemal Émile ete été etf Eve Łukasz Lyon NAIVE naïve Ofen Öl Strasse "
+              "Straße Strast Ÿ Ỳen Zoe zz");
+    // Accents still tell texts apart; case does not.
+    EXPECT_EQ(Eval("'Ärger' = 'ärger' COLLATE JET"), "1");
+    EXPECT_EQ(Eval("'arger' = 'ärger' COLLATE JET"), "0");
+}
+
 TEST(JetTextBytes, InvalidUtf8StandsForItself) {
     // A lone continuation byte, a cut sequence and an overlong form.
     const std::string broken[] = {"\x80", "a\xC3", "\xC0\xAF"};

@@ -6,7 +6,7 @@ manages the windows, xdotool types and clicks. The staged program folder is copi
 the authoring program, and runs with hives, XDG folders and a temporary
 folder of its own.
 
-  run_desktop.py <staged folder> <folder for the screenshots>
+  run_desktop.py <staged folder> <folder for the screenshots> <pv_record_gallery_path>
 
 Checked, each by what a person sees:
 - exits by the File menu leave exit status 0 and an empty temporary folder;
@@ -17,7 +17,10 @@ Checked, each by what a person sees:
 - the help window opens on the screen, and Delete typed into it deletes no
   gallery file, even with deletes that ask nothing;
 - the Project Window's edit button without PVStudio.exe says so in a box;
-- after a show has played to its end the window looks as before it played.
+- after a show has played to its end the window looks as before it played;
+- a first start after the run command's recording of the samples folder
+  offers that folder, and OK builds a gallery whose pages list the six
+  samples.
 Every wait is for a state, with a deadline and a message.
 """
 import os
@@ -392,6 +395,49 @@ def a_show_ends_as_it_began(desktop):
     print("after the show the head faces the front as before")
 
 
+def first_start_offers_the_samples(desktop, record):
+    """As after the run command: the program folder's Samples is recorded as
+    the gallery folder. The first start (no gallery, no profile) asks for the
+    folders with it selected; OK builds the gallery from it, and each page
+    lists its two samples, seen by selecting the first and the last."""
+    samples = os.path.join(desktop.program, "Samples")
+    run([record, samples], desktop.env)
+    with open(desktop.hive, "w") as f:
+        f.write("Windows Registry Editor Version 5.00\n\n")
+    desktop.start()
+    dialog = wait_for("the folder dialog of the first start", lambda: desktop.xdotool(
+        "search", "--onlyvisible", "--name", "^Build the Gallery$", check=False).stdout.split())[0]
+    desktop.shot("desktop_first_start_folders")
+    desktop.xdotool("windowactivate", "--sync", dialog)
+    desktop.xdotool("key", "--clearmodifiers", "Return")
+    desktop.window = wait_for("the frame", lambda: (desktop.xdotool(
+        "search", "--onlyvisible", "--name", re.escape(TITLE) + " - \\[", check=False).stdout.split() or [None])[-1])
+    wait_for("the build's windows to go", lambda: desktop.windows() == [desktop.window], 120)
+    database = os.path.join(desktop.program, "FaceVault.mdb")
+    folders = run(["sqlite3", database, "SELECT DISTINCT filefolder FROM HDP UNION SELECT filefolder FROM HAP "
+                   "UNION SELECT filefolder FROM PVP"], desktop.env).stdout.split("\n")
+    if [f for f in folders if f] != [samples]:
+        fail("the first start's build looked in %r, not in %s alone" % (folders, samples))
+    title = lambda: desktop.xdotool("getwindowname", desktop.window).stdout.strip()
+    x, y, _, _ = desktop.client()
+    for menu_key, first, last in (("h", "Anna.hdp", "Bruno.hdp"), ("n", "Greeting.hap", "Surprise.hap"),
+                                  ("p", "AnnaGreeting.pvp", "BrunoSurprise.pvp")):
+        desktop.key("alt+v")
+        wait_for("the View menu", lambda: len(desktop.windows()) > 1)
+        desktop.xdotool("key", menu_key)
+        wait_for("the View menu to close", lambda: desktop.windows() == [desktop.window])
+
+        def first_selected():
+            desktop.xdotool("mousemove", "--sync", x + GALLERY_FIRST_ITEM[0], y + GALLERY_FIRST_ITEM[1], "click", "1")
+            return first in title()
+        wait_for("%s selected as its page's first item (its name in the title)" % first, first_selected, 30)
+        desktop.key("End")
+        wait_for("%s selected as its page's last item" % last, lambda: last in title(), 30)
+        desktop.shot("desktop_first_start_" + last.split(".")[1])
+    desktop.exit_by_menu()
+    print("the first start offered %s and built a gallery of its six samples" % samples)
+
+
 def on_a_desktop(staged, shots, screen, steps):
     """Runs steps(desktop) on a screen of its own, then takes it down."""
     xvfb, wm, display = start_display(screen)
@@ -429,6 +475,7 @@ def main():
 
     on_a_desktop(staged, shots, SCREEN, every_check)
     on_a_desktop(staged, shots, LOW_SCREEN, lower_screen)
+    on_a_desktop(staged, shots, SCREEN, lambda desktop: first_start_offers_the_samples(desktop, sys.argv[3]))
 
 
 if __name__ == "__main__":
