@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QToolBar>
-#include <QToolTip>
 
 #include "AfxResources.h"
 #include "BarStyles.h"
@@ -13,6 +12,7 @@
 #include "HeadView.h"
 #include "ResizeWatcher.h"
 #include "ResourceIds.h"
+#include "ShownText.h"
 #include "WindowStyles.h"
 
 namespace {
@@ -47,7 +47,7 @@ public:
         if (actions.isEmpty()) return false;
         const QString text = m_dialog->GetToolTipText(actions.front()->data().toUInt());
         if (text.isEmpty()) return false;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, button);
+        ShowToolTip(static_cast<QHelpEvent*>(event)->globalPos(), text, button);
         return true;
     }
 

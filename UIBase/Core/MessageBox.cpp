@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AfxResources.h"
+#include "ShownText.h"
 #include "WinApp.h"
 
 namespace {
@@ -22,7 +23,7 @@ void WidenForCaption(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid) return;
     const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
-    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * title.height();
+    const int width = title.horizontalAdvance(TitleShown(box.windowTitle())) + 6 * title.height();
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
@@ -38,7 +39,8 @@ int AfxMessageBox(const QString& text, const QString& caption, UINT nType) {
     if (!parent && AfxGetMainWnd()) parent = AfxGetMainWnd()->GetWidget();
     QMessageBox box(parent);
     const QString appName = AfxGetApp() ? QString::fromStdString(AfxGetApp()->m_pszAppName) : QString();
-    box.setWindowTitle(caption.isEmpty() ? appName : caption);
+    box.setWindowTitle(TitleAsWritten(caption.isEmpty() ? appName : caption));
+    box.setTextFormat(Qt::PlainText);  // texts name files and folders
     box.setText(text);
     switch (nType & 0xF0) {
         case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

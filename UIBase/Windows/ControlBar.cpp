@@ -11,6 +11,7 @@
 #include "CmdUI.h"
 #include "FrameWnd.h"
 #include "ResourceLibrary.h"
+#include "ShownText.h"
 
 CControlBar::~CControlBar() {
     if (m_pDockSite) m_pDockSite->RemoveControlBar(this);
@@ -75,7 +76,7 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
             ++image;
             const QString text = resources->LoadString(id).value_or(QString());
             button.action->setStatusTip(text.section('\n', 0, 0));
-            button.action->setToolTip(text.contains('\n') ? text.section('\n', 1) : text);
+            button.action->setToolTip(ToolTipAsWritten(text.contains('\n') ? text.section('\n', 1) : text));
             QObject::connect(button.action, &QAction::triggered, bar, [this, id] { OnButton(id); });
         }
         m_buttons.push_back(button);
