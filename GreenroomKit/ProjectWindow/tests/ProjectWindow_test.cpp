@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <functional>
 
@@ -96,6 +98,17 @@ TEST(ProjectWindow, ZoomScalesEveryChildAndTheBar) {
         for (Place place : kPlaces)
             EXPECT_EQ(dialog.GetPlaceWidget(place)->geometry(), Truncated(dialog.GetPlace(place), c.zoom, c.zoom))
                 << c.zoom << " place " << place;
+        // The toolbar holds all of its buttons and the volume slider, with
+        // nothing left over for an overflow menu.
+        QToolBar* toolbar = dialog.GetToolBar().GetToolBar();
+        QWidget* slider = dialog.GetToolBar().m_wndSlider.GetWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return toolbar->width() == c.bar.width(); }, 30000))
+            << c.zoom << ": the toolbar is " << toolbar->width() << " wide";
+        auto* overflow = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button");
+        EXPECT_FALSE(overflow && overflow->isVisible()) << c.zoom;
+        EXPECT_TRUE(slider->isVisible()) << c.zoom;
+        const QRect inBar(slider->mapTo(toolbar, QPoint(0, 0)), slider->size());
+        EXPECT_TRUE(toolbar->rect().contains(inBar)) << c.zoom << ": the slider at " << inBar.x() << "+" << inBar.width();
     }
 }
 
