@@ -45,6 +45,9 @@
 #include "FileContentBar.h"
 #include "FilePropertiesDialog.h"
 #include "GalleryDataFolder.h"
+#include "GalleryListPage.h"
+#include "GalleryTabCtrl.h"
+#include "ListViewWidget.h"
 #include "MainFrame.h"
 #include "ShowQuery.h"
 #include "ProfileNames.h"
@@ -307,6 +310,31 @@ TEST_F(MainFrameTest, TheClientAreaIsTheGalleryWithTheQueryRowHidden) {
     int again = 0;
     splitter.GetRowInfo(1, again, minimum);
     EXPECT_EQ(again, height);
+}
+
+// At its smallest the frame still shows the gallery beside the left bars,
+// a column of its largest thumbnails (128 pixels and a cell's margins, 168)
+// at the least, at every scale of the bars.
+TEST_F(MainFrameTest, AtItsSmallestTheFrameShowsAColumnOfTheGallery) {
+    for (int scale : {0, 2}) {
+        app_.WriteProfileInt(kSectionOptions, kOptionPercent.entry, scale);
+        MakeFrame();
+        Window()->resize(1, Window()->height());
+        GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetCurrentPage();
+        ASSERT_NE(page, nullptr);
+        const QWidget* list = page->GetList().GetListWidget()->viewport();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->width() == Window()->minimumWidth(); }, kWaitMs))
+            << "awaited the frame at its smallest width " << Window()->minimumWidth() << "; it is "
+            << Window()->width();
+        // Laid out anew for the narrow frame: the list stands inside it.
+        const auto inFrame = [&] { return QRect(list->mapTo(Window(), QPoint(0, 0)), list->size()); };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return list->isVisible() && Window()->rect().contains(inFrame()) && list->width() >= 168; },
+            kWaitMs))
+            << "scale option " << scale << ": the gallery's list is " << list->width() << " wide at "
+            << inFrame().x() << " in a frame of " << Window()->width();
+        frame_.reset();
+    }
 }
 
 TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
