@@ -17,7 +17,9 @@ Checked, each by what a person sees:
 - the help window opens on the screen, and Delete typed into it deletes no
   gallery file, even with deletes that ask nothing;
 - the Project Window's edit button without PVStudio.exe says so in a box;
-- after a show has played to its end the window looks as before it played.
+- after a show has played to its end the window looks as before it played;
+- a saved size or place larger than the screen, or off it, brings the whole
+  frame back on the screen, its title bar and its status bar in view.
 Every wait is for a state, with a deadline and a message.
 """
 import os
@@ -125,13 +127,13 @@ class Desktop:
         """The program's mapped top-level windows."""
         return self.xdotool("search", "--onlyvisible", "--pid", self.process.pid, check=False).stdout.split()
 
-    def start(self):
+    def start(self, env=None):
         self.process = subprocess.Popen([os.path.join(self.program, "PuppetVoiceGreenroomKit")], cwd=self.program,
-                                        env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+                                        env=env or self.env, stdout=self.log, stderr=subprocess.STDOUT)
         return self.process
 
-    def start_frame(self):
-        self.start()
+    def start_frame(self, env=None):
+        self.start(env)
 
         def titled():
             found = self.xdotool("search", "--onlyvisible", "--name", re.escape(TITLE) + " - \\[",
@@ -165,6 +167,22 @@ class Desktop:
         shell = self.xdotool("getwindowgeometry", "--shell", self.window).stdout
         values = dict(line.split("=") for line in shell.split() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def frame_of(self, window):
+        """The client rectangle of a window, from xwininfo's absolute place
+        (xdotool adds the client's place in its frame once more), and the
+        window manager's frame extents: left, right, top, bottom."""
+        info = run(["xwininfo", "-id", str(window)], self.env).stdout
+        field = lambda name: int(re.search(name + r":\s*(-?\d+)", info).group(1))
+        client = (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], self.env, False).stdout
+        numbers = ([int(n) for n in re.findall(r"\d+", extents.split("=")[-1])] + [0] * 4)[:4]
+        return client, tuple(numbers) if "=" in extents else (0, 0, 0, 0)
+
+    def whole_frame(self, window=None):
+        """The window with its decorations: x, y, width, height."""
+        (x, y, width, height), (left, right, top, bottom) = self.frame_of(window or self.window)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     def shot(self, name, area=None):
         path = os.path.join(self.shots, name + ".png")
@@ -392,6 +410,46 @@ def a_show_ends_as_it_began(desktop):
     print("after the show the head faces the front as before")
 
 
+def write_placement(desktop, left, top, width, height):
+    """The profile as the last close would have left it: the frame at
+    left, top with a client of width x height."""
+    with open(desktop.hive, "w") as f:
+        f.write("Windows Registry Editor Version 5.00\n\n"
+                "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Options]\n"
+                "\"OptionConfigBuilddb\"=dword:00000000\n\n"
+                "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Settings]\n"
+                "\"Main Frame ShowCmd\"=dword:00000001\n")
+        for entry, value in (("Left", left), ("Top", top), ("Width", width), ("Height", height)):
+            f.write("\"Main Frame Position.%s\"=dword:%08x\n" % (entry, value))
+
+
+def frames_on_the_screen(desktop):
+    """Saved sizes larger than the screen and a place off it: the frame,
+    its decorations included, comes back wholly on the screen."""
+    for left, top, width, height in ((100, 100, 4000, 3000), (32767, 32767, 100000, 100000),
+                                     (2600, 1900, 800, 600)):
+        write_placement(desktop, left, top, width, height)
+        desktop.start_frame()
+        name = "desktop_saved_%dx%d_at_%d_%d" % (width, height, left, top)
+
+        def on_screen():
+            x, y, w, h = desktop.whole_frame()
+            return x >= 0 and y >= 0 and x + w <= SCREEN[0] and y + h <= SCREEN[1]
+        try:
+            wait_for("the whole frame of %s.png on the %d x %d screen; it stands at %r"
+                     % ((name,) + SCREEN + (desktop.whole_frame(),)), on_screen, 30)
+        finally:
+            desktop.shot(name)
+        placed = desktop.whole_frame()
+        client = desktop.frame_of(desktop.window)[0]
+        if width <= SCREEN[0] and height <= SCREEN[1] and client[2:] != (width, height):
+            fail("%s.png: a frame of %d x %d that fits the screen came back at %d x %d"
+                 % ((name, width, height) + client[2:]))
+        desktop.exit_by_menu()
+        print("saved %d x %d at %d,%d: the frame stands at %d,%d, %d x %d, on the screen"
+              % ((width, height, left, top) + placed))
+
+
 def on_a_desktop(staged, shots, screen, steps):
     """Runs steps(desktop) on a screen of its own, then takes it down."""
     xvfb, wm, display = start_display(screen)
@@ -427,8 +485,12 @@ def main():
         tree_reaches_the_bottom(desktop, "desktop_tree_%d" % LOW_SCREEN[1])
         desktop.exit_by_menu()
 
+    def frames_and_boxes(desktop):
+        frames_on_the_screen(desktop)
+
     on_a_desktop(staged, shots, SCREEN, every_check)
     on_a_desktop(staged, shots, LOW_SCREEN, lower_screen)
+    on_a_desktop(staged, shots, SCREEN, frames_and_boxes)
 
 
 if __name__ == "__main__":
