@@ -19,7 +19,8 @@ Checked, each by what a person sees:
 - the Project Window's edit button without PVStudio.exe says so in a box;
 - after a show has played to its end the window looks as before it played;
 - a saved size or place larger than the screen, or off it, brings the whole
-  frame back on the screen, its title bar and its status bar in view.
+  frame back on the screen, its title bar and its status bar in view;
+- a short message box is wide enough for its caption in openbox's title font.
 Every wait is for a state, with a deadline and a message.
 """
 import os
@@ -450,6 +451,40 @@ def frames_on_the_screen(desktop):
               % ((width, height, left, top) + placed))
 
 
+def text_width(text, font, points):
+    """The width in pixels of `text` as a 96 dpi screen draws it."""
+    return int(run(["convert", "-density", "96", "-font", font, "-pointsize", str(points), "label:" + text,
+                    "-format", "%w", "info:"]).stdout)
+
+
+def short_box_shows_its_caption(desktop):
+    """A box with a short text under openbox: its frame leaves the caption
+    room in openbox's title font (DejaVu Sans Bold, 8 points, the default
+    rc.xml's) beside the frame's icon, its three buttons and the gaps the
+    default theme keeps around them: six title bar heights in all."""
+    nowhere = os.path.join(desktop.root, "nowhere")
+    os.makedirs(nowhere, exist_ok=True)
+    desktop.start_frame(dict(desktop.env, PATH=nowhere))  # no xdg-open: the web site's link fails
+    desktop.key("alt+h")
+    wait_for("the Help menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", "w")  # PuppetVoice on the Web
+    box = wait_for("the box about the link", lambda: [w for w in desktop.windows() if w != desktop.window])[0]
+    wait_for("openbox to frame the box", lambda: desktop.frame_of(box)[1][2] > 0)
+    x, y, width, height = desktop.whole_frame(box)
+    shot = desktop.shot("desktop_short_box", (x, y, width, height))
+    title_height = desktop.frame_of(box)[1][2]
+    caption = desktop.xdotool("getwindowname", box).stdout.strip()
+    needed = text_width(caption, "DejaVu-Sans-Bold", 8) + 6 * title_height
+    desktop.xdotool("windowactivate", "--sync", box)
+    desktop.xdotool("key", "Return")
+    wait_for("the box to close", lambda: desktop.windows() == [desktop.window])
+    desktop.exit_by_menu()
+    if width < needed:
+        fail("%s: the box is %d pixels wide; its caption \"%s\" and the frame's buttons take %d"
+             % (os.path.basename(shot), width, caption, needed))
+    print("a short box is %d pixels wide, room for its caption \"%s\" (%d)" % (width, caption, needed))
+
+
 def on_a_desktop(staged, shots, screen, steps):
     """Runs steps(desktop) on a screen of its own, then takes it down."""
     xvfb, wm, display = start_display(screen)
@@ -487,6 +522,7 @@ def main():
 
     def frames_and_boxes(desktop):
         frames_on_the_screen(desktop)
+        short_box_shows_its_caption(desktop)
 
     on_a_desktop(staged, shots, SCREEN, every_check)
     on_a_desktop(staged, shots, LOW_SCREEN, lower_screen)
