@@ -9,6 +9,7 @@
 #include "AfxResources.h"
 #include "CommandToolTip.h"
 #include "FrameStateLog.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ public:
         if (!text) return false;
         const auto* help = static_cast<QHelpEvent*>(event);
         if (text->isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), *text, button);
+        else ShowToolTip(help->globalPos(), *text, button);
         return true;
     }
 

@@ -93,6 +93,9 @@ void CFileInfoView::SetImage(QTreeWidgetItem* item, int image) {
 }
 
 void CFileInfoView::UpdateGroupImage(QTreeWidgetItem* item) {
+    // "*" expands every item under the current one, rows without children
+    // too; only groups show whether they are open.
+    if (item->childCount() == 0) return;
     SetImage(item, item->isExpanded() ? kImageGroupOpen : kImageGroupClosed);
 }
 

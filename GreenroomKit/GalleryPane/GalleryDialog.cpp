@@ -1,6 +1,5 @@
 #include "GalleryDialog.h"
 
-#include <QMessageBox>
 #include <QWidget>
 #include <new>
 #include <unistd.h>
@@ -223,11 +222,8 @@ void GalleryDialog::InsertPVPRows(const std::vector<ScanItem>& items) {
 }
 
 void GalleryDialog::ShowLimitMessage() {
-    QMessageBox box(GetWidget());
-    box.setWindowTitle(AfxLoadString(IDS_CAPTION_FIRST) + AfxLoadString(IDS_CAPTION_SECOND));
-    box.setText(AfxLoadString(IDS_LIMIT_TEXT));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    AfxMessageBox(AfxLoadString(IDS_LIMIT_TEXT), AfxLoadString(IDS_CAPTION_FIRST) + AfxLoadString(IDS_CAPTION_SECOND),
+                  MB_OK);
 }
 
 void GalleryDialog::ShowLeftOutMessage() {
@@ -239,14 +235,8 @@ void GalleryDialog::ShowLeftOutMessage() {
     if (m_leftOut.size() > kLeftOutNamesShown) {
         lines << AfxLoadString(IDS_BUILD_LEFT_OUT_MORE).arg(m_leftOut.size() - kLeftOutNamesShown);
     }
-    QMessageBox box(GetWidget());
-    CWinApp* app = AfxGetApp();
-    box.setWindowTitle(app ? QString::fromStdString(app->m_pszAppName) : QString());
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);  // names are shown as they are
-    box.setText(AfxLoadString(IDS_BUILD_LEFT_OUT).arg(m_leftOut.size()).arg(lines.join('\n')));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    AfxMessageBox(AfxLoadString(IDS_BUILD_LEFT_OUT).arg(m_leftOut.size()).arg(lines.join('\n')),
+                  MB_OK | MB_ICONWARNING);
 }
 
 void GalleryDialog::CreateDatabaseFile(CDaoDatabase& database, const std::string& path) {

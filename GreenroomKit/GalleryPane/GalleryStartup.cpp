@@ -1,7 +1,6 @@
 // The gallery dialog's database life: the deferred open at start-up, the
 // first build or the empty database, the rebuild with its back-ups.
 #include <QApplication>
-#include <QMessageBox>
 #include <filesystem>
 #include <new>
 
@@ -31,11 +30,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-QString ApplicationName() {
-    CWinApp* app = AfxGetApp();
-    return app ? QString::fromStdString(app->m_pszAppName) : QString();
-}
 
 // Where a rebuild makes the new database before it takes the old one's name.
 std::string BuildingPath(const std::string& databasePath) {
@@ -86,13 +80,7 @@ void GalleryDialog::OpenOrBuildDatabase() {
         // One pass over the text: a "%" in a path stays as it is.
         const QString text = keptAside ? AfxLoadString(IDS_DATABASE_KEPT_ASIDE).arg(file, reason, QString::fromStdString(backup))
                                        : AfxLoadString(IDS_DATABASE_LEFT_IN_PLACE).arg(file, reason);
-        QMessageBox box(GetWidget());
-        box.setWindowTitle(ApplicationName());
-        box.setIcon(QMessageBox::Warning);
-        box.setTextFormat(Qt::PlainText);  // names are shown as they are
-        box.setText(text);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
     }
     if (build && RebuildDatabase(1)) return;
 
@@ -167,11 +155,7 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
     if (!built) {
         std::error_code ignored;
         fs::remove(building, ignored);
-        QMessageBox box(GetWidget());
-        box.setWindowTitle(ApplicationName());
-        box.setText(AfxLoadString(IDS_BUILD_FAILED));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        AfxMessageBox(AfxLoadString(IDS_BUILD_FAILED), MB_OK);
         if (!existed) return 0;
         OpenAndAttach(path);
         return 1;

@@ -157,12 +157,14 @@ int CPVGreenroomKitMainFrame::OnCreate() {
         window->resize(screen->availableGeometry().size() * 3 / 4);
     }
     if (m_create.left != kUseDefault && m_create.top != kUseDefault) {
-        // A place off every screen would show nothing of the window.
-        const QRect place =
-            PlaceOnScreens(QRect(QPoint(m_create.left, m_create.top), window->size()), ApplicationScreens());
+        // A place or size off the screens would hide the title bar, the
+        // menus or the status bar; the decorations follow once shown.
+        const QRect place = PlaceOnScreens(QRect(QPoint(m_create.left, m_create.top), window->size()), QMargins(),
+                                           ApplicationScreens());
         window->resize(place.size());
         window->move(place.topLeft());
     }
+    m_framedPlacement = std::make_unique<FramedPlacement>(window);
     window->setObjectName(kRuntimeClassName);
     if (!OnCreateClient()) return -1;
 

@@ -260,5 +260,6 @@ private:
     bool m_closeWorkDone = false;
     bool m_openingDefault = false;  // the default project is being opened
     std::unique_ptr<QObject> m_hooks;  // size changes of the window
+    std::unique_ptr<QObject> m_framedPlacement;  // the frame on the screens once decorated
     std::unique_ptr<SessionEndWatcher> m_sessionEnd;
 };

@@ -222,7 +222,7 @@ void CPVGreenroomKitMainFrame::UpdateTitle(const char* name) {
         title += " - [" + QString::fromStdString(shown) + "]";
     }
     m_strTitle = title;
-    if (QWidget* window = GetWidget()) window->setWindowTitle(title);
+    SetWindowText(title);
 }
 
 int CPVGreenroomKitMainFrame::ReadSourceInto(ShowPackage& package, const char* path, bool headDefinition) {

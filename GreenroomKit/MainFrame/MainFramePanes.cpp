@@ -1,14 +1,26 @@
 // The frame's client area and the calls the application makes on the
 // gallery: the gallery pane above, the query result pane below it, hidden
 // until a query is run or the pane is asked for.
+#include <QWidget>
+
 #include "AllPageView.h"
 #include "GalleryMessages.h"
 #include "MainFrame.h"
 #include "ShowQuery.h"
 #include "WindowStyles.h"
 
+namespace {
+
+// However narrow the frame, the gallery keeps a column of its largest
+// thumbnails in view: a 128-pixel thumbnail's cell (168 pixels), the page's
+// margins, the list's frame and its scroll bar.
+constexpr int kGalleryMinimumWidth = 200;
+
+}  // namespace
+
 BOOL CPVGreenroomKitMainFrame::OnCreateClient() {
     if (!m_splitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
+    if (QWidget* client = m_splitter.GetWidget()) client->setMinimumWidth(kGalleryMinimumWidth);
     if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(AllPageView), QSize(500, 300)) ||
         !m_splitter.CreateView(1, 0, RUNTIME_CLASS(ShowQuery), QSize(100, 100))) {
         m_splitter.DestroyWindow();

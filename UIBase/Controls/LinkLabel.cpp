@@ -12,6 +12,7 @@
 #include "Registry.h"
 #include "ResourceLibrary.h"
 #include "ShellOpen.h"
+#include "ShownText.h"
 #include "WindowStyles.h"
 
 namespace {
@@ -101,13 +102,13 @@ void CLinkLabel::PreSubclassWindow() {
     SizeToText();
     const ResourceLibrary* resources = AfxGetResourceHandle();
     if (auto cursor = resources ? resources->LoadCursor(IDC_LINK_CURSOR) : std::nullopt) label->setCursor(*cursor);
-    label->setToolTip(m_url);
+    label->setToolTip(ToolTipAsWritten(m_url));
 }
 
 void CLinkLabel::SetUrl(const QString& url) {
     m_url = url;
     SizeToText();
-    if (QLabel* label = Label()) label->setToolTip(url);
+    if (QLabel* label = Label()) label->setToolTip(ToolTipAsWritten(url));
 }
 
 void CLinkLabel::SetState(int state) {

@@ -41,7 +41,9 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     for (int i = 0; i < nIDCount; ++i) {
         Pane pane;
         pane.id = lpIDArray[i];
-        pane.label = new QLabel(pane.id == ID_SEPARATOR ? QString() : AfxLoadString(pane.id), bar);
+        pane.label = new QLabel(bar);
+        pane.label->setTextFormat(Qt::PlainText);  // panes show names and paths
+        pane.label->setText(pane.id == ID_SEPARATOR ? QString() : AfxLoadString(pane.id));
         pane.label->setFrameShape(QFrame::Panel);
         pane.label->setFrameShadow(QFrame::Sunken);
         // The first pane takes the room the others leave, as MFC's stretchy pane.

@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -10,19 +11,30 @@
 #include <vector>
 
 #include "AfxResources.h"
+#include "ShownText.h"
 #include "WinApp.h"
 
 namespace {
 
-// A window manager cuts a title that its frame cannot hold. The box is made
-// at least as wide as its caption in the title font, with room beside it for
+// A window manager cuts a title that its frame cannot hold, and draws it in
+// a font of its own, which Qt cannot ask for: often bold, at times larger
+// than Qt's title font. The box is made at least as wide as its caption in
+// Qt's title font made bold and a quarter larger, with room beside it for
 // the frame's icon, its three buttons and their gaps: six squares as high as
-// a line of the title.
+// a line of that font.
+QFont WindowManagerTitleFont() {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.25);
+    else font.setPixelSize(font.pixelSize() * 5 / 4);
+    return font;
+}
+
 void WidenForCaption(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid) return;
-    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
-    const int width = title.horizontalAdvance(box.windowTitle()) + 6 * title.height();
+    const QFontMetrics title(WindowManagerTitleFont());
+    const int width = title.horizontalAdvance(TitleShown(box.windowTitle())) + 6 * title.height();
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
@@ -38,7 +50,8 @@ int AfxMessageBox(const QString& text, const QString& caption, UINT nType) {
     if (!parent && AfxGetMainWnd()) parent = AfxGetMainWnd()->GetWidget();
     QMessageBox box(parent);
     const QString appName = AfxGetApp() ? QString::fromStdString(AfxGetApp()->m_pszAppName) : QString();
-    box.setWindowTitle(caption.isEmpty() ? appName : caption);
+    box.setWindowTitle(TitleAsWritten(caption.isEmpty() ? appName : caption));
+    box.setTextFormat(Qt::PlainText);  // texts name files and folders
     box.setText(text);
     switch (nType & 0xF0) {
         case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ShownText.h"
+
 namespace {
 
 // Handles to live widgets, for posting from any thread. Entries are removed
@@ -233,7 +235,7 @@ UINT CWnd::IsDlgButtonChecked(int nID) const {
 void CWnd::SetWindowText(const QString& text) {
     QWidget* widget = m_widget.data();
     if (!widget) return;
-    if (widget->isWindow()) widget->setWindowTitle(text);
+    if (widget->isWindow()) widget->setWindowTitle(TitleAsWritten(text));
     else if (widget->metaObject()->indexOfProperty("text") >= 0) widget->setProperty("text", text);
     else if (widget->metaObject()->indexOfProperty("title") >= 0) widget->setProperty("title", text);
     else if (widget->metaObject()->indexOfProperty("plainText") >= 0)
@@ -243,7 +245,7 @@ void CWnd::SetWindowText(const QString& text) {
 QString CWnd::GetWindowText() const {
     QWidget* widget = m_widget.data();
     if (!widget) return {};
-    if (widget->isWindow()) return widget->windowTitle();
+    if (widget->isWindow()) return TitleShown(widget->windowTitle());
     for (const char* name : {"text", "title", "plainText", "currentText"}) {
         if (widget->metaObject()->indexOfProperty(name) >= 0) return widget->property(name).toString();
     }

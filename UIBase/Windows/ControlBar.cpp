@@ -11,6 +11,13 @@
 #include "CmdUI.h"
 #include "FrameWnd.h"
 #include "ResourceLibrary.h"
+#include "ShownText.h"
+
+namespace {
+
+constexpr int kButtonExtra = 7;  // a button's size beyond its image's, each way
+
+}  // namespace
 
 CControlBar::~CControlBar() {
     if (m_pDockSite) m_pDockSite->RemoveControlBar(this);
@@ -75,8 +82,13 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
             ++image;
             const QString text = resources->LoadString(id).value_or(QString());
             button.action->setStatusTip(text.section('\n', 0, 0));
-            button.action->setToolTip(text.contains('\n') ? text.section('\n', 1) : text);
+            button.action->setToolTip(ToolTipAsWritten(text.contains('\n') ? text.section('\n', 1) : text));
             QObject::connect(button.action, &QAction::triggered, bar, [this, id] { OnButton(id); });
+            // As large as MFC makes a toolbar's buttons, the image and 7
+            // pixels each way: a bar holds what it holds there (Qt's style
+            // makes them wider, and a narrow bar hides the rest in a menu).
+            if (QWidget* widget = bar->widgetForAction(button.action))
+                widget->setFixedSize(m_width + kButtonExtra, m_height + kButtonExtra);
         }
         m_buttons.push_back(button);
     }
@@ -135,7 +147,7 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
     }
     // A place of the given width where the caller puts its control.
     auto* host = new QWidget(bar);
-    host->setFixedSize(iImage, m_height + 7);
+    host->setFixedSize(iImage, m_height + kButtonExtra);
     QAction* place = bar->insertWidget(button.action, host);
     bar->removeAction(button.action);
     if (button.style != TBBS_SEPARATOR) button.action->deleteLater();

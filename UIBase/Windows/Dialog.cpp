@@ -8,6 +8,7 @@
 #include "AfxResources.h"
 #include "DialogBuilder.h"
 #include "ResourceLibrary.h"
+#include "ShownText.h"
 #include "WindowStyles.h"
 
 namespace {
@@ -78,7 +79,7 @@ BOOL CDialog::BuildFromTemplate(bool modal) {
     if (!m_template) return FALSE;
     QWidget* parent = m_pParent ? m_pParent->GetWidget() : nullptr;
     auto* widget = new AfxDialogWidget(this, parent ? parent->window() : nullptr);
-    widget->setWindowTitle(QString::fromStdString(m_template->caption));
+    widget->setWindowTitle(TitleAsWritten(QString::fromStdString(m_template->caption)));
     widget->setFont(DialogFont(*m_template));
     widget->setModal(modal);
     if (m_template->exStyle & WS_EX_TOPMOST) widget->setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -29,6 +29,15 @@ void Notify(CWnd* owner, UINT id, UINT code) {
     if (owner) owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0);
 }
 
+// Statics show what the program puts in them, names and paths among it, as
+// written.
+QLabel* PlainLabel(const QString& text, QWidget* host) {
+    auto* label = new QLabel(host);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QWidget* MakeCustom(const DialogItemTemplate& item, QWidget* host) {
     const QString name = QString::fromStdString(item.className).toLower();
     if (name == "msctls_trackbar32") return new QSlider(Qt::Horizontal, host);
@@ -36,7 +45,7 @@ QWidget* MakeCustom(const DialogItemTemplate& item, QWidget* host) {
     if (name == "syslistview32") return CreateListViewWidget(item.style, host);
     if (name == "systreeview32") return new QTreeWidget(host);
     if (name == "systabcontrol32") return new QTabBar(host);
-    if (name == "static" || name == "sysanimate32") return new QLabel(host);
+    if (name == "static" || name == "sysanimate32") return PlainLabel(QString(), host);
     // A place that the window class of that name fills in.
     auto* widget = new QWidget(host);
     widget->setObjectName(QString::fromStdString(item.className));
@@ -96,7 +105,7 @@ QWidget* MakeDialogControl(const DialogItemTemplate& item, const QFont& font, QW
         case DialogControlKind::LeftText:
         case DialogControlKind::CenterText:
         case DialogControlKind::RightText: {
-            auto* label = new QLabel(text, host);
+            auto* label = PlainLabel(text, host);
             label->setWordWrap(true);
             label->setAlignment((item.kind == DialogControlKind::CenterText  ? Qt::AlignHCenter
                                  : item.kind == DialogControlKind::RightText ? Qt::AlignRight

@@ -11,6 +11,7 @@
 #include "CmdUI.h"
 #include "ControlBar.h"
 #include "ResourceLibrary.h"
+#include "ShownText.h"
 #include "WinApp.h"
 
 namespace {
@@ -94,7 +95,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD, CWnd* pParentWnd) {
     if (const ResourceLibrary* resources = AfxGetResourceHandle()) {
         // The title string holds the title before its first line feed.
         m_strTitle = resources->LoadString(nIDResource).value_or(QString()).section('\n', 0, 0);
-        window->setWindowTitle(m_strTitle);
+        window->setWindowTitle(TitleAsWritten(m_strTitle));
         const QIcon icon = resources->LoadIcon(nIDResource);
         if (!icon.isNull()) window->setWindowIcon(icon);
         if (auto menu = resources->LoadMenu(nIDResource)) BuildMenu(nullptr, window->menuBar(), *menu);

@@ -10,6 +10,7 @@
 #include "AfxResources.h"
 #include "DialogBuilder.h"
 #include "ResourceLibrary.h"
+#include "ShownText.h"
 
 CPropertyPage::CPropertyPage(UINT nIDTemplate) : CDialog(nIDTemplate) {
     const ResourceLibrary* resources = AfxGetResourceHandle();
@@ -125,7 +126,7 @@ INT_PTR CPropertySheet::DoModal() {
     }
     QWidget* parent = m_pParent ? m_pParent->GetWidget() : nullptr;
     auto* dialog = new AfxSheetWidget(this, parent ? parent->window() : nullptr);
-    dialog->setWindowTitle(m_caption);
+    dialog->setWindowTitle(TitleAsWritten(m_caption));
     auto* layout = new QVBoxLayout(dialog);
     m_tabs = new QTabWidget(dialog);
     layout->addWidget(m_tabs);

@@ -84,11 +84,12 @@ int main(int argc, char** argv) {
     // In the order of the toolbar resources' buttons.
     const std::vector<Pictogram> main = {P::LargeThumbnails, P::SmallThumbnails, P::Icons, P::List, P::Details,
                                          P::Add, P::Delete, P::Copy, P::Query, P::Options};
+    // The mute button shows the sound's state: a speaker with its waves
+    // while the sound is on, crossed out while muted.
     const std::vector<Pictogram> project = {P::Play, P::Stop, P::SpeechTest, P::BlinkTest, P::HeadMotionTest,
-                                            P::Mute, P::Volume};
-    // While muted the mute button's hot picture offers the sound back.
+                                            P::SoundOn, P::Volume};
     std::vector<Pictogram> projectMuted = project;
-    projectMuted[5] = P::SoundOn;
+    projectMuted[5] = P::Mute;
 
     bool ok = Save(Strip(main, 18, 18, false), folder, "toolbar244.png");
     ok &= Save(Strip(main, 18, 18, true), folder, "hot243.png");

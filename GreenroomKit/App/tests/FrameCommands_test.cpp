@@ -26,6 +26,7 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QLabel>
+#include <QWindow>
 #include <functional>
 
 #include "AppTestbed.h"
@@ -38,6 +39,10 @@
 #include "HelpViewer.h"
 #include "ListViewTypes.h"
 #include "ListViewWidget.h"
+#include "FileChangeNotice.h"
+#include "PictureTag.h"
+#include "ShowPackage.h"
+#include "WindowChannel.h"
 #include "OptionDialog.h"
 #include "ProfileNames.h"
 #include "RegistryKey.h"
@@ -747,6 +752,17 @@ void ClickButton(QWidget* dialog, const QString& text) {
     ADD_FAILURE() << "no button " << text.toStdString();
 }
 
+// The query dialog that `open` shows, a name typed into it, then OK.
+DialogSession QueryByName(const std::function<void()>& open, const char* text) {
+    return TypeInto("Query", open, [text](QWidget* dialog) {
+        auto* name = DialogControl<QLineEdit>(dialog, IDC_QUERY_NAME);
+        ASSERT_NE(name, nullptr);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClicks(name, text);
+        ClickButton(dialog, "OK");
+    });
+}
+
 // The query's OK: the result pane shows, with the rows the gallery database
 // holds for the query.
 TEST_F(FrameCommands, AQueryShowsItsRowsInTheResultPane) {
@@ -757,13 +773,7 @@ TEST_F(FrameCommands, AQueryShowsItsRowsInTheResultPane) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 2; }, kWaitMs));
     ASSERT_FALSE(frame_->IsQueryPaneShown());
 
-    const DialogSession query = TypeInto("Query", [&] { Key(Qt::Key_Q, Qt::ControlModifier); }, [](QWidget* dialog) {
-        auto* name = DialogControl<QLineEdit>(dialog, IDC_QUERY_NAME);
-        ASSERT_NE(name, nullptr);
-        QTest::mouseClick(name, Qt::LeftButton);
-        QTest::keyClicks(name, "Ann");
-        ClickButton(dialog, "OK");
-    });
+    const DialogSession query = QueryByName([&] { Key(Qt::Key_Q, Qt::ControlModifier); }, "Ann");
     ASSERT_TRUE(query.typed);
     EXPECT_TRUE(frame_->IsQueryPaneShown());
     EXPECT_TRUE(Checked(ID_QUERY_PANE));
@@ -999,6 +1009,81 @@ TEST_F(FrameCommands, OptionsTakeEffectByTheirRules) {
     frame_->ApplyOptions(options);
     EXPECT_EQ(frame_->GetThumbnailSizeOption(), 2);
     EXPECT_DOUBLE_EQ(frame_->GetBarScale(), 1.0);
+}
+
+// A folder named like an HTML tag, as "<img src=/dev/zero>" is, and a pack
+// whose title is one: the report, the gallery's status bar and tip, the title
+// bar, the File Content tree, the query result pane and the box about the
+// damaged file show them as written and load nothing they name.
+TEST_F(FrameCommands, NamesHoldingATagAreShownAsWritten) {
+    const PictureTag tag(QString::fromStdString(dir_.string()));
+    const fs::path folder = (dir_ / "files").string() + "/" + tag.Text().toStdString();
+    fs::create_directories(folder);
+    anna_ = folder / "Anna.hdp";
+    ShowPackage pack;
+    ASSERT_EQ(pack.ReadPack((kStage / "Default" / "Male.hdx").c_str(), 1), 1);
+    FileInfoBlock info{};
+    pack.GetHeadDefinitionFileInfo(&info);
+    std::snprintf(info.title, sizeof info.title, "%s", tag.Text().toUtf8().constData());
+    pack.SetHeadDefinitionFileInfo(&info);
+    ASSERT_EQ(pack.WritePackAs(anna_.c_str(), 1), 1);
+    const QString path = QString::fromStdString(anna_.string());
+
+    int32_t reply = -1;
+    ASSERT_TRUE(WindowChannel::Send("GreenroomKit Class", WriteFileChangeNotice({anna_.string(), FILETYPE_HDP, 0}),
+                                    kWaitMs, &reply));
+    EXPECT_EQ(reply, kChannelReplyTaken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == 1; }, kWaitMs)) << "seen " << Rows() << " rows";
+    EXPECT_EQ(tag.DrawnLabels(), "");
+
+    frame_->SetShowFullPaths(TRUE);
+    SelectAnna();
+    GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetPage(PAGE_HDP);
+    EXPECT_EQ(page->GetStatusBar().GetPaneText(3).toStdString(), anna_.string());
+    auto* tree = frame_->GetFileContentBar()->GetWidget()->findChild<QTreeWidget*>();
+    ASSERT_TRUE(tree && tree->topLevelItemCount() == 1);
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).endsWith(path)) << tree->topLevelItem(0)->text(0).toStdString();
+    EXPECT_EQ(tree->topLevelItem(0)->child(3)->text(0).toStdString(), "Title - [" + tag.Text().toStdString() + "]");
+    EXPECT_TRUE(frame_->GetWidget()->windowHandle()->title().contains("Anna.hdp"));
+    // The item's tip names its title.
+    ThumbListCtrl& list = page->GetList();
+    CRect cell;
+    ASSERT_TRUE(list.GetItemRect(0, &cell, LVIR_BOUNDS));
+    QWidget* viewport = list.GetListWidget()->viewport();
+    const QPoint at((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    ASSERT_TRUE(list.GetToolTipWindow() && list.GetToolTipWindow()->isVisible());
+    EXPECT_TRUE(list.GetToolTipWindow()->text().contains(tag.Text())) << list.GetToolTipWindow()->text().toStdString();
+    EXPECT_EQ(tag.DrawnLabels(), "");
+
+    const DialogSession query = QueryByName([&] { Key(Qt::Key_Q, Qt::ControlModifier); }, "Ann");
+    ASSERT_TRUE(query.typed);
+    QueryResultDialog& results = frame_->GetQueryView()->GetResultDialog();
+    ASSERT_EQ(results.GetList().GetItemCount(), 1);
+    results.GetList().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.GetStatusBar().GetPaneText(3) == path; }, kWaitMs))
+        << "seen " << results.GetStatusBar().GetPaneText(3).toStdString();
+    EXPECT_EQ(tag.DrawnLabels(), "");
+
+    // Damaged on the disk, the file is opened again: the box names it.
+    std::ofstream(anna_, std::ios::trunc) << "no pack";
+    std::vector<std::string> texts;
+    std::string drawn;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts.push_back(box->text().toStdString());
+            drawn += tag.DrawnLabels();
+            box->accept();
+        }
+    });
+    watch.start(20);
+    page->GetList().SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    page->GetList().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.empty(); }, kWaitMs)) << "no box came";
+    EXPECT_NE(texts.front().find(anna_.string()), std::string::npos) << texts.front();
+    EXPECT_EQ(drawn, "");
 }
 
 }  // namespace

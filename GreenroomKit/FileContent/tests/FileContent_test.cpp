@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FileContentBar.h"
 #include "FrameWnd.h"
@@ -145,6 +147,34 @@ TEST_F(FileContent, AClickOnAGroupsIconTogglesItAndItsImage) {
     QTreeWidgetItem* info = Tree()->topLevelItem(0)->child(0);
     ClickIcon(info);
     EXPECT_EQ(Image(info), kImageInfo);
+}
+
+// "*" expands the whole tree under the current item: the groups take the
+// open image, every row without children keeps its own.
+TEST_F(FileContent, ExpandingEverythingChangesOnlyTheGroupsImages) {
+    ASSERT_EQ(package_.ReadProject((kDefault + "Male.pvx").c_str(), READ_PROJECT_ALL), 1);
+    bar_.ShowFileInfo(&package_, FILETYPE_PVP, FALSE, FALSE);
+    QTreeWidgetItem* root = Tree()->topLevelItem(0);
+    // The rows of a project are one or two levels under the root.
+    std::vector<std::pair<QTreeWidgetItem*, int>> leaves;
+    int groups = 0;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* child = root->child(i);
+        if (child->childCount() == 0) leaves.emplace_back(child, Image(child));
+        else ++groups;
+        for (int j = 0; j < child->childCount(); ++j) leaves.emplace_back(child->child(j), Image(child->child(j)));
+    }
+    ASSERT_EQ(groups, 2);
+
+    Tree()->setFocus();
+    Tree()->setCurrentItem(root);
+    QTest::keyClick(Tree(), Qt::Key_Asterisk);
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (root->child(i)->childCount() == 0) continue;
+        EXPECT_TRUE(root->child(i)->isExpanded()) << root->child(i)->text(0).toStdString();
+        EXPECT_EQ(Image(root->child(i)), kImageGroupOpen) << root->child(i)->text(0).toStdString();
+    }
+    for (const auto& [row, image] : leaves) EXPECT_EQ(Image(row), image) << row->text(0).toStdString();
 }
 
 TEST_F(FileContent, TheRootShowsTheFileNameUnlessFullPathsAreAsked) {

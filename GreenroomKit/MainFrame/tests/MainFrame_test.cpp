@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QSessionManager>
 #include <QTimer>
@@ -45,6 +46,9 @@
 #include "FileContentBar.h"
 #include "FilePropertiesDialog.h"
 #include "GalleryDataFolder.h"
+#include "GalleryListPage.h"
+#include "GalleryTabCtrl.h"
+#include "ListViewWidget.h"
 #include "MainFrame.h"
 #include "ShowQuery.h"
 #include "ProfileNames.h"
@@ -309,28 +313,84 @@ TEST_F(MainFrameTest, TheClientAreaIsTheGalleryWithTheQueryRowHidden) {
     EXPECT_EQ(again, height);
 }
 
+// At its smallest the frame still shows the gallery beside the left bars,
+// a column of its largest thumbnails (128 pixels and a cell's margins, 168)
+// at the least, at every scale of the bars.
+TEST_F(MainFrameTest, AtItsSmallestTheFrameShowsAColumnOfTheGallery) {
+    for (int scale : {0, 2}) {
+        app_.WriteProfileInt(kSectionOptions, kOptionPercent.entry, scale);
+        MakeFrame();
+        Window()->resize(1, Window()->height());
+        GalleryListPage* page = frame_->GetGalleryView()->GetDialog().GetTabCtrl().GetCurrentPage();
+        ASSERT_NE(page, nullptr);
+        const QWidget* list = page->GetList().GetListWidget()->viewport();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->width() == Window()->minimumWidth(); }, kWaitMs))
+            << "awaited the frame at its smallest width " << Window()->minimumWidth() << "; it is "
+            << Window()->width();
+        // Laid out anew for the narrow frame: the list stands inside it.
+        const auto inFrame = [&] { return QRect(list->mapTo(Window(), QPoint(0, 0)), list->size()); };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return list->isVisible() && Window()->rect().contains(inFrame()) && list->width() >= 168; },
+            kWaitMs))
+            << "scale option " << scale << ": the gallery's list is " << list->width() << " wide at "
+            << inFrame().x() << " in a frame of " << Window()->width();
+        frame_.reset();
+    }
+}
+
 TEST_F(MainFrameTest, PlacementIsSavedOnCloseAndTheSizeOnlyInTheNormalState) {
+    // Small bars let a frame of 700 x 500 stand on the 800 x 600 screen.
+    app_.WriteProfileInt(kSectionOptions, kOptionPercent.entry, 2);
     MakeFrame();
-    Window()->setGeometry(60, 70, 900, 650);
+    Window()->setGeometry(60, 70, 700, 500);
     const QPoint place = Window()->pos();
     frame_->OnClose();
     EXPECT_EQ(Profile(kSectionSettings, kEntryShowCmd), 1);
-    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 900);
-    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameHeight), 650);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 700);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameHeight), 500);
 
     MakeFrame();
-    EXPECT_EQ(Window()->size(), QSize(900, 650));
+    EXPECT_EQ(Window()->size(), QSize(700, 500));
     EXPECT_EQ(Window()->pos(), place);
     Window()->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->isMaximized(); }, kWaitMs))
         << "awaited the maximised frame; seen state " << Window()->windowState().toInt();
     frame_->OnClose();
     EXPECT_EQ(Profile(kSectionSettings, kEntryShowCmd), 3);
-    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 900);
-    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameHeight), 650);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameWidth), 700);
+    EXPECT_EQ(Profile(kSectionSettings, kEntryFrameHeight), 500);
 
     MakeFrame();
-    EXPECT_EQ(Window()->size(), QSize(900, 650));
+    EXPECT_EQ(Window()->size(), QSize(700, 500));
+}
+
+// A saved size larger than the screen, or a place off it: the whole frame,
+// its decorations included, comes back on the screen's available area, a
+// frame that fits the screen at its own size.
+TEST_F(MainFrameTest, ASavedFrameComesBackWhollyOnTheScreen) {
+    app_.WriteProfileInt(kSectionOptions, kOptionPercent.entry, 2);  // small enough for 600 x 500
+    const struct {
+        QRect saved;
+        bool fits;
+    } cases[] = {{QRect(100, 100, 4000, 3000), false},
+                 {QRect(32767, 32767, 100000, 100000), false},
+                 {QRect(2600, 1900, 600, 500), true}};
+    for (const auto& c : cases) {
+        app_.WriteProfileInt(kSectionSettings, kEntryFrameLeft, c.saved.left());
+        app_.WriteProfileInt(kSectionSettings, kEntryFrameTop, c.saved.top());
+        app_.WriteProfileInt(kSectionSettings, kEntryFrameWidth, c.saved.width());
+        app_.WriteProfileInt(kSectionSettings, kEntryFrameHeight, c.saved.height());
+        MakeFrame();
+        const QRect screen = Window()->screen()->availableGeometry();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(Window()->frameGeometry()); }, kWaitMs))
+            << c.saved.x() << "," << c.saved.y() << ": the frame stands at " << Window()->frameGeometry().x() << ","
+            << Window()->frameGeometry().y() << ", " << Window()->frameGeometry().width() << " x "
+            << Window()->frameGeometry().height() << " on a screen of " << screen.width() << " x " << screen.height();
+        if (c.fits) {
+            EXPECT_EQ(Window()->size(), c.saved.size());
+        }
+        frame_.reset();
+    }
 }
 
 TEST_F(MainFrameTest, TheGalleryPageComesBackAtTheNextStart) {

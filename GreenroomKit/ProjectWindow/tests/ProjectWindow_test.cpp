@@ -4,10 +4,14 @@
 // toolbar's tips, and the command states.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDialog>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QImage>
 #include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <functional>
 
@@ -94,6 +98,17 @@ TEST(ProjectWindow, ZoomScalesEveryChildAndTheBar) {
         for (Place place : kPlaces)
             EXPECT_EQ(dialog.GetPlaceWidget(place)->geometry(), Truncated(dialog.GetPlace(place), c.zoom, c.zoom))
                 << c.zoom << " place " << place;
+        // The toolbar holds all of its buttons and the volume slider, with
+        // nothing left over for an overflow menu.
+        QToolBar* toolbar = dialog.GetToolBar().GetToolBar();
+        QWidget* slider = dialog.GetToolBar().m_wndSlider.GetWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return toolbar->width() == c.bar.width(); }, 30000))
+            << c.zoom << ": the toolbar is " << toolbar->width() << " wide";
+        auto* overflow = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button");
+        EXPECT_FALSE(overflow && overflow->isVisible()) << c.zoom;
+        EXPECT_TRUE(slider->isVisible()) << c.zoom;
+        const QRect inBar(slider->mapTo(toolbar, QPoint(0, 0)), slider->size());
+        EXPECT_TRUE(toolbar->rect().contains(inBar)) << c.zoom << ": the slider at " << inBar.x() << "+" << inBar.width();
     }
 }
 
@@ -200,6 +215,41 @@ TEST(ProjectWindow, MuteSwapsTheHotImagesTheMixerAndTheTip) {
     EXPECT_EQ(w.Control(-1, MIXERCONTROL_CONTROLTYPE_MUTE), 0u);
     ExpectHotImages(w, IDB_PROJECT_TOOLBAR_HOT);
     EXPECT_EQ(w.Dialog().GetToolTipText(IDC_EDIT_PREVIEW), "") << "not a button of the toolbar";
+}
+
+// What a picture of the speaker shows: its red cross or its blue waves.
+enum class Speaker { Waves, Crossed };
+Speaker SpeakerIn(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int red = 0, blue = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128) continue;
+            if (c.red() > 120 && c.red() > 2 * c.green() && c.red() > 2 * c.blue()) ++red;
+            if (c.blue() > 120 && c.blue() > c.red() + 60) ++blue;
+        }
+    }
+    return red > blue ? Speaker::Crossed : Speaker::Waves;
+}
+
+// The mute button shows the sound's state, under the mouse or not: the
+// speaker's waves while the sound is on, crossed out while muted.
+TEST(ProjectWindow, TheMuteButtonShowsTheSoundsState) {
+    for (uint32_t muted : {0u, 1u}) {
+        ProjectWindowHarness w(30000, muted);
+        for (int press = 0; press < 2; ++press) {
+            w.IdleUpdate();
+            const Speaker expected = w.bar->IsMuted() ? Speaker::Crossed : Speaker::Waves;
+            const char* state = w.bar->IsMuted() ? "muted" : "sound on";
+            EXPECT_EQ(SpeakerIn(w.Button(ID_MUTE)->grab().toImage()), expected) << state;
+            const QIcon::State checked = w.Action(ID_MUTE)->isChecked() ? QIcon::On : QIcon::Off;
+            EXPECT_EQ(SpeakerIn(w.Action(ID_MUTE)->icon().pixmap(QSize(16, 15), QIcon::Active, checked).toImage()),
+                      expected)
+                << state << ", under the mouse";
+            w.Press(ID_MUTE);
+        }
+    }
 }
 
 TEST(ProjectWindow, StartsFromTheMixersStateAndTheSliderSetsTheVolume) {

@@ -1,10 +1,12 @@
-// The access keys of the staged resource library: within one window no two
-// controls share a key, nor two items of one menu, so that Alt and a letter
-// always reach the one control or item it shows.
+// The keys of the staged resource library: within one window no two controls
+// share an access key, nor two items of one menu, so that Alt and a letter
+// always reach the one control or item it shows; and a menu item names the
+// accelerator of its command.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTimer>
 #include <map>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "AfxResources.h"
+#include "KeyCodes.h"
 #include "PropertySheet.h"
 #include "QtTestApp.h"
 #include "ResourceIds.h"
@@ -139,6 +142,47 @@ TEST_F(AccessKeys, NoTwoItemsOfOneMenuShareAKey) {
         const auto menu = library_->LoadMenu(id);
         ASSERT_TRUE(menu) << "menu " << id;
         CheckMenuLevel(*menu, "menu " + std::to_string(id));
+    }
+}
+
+// The menu items of a command, at any depth.
+void FindItems(const std::vector<MenuItemTemplate>& items, uint32_t command, std::vector<QString>* texts) {
+    for (const MenuItemTemplate& item : items) {
+        if (item.kind == MenuItemTemplate::Popup) FindItems(item.children, command, texts);
+        else if (item.kind == MenuItemTemplate::Command && item.id == command)
+            texts->push_back(QString::fromStdString(item.text));
+    }
+}
+
+// The accelerator a menu item names after its tab ("Ctrl+Q", "Del").
+AcceleratorTemplate NamedAccelerator(const QString& text) {
+    AcceleratorTemplate named;
+    const QKeySequence sequence(text.section('\t', 1), QKeySequence::PortableText);
+    if (sequence.isEmpty()) return named;
+    const QKeyCombination combination = sequence[0];
+    named.key = VirtualKeyOf(combination.key());
+    named.flags = FVIRTKEY;
+    if (combination.keyboardModifiers() & Qt::ControlModifier) named.flags |= FCONTROL;
+    if (combination.keyboardModifiers() & Qt::ShiftModifier) named.flags |= FSHIFT;
+    if (combination.keyboardModifiers() & Qt::AltModifier) named.flags |= FALT;
+    return named;
+}
+
+TEST_F(AccessKeys, EveryItemOfAnAcceleratedCommandNamesItsKey) {
+    const auto menu = library_->LoadMenu(IDR_MAINFRAME);
+    const auto accelerators = library_->LoadAccelerators(IDR_MAINFRAME);
+    ASSERT_TRUE(menu && accelerators);
+    ASSERT_GE(accelerators->size(), 6u);
+    for (const AcceleratorTemplate& accelerator : *accelerators) {
+        std::vector<QString> texts;
+        FindItems(*menu, accelerator.command, &texts);
+        for (const QString& text : texts) {
+            const AcceleratorTemplate named = NamedAccelerator(text);
+            const uint16_t flags = accelerator.flags & (FVIRTKEY | FCONTROL | FSHIFT | FALT);
+            EXPECT_TRUE(named.key == accelerator.key && named.flags == flags)
+                << "command " << accelerator.command << ": the item \"" << text.toStdString()
+                << "\" does not name key " << accelerator.key << " with flags " << accelerator.flags;
+        }
     }
 }
 

@@ -21,6 +21,9 @@ Checked, each by what a person sees:
 - a first start after the run command's recording of the samples folder
   offers that folder, and OK builds a gallery whose pages list the six
   samples.
+- a saved size or place larger than the screen, or off it, brings the whole
+  frame back on the screen, its title bar and its status bar in view;
+- a short message box is wide enough for its caption in openbox's title font.
 Every wait is for a state, with a deadline and a message.
 """
 import os
@@ -128,13 +131,13 @@ class Desktop:
         """The program's mapped top-level windows."""
         return self.xdotool("search", "--onlyvisible", "--pid", self.process.pid, check=False).stdout.split()
 
-    def start(self):
+    def start(self, env=None):
         self.process = subprocess.Popen([os.path.join(self.program, "PuppetVoiceGreenroomKit")], cwd=self.program,
-                                        env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+                                        env=env or self.env, stdout=self.log, stderr=subprocess.STDOUT)
         return self.process
 
-    def start_frame(self):
-        self.start()
+    def start_frame(self, env=None):
+        self.start(env)
 
         def titled():
             found = self.xdotool("search", "--onlyvisible", "--name", re.escape(TITLE) + " - \\[",
@@ -168,6 +171,22 @@ class Desktop:
         shell = self.xdotool("getwindowgeometry", "--shell", self.window).stdout
         values = dict(line.split("=") for line in shell.split() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def frame_of(self, window):
+        """The client rectangle of a window, from xwininfo's absolute place
+        (xdotool adds the client's place in its frame once more), and the
+        window manager's frame extents: left, right, top, bottom."""
+        info = run(["xwininfo", "-id", str(window)], self.env).stdout
+        field = lambda name: int(re.search(name + r":\s*(-?\d+)", info).group(1))
+        client = (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], self.env, False).stdout
+        numbers = ([int(n) for n in re.findall(r"\d+", extents.split("=")[-1])] + [0] * 4)[:4]
+        return client, tuple(numbers) if "=" in extents else (0, 0, 0, 0)
+
+    def whole_frame(self, window=None):
+        """The window with its decorations: x, y, width, height."""
+        (x, y, width, height), (left, right, top, bottom) = self.frame_of(window or self.window)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     def shot(self, name, area=None):
         path = os.path.join(self.shots, name + ".png")
@@ -436,6 +455,78 @@ def first_start_offers_the_samples(desktop, record):
         desktop.shot("desktop_first_start_" + last.split(".")[1])
     desktop.exit_by_menu()
     print("the first start offered %s and built a gallery of its six samples" % samples)
+def write_placement(desktop, left, top, width, height):
+    """The profile as the last close would have left it: the frame at
+    left, top with a client of width x height."""
+    with open(desktop.hive, "w") as f:
+        f.write("Windows Registry Editor Version 5.00\n\n"
+                "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Options]\n"
+                "\"OptionConfigBuilddb\"=dword:00000000\n\n"
+                "[HKEY_CURRENT_USER\\Software\\Morvantis\\PuppetVoice GreenroomKit\\Settings]\n"
+                "\"Main Frame ShowCmd\"=dword:00000001\n")
+        for entry, value in (("Left", left), ("Top", top), ("Width", width), ("Height", height)):
+            f.write("\"Main Frame Position.%s\"=dword:%08x\n" % (entry, value))
+
+
+def frames_on_the_screen(desktop):
+    """Saved sizes larger than the screen and a place off it: the frame,
+    its decorations included, comes back wholly on the screen."""
+    for left, top, width, height in ((100, 100, 4000, 3000), (32767, 32767, 100000, 100000),
+                                     (2600, 1900, 800, 600)):
+        write_placement(desktop, left, top, width, height)
+        desktop.start_frame()
+        name = "desktop_saved_%dx%d_at_%d_%d" % (width, height, left, top)
+
+        def on_screen():
+            x, y, w, h = desktop.whole_frame()
+            return x >= 0 and y >= 0 and x + w <= SCREEN[0] and y + h <= SCREEN[1]
+        try:
+            wait_for("the whole frame of %s.png on the %d x %d screen; it stands at %r"
+                     % ((name,) + SCREEN + (desktop.whole_frame(),)), on_screen, 30)
+        finally:
+            desktop.shot(name)
+        placed = desktop.whole_frame()
+        client = desktop.frame_of(desktop.window)[0]
+        if width <= SCREEN[0] and height <= SCREEN[1] and client[2:] != (width, height):
+            fail("%s.png: a frame of %d x %d that fits the screen came back at %d x %d"
+                 % ((name, width, height) + client[2:]))
+        desktop.exit_by_menu()
+        print("saved %d x %d at %d,%d: the frame stands at %d,%d, %d x %d, on the screen"
+              % ((width, height, left, top) + placed))
+
+
+def text_width(text, font, points):
+    """The width in pixels of `text` as a 96 dpi screen draws it."""
+    return int(run(["convert", "-density", "96", "-font", font, "-pointsize", str(points), "label:" + text,
+                    "-format", "%w", "info:"]).stdout)
+
+
+def short_box_shows_its_caption(desktop):
+    """A box with a short text under openbox: its frame leaves the caption
+    room in openbox's title font (DejaVu Sans Bold, 8 points, the default
+    rc.xml's) beside the frame's icon, its three buttons and the gaps the
+    default theme keeps around them: six title bar heights in all."""
+    nowhere = os.path.join(desktop.root, "nowhere")
+    os.makedirs(nowhere, exist_ok=True)
+    desktop.start_frame(dict(desktop.env, PATH=nowhere))  # no xdg-open: the web site's link fails
+    desktop.key("alt+h")
+    wait_for("the Help menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", "w")  # PuppetVoice on the Web
+    box = wait_for("the box about the link", lambda: [w for w in desktop.windows() if w != desktop.window])[0]
+    wait_for("openbox to frame the box", lambda: desktop.frame_of(box)[1][2] > 0)
+    x, y, width, height = desktop.whole_frame(box)
+    shot = desktop.shot("desktop_short_box", (x, y, width, height))
+    title_height = desktop.frame_of(box)[1][2]
+    caption = desktop.xdotool("getwindowname", box).stdout.strip()
+    needed = text_width(caption, "DejaVu-Sans-Bold", 8) + 6 * title_height
+    desktop.xdotool("windowactivate", "--sync", box)
+    desktop.xdotool("key", "Return")
+    wait_for("the box to close", lambda: desktop.windows() == [desktop.window])
+    desktop.exit_by_menu()
+    if width < needed:
+        fail("%s: the box is %d pixels wide; its caption \"%s\" and the frame's buttons take %d"
+             % (os.path.basename(shot), width, caption, needed))
+    print("a short box is %d pixels wide, room for its caption \"%s\" (%d)" % (width, caption, needed))
 
 
 def on_a_desktop(staged, shots, screen, steps):
@@ -473,9 +564,14 @@ def main():
         tree_reaches_the_bottom(desktop, "desktop_tree_%d" % LOW_SCREEN[1])
         desktop.exit_by_menu()
 
+    def frames_and_boxes(desktop):
+        frames_on_the_screen(desktop)
+        short_box_shows_its_caption(desktop)
+
     on_a_desktop(staged, shots, SCREEN, every_check)
     on_a_desktop(staged, shots, LOW_SCREEN, lower_screen)
     on_a_desktop(staged, shots, SCREEN, lambda desktop: first_start_offers_the_samples(desktop, sys.argv[3]))
+    on_a_desktop(staged, shots, SCREEN, frames_and_boxes)
 
 
 if __name__ == "__main__":

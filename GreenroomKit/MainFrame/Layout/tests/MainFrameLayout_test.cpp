@@ -129,26 +129,40 @@ TEST(MainToolBarTest, FloatingLosesTheSystemMenuOnceAndDockingResetsIt) {
 
 namespace {
 
-// A saved place is kept while it meets a screen; off every screen the frame
-// comes inside the nearest one, its size kept when it fits.
-TEST(ScreenPlacement, APlaceOffEveryScreenComesInsideTheNearest) {
-    const ScreenArea left{QRect(0, 0, 1400, 1000), QRect(0, 30, 1400, 970)};
+// A saved place is kept while the whole frame, its decorations included,
+// lies on the screens' available areas; else the frame comes inside the
+// screen it meets most, or the nearest, as large as fits there.
+TEST(ScreenPlacement, TheWholeFrameComesOnTheScreen) {
+    const ScreenArea left{QRect(0, 0, 1400, 1000), QRect(0, 30, 1400, 970)};  // a panel at the top
     const ScreenArea right{QRect(1400, 0, 1024, 768), QRect(1400, 0, 1024, 768)};
+    const QMargins frame(4, 24, 4, 4), none;
     const struct {
         QRect saved;
+        QMargins decorations;
         std::vector<ScreenArea> screens;
         QRect placed;
     } cases[] = {
-        {QRect(100, 100, 800, 600), {left}, QRect(100, 100, 800, 600)},
-        {QRect(1300, 900, 800, 600), {left}, QRect(1300, 900, 800, 600)},  // meets it: where it was
-        {QRect(2600, 1900, 800, 600), {left}, QRect(600, 400, 800, 600)},
-        {QRect(-900, 200, 800, 600), {left}, QRect(0, 200, 800, 600)},
-        {QRect(300, -700, 800, 600), {left}, QRect(300, 30, 800, 600)},
-        {QRect(2600, 1900, 2000, 1200), {left}, QRect(0, 30, 1400, 970)},  // too big: the screen
-        {QRect(2600, 100, 800, 600), {left, right}, QRect(1624, 100, 800, 600)},
-        {QRect(2600, 1900, 800, 600), {}, QRect(2600, 1900, 800, 600)},
+        {QRect(100, 100, 800, 600), frame, {left}, QRect(100, 100, 800, 600)},
+        {QRect(592, 372, 800, 600), frame, {left}, QRect(592, 372, 800, 600)},  // to the last pixel
+        {QRect(1300, 900, 800, 600), frame, {left}, QRect(592, 372, 800, 600)},
+        {QRect(2600, 1900, 800, 600), frame, {left}, QRect(592, 372, 800, 600)},
+        {QRect(2600, 1900, 800, 600), none, {left}, QRect(600, 400, 800, 600)},
+        {QRect(-900, 200, 800, 600), frame, {left}, QRect(0, 200, 800, 600)},
+        {QRect(300, -700, 800, 600), frame, {left}, QRect(300, 30, 800, 600)},
+        {QRect(300, 10, 800, 600), frame, {left}, QRect(300, 30, 800, 600)},  // under the panel
+        {QRect(100, 100, 4000, 3000), frame, {left}, QRect(0, 30, 1392, 942)},
+        {QRect(32767, 32767, 100000, 100000), frame, {left}, QRect(0, 30, 1392, 942)},
+        // Across two screens, on both: where it was; off them, onto the one
+        // it meets most.
+        {QRect(1000, 100, 800, 600), frame, {left, right}, QRect(1000, 100, 800, 600)},
+        {QRect(1300, 500, 800, 600), frame, {left, right}, QRect(1400, 140, 800, 600)},
+        {QRect(2600, 100, 800, 600), frame, {left, right}, QRect(1616, 100, 800, 600)},
+        {QRect(2600, 1900, 800, 600), frame, {}, QRect(2600, 1900, 800, 600)},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlaceOnScreens(c.saved, c.screens), c.placed) << c.saved.x() << "," << c.saved.y();
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlaceOnScreens(c.saved, c.decorations, c.screens), c.placed)
+            << c.saved.x() << "," << c.saved.y() << " " << c.saved.width() << "x" << c.saved.height();
+    }
 }
 
 }  // namespace
