@@ -20,7 +20,7 @@ Checked, each by what a person sees:
 - after a show has played to its end the window looks as before it played;
 - a first start after the run command's recording of the samples folder
   offers that folder, and OK builds a gallery whose pages list the six
-  samples.
+  samples;
 - a saved size or place larger than the screen, or off it, brings the whole
   frame back on the screen, its title bar and its status bar in view;
 - a short message box is wide enough for its caption in openbox's title font.
