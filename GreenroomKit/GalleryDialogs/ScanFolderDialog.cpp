@@ -18,6 +18,7 @@
 #include "ProfileNames.h"
 #include "RegistryKey.h"
 #include "ResourceIds.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void ScanFolderDialog::AddChoice(int position, FolderChoice choice) {
     position = std::clamp(position, 0, static_cast<int>(m_choices.size()));
     const QString text = ChoiceText(choice);
     combo->insertItem(position, ShownText(*combo, text));
-    combo->setItemData(position, text, Qt::ToolTipRole);
+    combo->setItemData(position, ToolTipAsWritten(text), Qt::ToolTipRole);
     m_choices.insert(m_choices.begin() + position, std::move(choice));
 }
 
