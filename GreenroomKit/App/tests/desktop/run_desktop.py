@@ -433,7 +433,9 @@ def first_start_offers_the_samples(desktop, record):
         "search", "--onlyvisible", "--name", re.escape(TITLE) + " - \\[", check=False).stdout.split() or [None])[-1])
     wait_for("the build's windows to go", lambda: desktop.windows() == [desktop.window], 120)
     database = os.path.join(desktop.program, "FaceVault.mdb")
-    folders = run(["sqlite3", database, "SELECT DISTINCT filefolder FROM HDP UNION SELECT filefolder FROM HAP "
+    # The program may be writing its thumbnails' rows: wait for its lock.
+    folders = run(["sqlite3", "-readonly", "-cmd", ".timeout 60000", database,
+                   "SELECT DISTINCT filefolder FROM HDP UNION SELECT filefolder FROM HAP "
                    "UNION SELECT filefolder FROM PVP"], desktop.env).stdout.split("\n")
     if [f for f in folders if f] != [samples]:
         fail("the first start's build looked in %r, not in %s alone" % (folders, samples))
