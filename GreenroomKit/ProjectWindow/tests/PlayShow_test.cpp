@@ -346,6 +346,19 @@ TEST_F(Preview, PlaysTheMixOnceWithFramesStopsAndPlaysAgain) {
     show.SetRepaintTarget(nullptr);
 }
 
+// A play range shorter than one refill of the sound stream is heard once.
+TEST_F(Preview, AShortRangeIsHeardOnce) {
+    DiskAudio disk;
+    HeadPlayer& player = *view->GetPlayer();
+    show.SetPlayRange(16000, 16480);  // 30 ms at 1 s
+    playback.Play(&window, model.get(), &show, &package, &player);
+    ASSERT_TRUE(player.IsBusy());
+    ASSERT_TRUE(viewtest::RunUntil([&] { return !player.IsBusy(); }, 30000));
+    const std::vector<uint8_t> wave = soundtest::DataOf(soundtest::ReadFile(playback.GetTemporaryWavePath()));
+    ASSERT_EQ(wave.size(), 960u);
+    EXPECT_EQ(soundtest::FindPlays(disk.Output(), wave, 0).size(), 1u);
+}
+
 TEST_F(Preview, NothingPlaysForAnEmptyRangeOrUnmetPreconditions) {
     DiskAudio disk;
     HeadPlayer& player = *view->GetPlayer();
