@@ -175,7 +175,8 @@ void HeadPlayer::LoadBackground(const char* path) {
     // Decoded before the locks are taken: the frame need not wait for it.
     std::unique_ptr<TextureImage> picture;
     if (path != nullptr && path[0] != '\0') {
-        picture = std::make_unique<TextureImage>(path, 0);
+        // Refused by its header when it has another size, before any decoding.
+        picture = std::make_unique<TextureImage>(path, 0, kBackgroundSide, kBackgroundSide);
         int32_t width = 0;
         int32_t height = 0;
         picture->GetSize(width, height);

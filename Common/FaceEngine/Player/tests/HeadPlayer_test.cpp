@@ -6,8 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
+
+#include "AllocationLimit.h"
+#include "JpegWriter.h"
 
 #include "PlayerTestSupport.h"
 #include "SteadyTime.h"
@@ -177,6 +186,27 @@ TEST_F(PlayerTest, DuePicturesShowAFrameApartAndWrongSizesAreSkipped) {
                                                                   : "other";
         EXPECT_EQ(seen, expected[k]) << "frame " << k << " corner " << std::hex << corner;
     }
+}
+
+// A background of another size is refused by its header: the player never
+// asks for the memory its pixels would take.
+TEST_F(PlayerTest, AnOversizedBackgroundIsRefusedBeforeItIsDecoded) {
+    StartPlayer();
+    std::string folder = (std::filesystem::temp_directory_path() / "pvplayerXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string picture = folder + "/huge.jpg";
+    RgbImage huge(2048, 2048);
+    std::fill(huge.rgb.begin(), huge.rgb.end(), 0x40);
+    ASSERT_TRUE(WriteJpeg(picture, huge));
+    SetPlainTexture(*model_, kTextureSlotBackground, kRed);
+    {
+        ScopedAllocationLimit limit(size_t{4} << 20);  // far below its 12 MiB of rows
+        player_->LoadBackground(picture.c_str());
+        EXPECT_EQ(limit.Refused(), 0u) << "the picture was decoded";
+    }
+    const auto* texels = reinterpret_cast<const uint32_t*>(model_->GetTexture(kTextureSlotBackground));
+    EXPECT_EQ(texels[0], kRed) << "the background stays";
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PlayerTest, ResizeTakesEffectInTheNextFrameWithinTheSideLimits) {
