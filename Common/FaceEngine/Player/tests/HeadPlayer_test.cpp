@@ -350,6 +350,37 @@ TEST_F(PlayerTest, OpenGLModeWithoutItsRendererDrawsNothing) {
     EXPECT_FALSE(player_->GetFrameDoneEvent().IsSet());
 }
 
+// A Stop from a second thread returns once the playback it found has
+// stopped, however a Play on another thread races it: the Play's own stop
+// and restart neither lose it nor make it wait for the new playback.
+TEST_F(PlayerTest, AStopFromASecondThreadReturnsWhateverAPlayStarts) {
+    StartPlayer();
+    clock_.release.Set();
+    for (int trial = 0; trial < 200; ++trial) {
+        player_->Play(0, 0);  // runs until stopped
+        std::atomic<bool> go{false};
+        std::promise<void> stopped;
+        std::future<void> done = stopped.get_future();
+        std::thread stopper([&] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            player_->Stop();
+            stopped.set_value();
+        });
+        go = true;
+        player_->Play(0, 0);
+        const bool returned = done.wait_for(std::chrono::milliseconds(kWaitMs)) == std::future_status::ready;
+        if (!returned) {
+            player_->Stop();  // lets the lost Stop return, so the thread can be joined
+        }
+        stopper.join();
+        ASSERT_TRUE(returned) << "trial " << trial << ": the Stop waited for the next playback";
+    }
+    player_->Stop();
+    EXPECT_FALSE(player_->IsBusy());
+}
+
 // A player whose thread is slow to start (its renderer takes a while) is
 // asked to play and stop before the thread first waits: Stop returns only
 // once that playback has run and stopped its clock, never while the thread
