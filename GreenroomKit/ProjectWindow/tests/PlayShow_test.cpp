@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +212,29 @@ TEST_F(TenSecondShow, WholeShowQueuesEveryCueWithItsIntensityAndBlinksWithinTheR
     EXPECT_EQ(clips[0].path, bell);
     EXPECT_EQ(clips[0].intensity, 80);
     EXPECT_EQ(clips[0].start, 9000u);
+}
+
+// Track values a crafted pack may hold, at the ends of 32 bits, give the
+// scheduler intensities within 0 to 63, never a product that overflows.
+TEST_F(TenSecondShow, CueValuesAtTheEndsOfTheirRangeGiveIntensitiesWithinTheScale) {
+    const struct {
+        int32_t value;
+        int32_t viseme;      // of the first viseme, 3,200 samples long
+        int32_t expression;  // as the expression's percentage
+    } cases[] = {
+        {INT32_MAX, 63, 63}, {INT32_MIN, 0, 0}, {-1, 0, 0}, {50, 62, 31}, {25, 30, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        show.GetViseme(0)->value = c.value;
+        show.GetExpression(0)->intensity = c.value;
+        RecordingSink sink;
+        QueueShowEvents(show, package, ShowPlayRange(show), sink);
+        ASSERT_FALSE(sink.Of('v').empty());
+        ASSERT_FALSE(sink.Of('e').empty());
+        EXPECT_EQ(sink.Of('v')[0].intensity, c.viseme);
+        EXPECT_EQ(sink.Of('e')[0].intensity, c.expression);
+    }
 }
 
 TEST_F(TenSecondShow, SelectionKeepsOnlyCuesWithinItButEveryClip) {
