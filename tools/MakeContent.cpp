@@ -17,6 +17,7 @@
 #include "HeadPictures.h"
 #include "OutputFile.h"
 #include "SampleShows.h"
+#include "SampleVideo.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteSampleShows(stage, work)) {
         std::fprintf(stderr, "cannot write the sample shows\n");
+        return 1;
+    }
+    if (!WriteSampleVideo(stage)) {
+        std::fprintf(stderr, "cannot write the sample video\n");
         return 1;
     }
     return 0;

@@ -109,6 +109,9 @@ public:
     // 1 when every table is present, a frame buffer is set and the projection
     // volume is usable (no zero extent, a positive near distance in perspective).
     bool CanDraw() const;
+    // The row tables, the z-buffer and the span buffer of the current size
+    // are allocated.
+    bool HasSizeTables() const { return tablesReady_; }
 
     // Read access for the device, the tests and the benchmarks.
     int32_t Width() const { return width_; }

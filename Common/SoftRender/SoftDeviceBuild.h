@@ -107,6 +107,11 @@ void SoftDeviceBuild<R>::Viewport(int x, int y, int width, int height) {
     viewportHeight_ = height;
     AllocOwnedFrame(width, height);
     SetUpRasterizer();
+    // The size stands, but nothing can be drawn at it until a size whose
+    // memory can be had comes.
+    if (frameBuffer_ == nullptr || !rasterizer_.HasSizeTables()) {
+        error_ = SD_OUT_OF_MEMORY;
+    }
 }
 
 template <typename R>
@@ -118,6 +123,9 @@ void SoftDeviceBuild<R>::SetFrameBuffer(void* pixels) {
     frameBuffer_ = static_cast<uint32_t*>(pixels);
     // Handed over at once: the rasterizer never keeps the freed owned frame.
     rasterizer_.SetFrameBuffer(frameBuffer_);
+    if (pixels != nullptr && !rasterizer_.HasSizeTables()) {
+        error_ = SD_OUT_OF_MEMORY;
+    }
 }
 
 template <typename R>

@@ -430,9 +430,11 @@ void SoftDeviceState::ReadPixels(int x, int y, int width, int height, int format
         error_ = SD_INVALID_VALUE;
         return;
     }
-    if (frameBuffer_ != nullptr) {
-        memcpy(out, frameBuffer_, size_t(width) * size_t(height) * 4);
+    if (frameBuffer_ == nullptr) {
+        error_ = SD_OUT_OF_MEMORY;  // the frame could not be had
+        return;
     }
+    memcpy(out, frameBuffer_, size_t(width) * size_t(height) * 4);
 }
 
 int SoftDeviceState::GetError() {

@@ -32,6 +32,7 @@ enum : int32_t {
     SD_INVALID_OPERATION = 32,
     SD_INVALID_ENUM = 33,
     SD_INVALID_VALUE = 34,
+    SD_OUT_OF_MEMORY = 35,  // a frame or its tables could not be had
     SD_DEPTH_BUFFER_BIT = 0x100,
     SD_COLOR_BUFFER_BIT = 0x4000,
     SD_FLAT = 0,

@@ -33,7 +33,11 @@ LRESULT DecoderInstance::DecompressBegin(const DecompressArgs& args) {
         m_renderer->SetSquareOrtho(0);
         m_renderer->ResetCamera();
     }
-    m_renderer->SetViewport(dest.biWidth, rows, nullptr);
+    // The renderer draws into a frame of its own, which may be more than
+    // the memory there is.
+    if (!m_renderer->SetViewport(dest.biWidth, rows, nullptr)) {
+        return ICERR_MEMORY;
+    }
     m_viewWidth = dest.biWidth;
     m_viewHeight = rows;
     if (m_scheduler == nullptr) {
@@ -105,12 +109,11 @@ LRESULT DecoderInstance::DecompressFrame(const DecompressArgs& args) {
     if (result != ICERR_OK) {
         return result;
     }
-    DrawFrame(faps, *dest, args.destData);
-    return ICERR_OK;
+    return DrawFrame(faps, *dest, args.destData);
 }
 
-void DecoderInstance::DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& dest,
-                                void* destData) {
+LRESULT DecoderInstance::DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& dest,
+                                   void* destData) {
     for (int32_t fap = 0; fap < kFapCount; ++fap) {
         m_faceModel->SetFap(fap, faps[fap]);
     }
@@ -118,7 +121,11 @@ void DecoderInstance::DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& de
 
     const int32_t rows = m_viewHeight;
     DrawHeadFrame(*m_renderer);
-    m_renderer->ReadFrame(destData);
+    // A renderer left without its frame (a later begin that could not have
+    // one) draws nothing, and the picture must not pass for drawn.
+    if (!m_renderer->ReadFrame(destData)) {
+        return ICERR_MEMORY;
+    }
 
     // The frame is bottom-up; a top-down picture takes its rows the other way round.
     if (dest.biHeight < 0) {
@@ -133,6 +140,7 @@ void DecoderInstance::DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& de
             std::memcpy(b, row.data(), rowBytes);
         }
     }
+    return ICERR_OK;
 }
 
 LRESULT DecoderInstance::DecompressEnd() {

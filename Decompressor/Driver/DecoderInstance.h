@@ -98,8 +98,9 @@ private:
     LRESULT CheckFrameDestination(const BITMAPINFOHEADER& dest) const;
     // One frame on a begun instance: its chunks taken, its FAPs drawn.
     LRESULT DecompressFrame(const DecompressArgs& args);
-    // Deforms the model by the expanded FAPs and draws it into the destination.
-    void DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& dest, void* destData);
+    // Deforms the model by the expanded FAPs and draws it into the
+    // destination; ICERR_MEMORY when the renderer has no frame to draw into.
+    LRESULT DrawFrame(const FapFrame& faps, const BITMAPINFOHEADER& dest, void* destData);
 
     FOURCC m_type = 0;
     DRIVERPROC m_procedure = nullptr;

@@ -1,11 +1,14 @@
 // Streams decoded by the aviframes host through the installed module: each
 // picture it writes against the same frame drawn directly with the head
-// renderer, ImageMagick's reading of its PNGs, and the committed golden AVI.
+// renderer, ImageMagick's reading of its PNGs, the committed golden AVI and
+// the program folder's sample video.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,8 +16,16 @@
 
 #include "AviReader.h"
 #include "DecoderTestSupport.h"
+#include "FapScheduler.h"
 #include "InstalledDriver.h"
+#include "MediaQueue.h"
 #include "MemoryUnzip.h"
+#include "ProgramFolder.h"
+#include "SampleShows.h"
+#include "SampleVideo.h"
+#include "ShowOfPackage.h"
+#include "ShowPackage.h"
+#include "ShowSchedule.h"
 
 extern char** environ;
 
@@ -23,15 +34,23 @@ namespace {
 using namespace decodertest;
 using pv10::Bytes;
 
-// The exit status of the program run with `args`, -1 when it did not run.
-int RunProgram(std::vector<std::string> args) {
+// The exit status of the program run with `args`, -1 when it did not run;
+// its standard error goes to the file `errors` when one is named.
+int RunProgram(std::vector<std::string> args, const std::string& errors = "") {
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errors.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return -1;
     }
     int status = 0;
@@ -61,6 +80,16 @@ Bytes ReadPpm(const std::string& path, int32_t width, int32_t height) {
         return {};
     }
     return Bytes(file.begin() + header.size(), file.end());
+}
+
+// The first sample project the content generator writes.
+std::string SampleProjectPath() {
+    for (const std::string& name : SampleFileNames()) {
+        if (std::filesystem::path(name).extension() == ".pvp") {
+            return kStage + "/Samples/" + name;
+        }
+    }
+    return "";
 }
 
 std::string FrameName(const std::string& folder, int32_t n, const char* extension) {
@@ -154,6 +183,60 @@ TEST_F(DecoderEndToEndTest, GoldenAviDecodesToItsMesh) {
     }
 }
 
+// The sample video of the program folder is its first sample project's show:
+// every frame decodes as the head renderer draws the head at that frame's
+// show time, the FAPs evaluated as the player evaluates them after a first
+// Play, the background that of the show's first background cue.
+TEST_F(DecoderEndToEndTest, TheSampleVideoDecodesAsTheHeadRendererDrawsItsShow) {
+    const std::string video = kStage + "/Samples/" + kSampleVideoName;
+    AviReader reader;
+    ASSERT_TRUE(reader.Open(video)) << reader.GetError();
+
+    ShowPackage package;
+    ASSERT_EQ(package.ReadProject(SampleProjectPath().c_str(), READ_PROJECT_ALL), 1);
+    ShowData show;
+    LoadShowOfPackage(package, show);
+    const PlayRange range = ShowPlayRange(show);
+    ASSERT_EQ(range.startMs, 0u);
+    ASSERT_GT(range.endMs, 2000u) << "a few seconds";
+    const ActionCue* background = show.FindBackgroundCue(0);
+    ASSERT_NE(background, nullptr);
+    ASSERT_EQ(background->start, 0) << "the video shows its background from the first frame";
+    char picture[kMaxPath] = "";
+    ASSERT_EQ(package.FindBackgroundPath(picture, sizeof picture, background->payload.text), 1);
+    Elements elements = {{"BGRJ", pv10::ReadFile(picture)}};
+    for (auto [tag, element] : {std::pair{"MESH", ELEM_MESH}, {"FTXJ", ELEM_FACE_TEXTURE},
+                                {"MSKJ", ELEM_FACE_MASK}, {"TTTJ", ELEM_TOP_TEETH},
+                                {"BTTJ", ELEM_BOTTOM_TEETH}}) {
+        char path[kMaxPath];
+        package.GetElementPath(path, sizeof path, element, 0);
+        elements[tag] = pv10::ReadFile(path);
+    }
+
+    // The player's scheduler, with the program folder's expression files.
+    SetProgramFolder(kStage.c_str());
+    FapScheduler scheduler;
+    MediaQueue media;
+    PlayerEventSink sink(scheduler, media);
+    std::srand(1);
+    QueueShowEvents(show, package, range, sink);
+    const int32_t frames = static_cast<int32_t>((range.endMs + 39) / 40);
+    ASSERT_EQ(reader.GetFrameCount(), frames);
+
+    std::string ppm = DecodePpm(video);
+    constexpr int32_t kSide = kSampleVideoSide;
+    DirectHead direct(elements, kSide, kSide);
+    ASSERT_TRUE(direct.Loaded());
+    for (int32_t n = 0; n < frames; ++n) {
+        scheduler.AdvanceClock(static_cast<int32_t>(n * 40 - scheduler.GetClock()));
+        FapFrame faps{};
+        scheduler.Evaluate(faps);
+        ASSERT_EQ(ReadPpm(FrameName(ppm, n, "ppm"), kSide, kSide),
+                  ToPpmRows(direct.Draw(faps), kSide, kSide))
+            << "frame " << n;
+    }
+}
+
 // A file the host cannot use fails with a message, not a crash.
 TEST_F(DecoderEndToEndTest, HostRefusesWhatItCannotDecode) {
     std::string out = dir_ + "/out";
@@ -166,6 +249,19 @@ TEST_F(DecoderEndToEndTest, HostRefusesWhatItCannotDecode) {
     ASSERT_TRUE(pv10::WriteFile(bad, pv10::Avi(pv10::FormatHeader(64, 64, Bytes(7, 0)), {pv10::Cfps({})})));
     EXPECT_EQ(RunProgram({PV_AVIFRAMES, bad, out}), 1);
     EXPECT_EQ(RunProgram({PV_AVIFRAMES, bad}), 2);
+}
+
+// Without the decompressor installed, the host says how to install it.
+class NoDecompressorTest : public RegistryFixture {};
+
+TEST_F(NoDecompressorTest, TheHostSaysToRunTheInstaller) {
+    const std::string out = dir_ + "/out";
+    std::filesystem::create_directories(out);
+    const std::string video = kStage + "/Samples/" + kSampleVideoName;
+    const std::string messages = dir_ + "/messages.txt";
+    EXPECT_EQ(RunProgram({PV_AVIFRAMES, video, out}, messages), 1);
+    EXPECT_NE(ReadFile(messages).find("run codecsetup"), std::string::npos) << ReadFile(messages);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 }  // namespace

@@ -393,6 +393,29 @@ TEST_P(DecoderRecordsTest, AFrameWhoseElementCannotBeCopiedStillEnds) {
     munmap(mapped, kFrameBytes);
 }
 
+// A begin where a 4096 x 4096 frame (64 MiB) cannot be had answers
+// ICERR_MEMORY, and a frame of the instance begun before, whose renderer
+// lost its frame to that begin, fails instead of passing for drawn. A begin
+// that the memory allows draws again.
+TEST_P(DecoderRecordsTest, ABeginWithoutRoomForItsFrameAnswersMemory) {
+    Bytes large = DefaultHeadHeader(4096, 4096);
+    BITMAPINFOHEADER largeDest = OutputFormat(4096, 4096);
+    const DecompressArgs largeBegin{0, Format(large), nullptr, kWholePicture, &largeDest, nullptr,
+                                    kWholePicture};
+    ASSERT_EQ(codec_->Ex(ICM_DECOMPRESSEX_BEGIN, Headers()), ICERR_OK);
+    {
+        ScopedAllocationLimit limit(size_t{40} << 20);
+        EXPECT_EQ(codec_->Ex(ICM_DECOMPRESSEX_BEGIN, largeBegin), ICERR_MEMORY);
+        EXPECT_EQ(codec_->Decompress(Frame(pv10::CfpsAll(Turned(2500)))), ICERR_MEMORY);
+    }
+    EXPECT_EQ(picture_, Picture(picture_.size(), 0x5A)) << "nothing drawn";
+
+    ASSERT_EQ(codec_->Ex(ICM_DECOMPRESSEX_BEGIN, Headers()), ICERR_OK);
+    ASSERT_EQ(codec_->Decompress(Frame(pv10::CfpsAll(Turned(2500)))), ICERR_OK);
+    EXPECT_EQ(picture_, Direct(2500));
+    EXPECT_EQ(codec_->End(false), ICERR_OK);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, DecoderRecordsTest,
                          ::testing::Values(Path::DriverProc, Path::Manager),
                          [](const ::testing::TestParamInfo<Path>& info) {

@@ -19,9 +19,9 @@
 #include "MessageBox.h"
 #include "PathCompact.h"
 #include "ProjectWindowBar.h"
+#include "ShowOfPackage.h"
 #include "TempProject.h"
 #include "TextureImage.h"
-#include "TrackReaders.h"
 #include "WinApp.h"
 
 namespace {
@@ -158,14 +158,7 @@ int CPVGreenroomKitMainFrame::LoadHead() {
 }
 
 int CPVGreenroomKitMainFrame::LoadAnimation() {
-    m_showData.CopyWaveFile(ElementPath(m_package, ELEM_SPEECH).c_str());
-    m_showData.OpenWave();
-    m_showData.CloseWave();
-    ReadVisemeTrack(ElementPath(m_package, ELEM_VISEME_TRACK).c_str(), m_showData);
-    ReadExpressionTrack(ElementPath(m_package, ELEM_EXPRESSION_TRACK).c_str(), m_showData);
-    ReadHeadMotionTrack(ElementPath(m_package, ELEM_MOTION_TRACK).c_str(), m_showData);
-    ReadActionTrack(ElementPath(m_package, ELEM_ACTION_TRACK).c_str(), m_showData);
-    ReadSoundClipTrack(ElementPath(m_package, ELEM_SOUND_CLIP_TRACK).c_str(), m_showData);
+    LoadShowOfPackage(m_package, m_showData);
     m_projectWindowBar->SetShowData(&m_showData);
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -231,4 +232,14 @@ TEST_F(RiffTest, ReadOnlyFileRefusesWritesAndMissingFileIsReported) {
     EXPECT_EQ(Bytes(), NestedFile());
     RiffFile missing;
     EXPECT_EQ(missing.Open((dir_ + "/none").c_str(), RIFF_OPEN_READ), RIFF_ERR_FILENOTFOUND);
+}
+
+// A FIFO in place of a file to read (a sound clip in a pack) is refused at
+// once, as a folder is: no writer would ever come to end the open.
+TEST_F(RiffTest, AFifoOrAFolderToReadIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    RiffFile fifo;
+    EXPECT_EQ(fifo.Open(path_.c_str(), RIFF_OPEN_READ), RIFF_ERR_CANNOTOPEN);
+    RiffFile folder;
+    EXPECT_EQ(folder.Open(dir_.c_str(), RIFF_OPEN_READ), RIFF_ERR_CANNOTOPEN);
 }

@@ -4,7 +4,8 @@
 // manager, asks it for its output format, and decompresses every frame into
 // one 32-bit picture, written as <folder>/frame000000.png (or .ppm, P6),
 // top row first. Each frame goes to the decompressor with biSizeImage set to
-// its own chunk's size. Exit status 0 when every frame was written.
+// its own chunk's size. Exit status 0 when every frame was written. Without
+// a decompressor for PV10 video it says to run codecsetup.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include "PngFile.h"
 
 namespace {
+
+constexpr FOURCC kPv10 = MakeFourCC('P', 'V', '1', '0');
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "aviframes: %s\n", message.c_str());
@@ -117,6 +120,11 @@ int main(int argc, char** argv) {
     FOURCC handler = avi.GetHandler() != 0 ? avi.GetHandler() : input->biCompression;
     HIC codec = ICLocate(ICTYPE_VIDEO, handler, input, nullptr, ICMODE_DECOMPRESS);
     if (codec == nullptr) {
+        // PV10 is ours: its decompressor is installed by codecsetup.
+        if (handler == kPv10) {
+            return Fail(path + ": no decompressor for PV10 video is installed; run codecsetup in the "
+                        "PuppetVoice program folder to install it");
+        }
         return Fail(path + ": no decompressor for this video");
     }
     int status = DecodeFrames(codec, avi, input, folder, ppm);

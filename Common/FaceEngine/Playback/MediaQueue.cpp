@@ -43,14 +43,7 @@ int32_t Append(std::mutex& lock, std::deque<Entry>& queue, const Entry& entry) {
     return 1;
 }
 
-// Clips are read and skipped in whole sample blocks.
-uint32_t BlockBytes(const WaveFormat& format) {
-    return std::max<uint32_t>(format.blockAlign, 1);
-}
-
-uint64_t WholeBlocks(uint64_t bytes, uint32_t block) {
-    return bytes - bytes % block;
-}
+constexpr uint32_t kOutputSamplesPerMs = ClipConverter::kOutputRate / 1000;
 
 }  // namespace
 
@@ -115,9 +108,16 @@ int32_t MediaQueue::PopDueImage(char (&path)[kMaxPath]) {
 
 void MediaQueue::CloseClip() {
     clipFile_.reset();
-    clipFormat_.reset();
+    clipConverter_.reset();
     clipData_ = RiffChunk{};
     clipRemaining_ = 0;
+}
+
+void MediaQueue::DropEndedClips(int32_t clock) {
+    while (!clips_.empty() && clips_.front().end <= clock) {
+        CloseClip();  // an open clip is always the head
+        clips_.pop_front();
+    }
 }
 
 bool MediaQueue::OpenClip(const QueuedSoundClip& clip) {
@@ -126,19 +126,30 @@ bool MediaQueue::OpenClip(const QueuedSoundClip& clip) {
     RiffChunk riffChunk;
     RiffChunk dataChunk;
     if (WaveOpenForRead(clip.path, file, format, riffChunk) != 0 ||
-        WaveSeekToData(*file, dataChunk, riffChunk) != 0 || format->avgBytesPerSec == 0) {
-        return false;
-    }
-    uint32_t block = BlockBytes(*format);
-    uint32_t usable = static_cast<uint32_t>(WholeBlocks(dataChunk.size, block));
-    if (usable == 0) {
+        WaveSeekToData(*file, dataChunk, riffChunk) != 0 || !ClipConverter::Accepts(*format) ||
+        dataChunk.size < format->blockAlign) {
         return false;
     }
     clipFile_ = std::move(file);
-    clipFormat_ = std::move(format);
+    clipConverter_ = std::make_unique<ClipConverter>(*format);
     clipData_ = dataChunk;
-    clipRemaining_ = usable;
+    clipBlock_ = format->blockAlign;
+    clipRate_ = format->samplesPerSec;
+    clipRemaining_ = dataChunk.size - dataChunk.size % clipBlock_;
     return true;
+}
+
+bool MediaQueue::EnterClip(int32_t clock) {
+    // The phase its start gives, so a short clip loops through its span. A
+    // clip under 1 ms starts at 0.
+    const uint64_t lengthMs = uint64_t{clipRemaining_ / clipBlock_} * 1000 / clipRate_;
+    uint64_t offsetMs = 0;
+    if (lengthMs > 0) {
+        offsetMs = static_cast<uint64_t>(static_cast<int64_t>(clock) - currentClip_.start) % lengthMs;
+    }
+    // offsetMs < lengthMs, so the skip stays within the data.
+    const uint64_t skip = clipConverter_->Start(offsetMs * kOutputSamplesPerMs);
+    return SkipClipData(static_cast<uint32_t>(skip * clipBlock_));
 }
 
 bool MediaQueue::SkipClipData(uint32_t bytes) {
@@ -160,58 +171,46 @@ int32_t MediaQueue::ReadDueSound(int32_t ms, std::unique_ptr<int16_t[]>& buffer,
     volume = 0;
     std::lock_guard<std::mutex> guard(lock_);
     const int32_t clock = clock_.load();
+    DropEndedClips(clock);
     if (clips_.empty() || clock < clips_.front().start) {
         return 1;
     }
     if (clipRemaining_ == 0) {
         currentClip_ = clips_.front();
         if (!OpenClip(currentClip_)) {
-            // Unplayable: drop it, so the show plays on with the clips behind it.
+            // Unplayable: dropped, so the show plays on with the clips behind it.
             CloseClip();
             clips_.pop_front();
             return 1;
         }
-        if (clock < currentClip_.end) {
-            // Entered part way: the phase its start gives, so a short clip
-            // loops through its span. A clip under 1 ms starts at 0.
-            uint64_t rate = clipFormat_->avgBytesPerSec;
-            uint64_t lengthMs = static_cast<uint64_t>(clipData_.size) * 1000 / rate;
-            if (lengthMs > 0) {
-                uint64_t offsetMs =
-                    static_cast<uint64_t>(static_cast<int64_t>(clock) - currentClip_.start) %
-                    lengthMs;
-                // offsetMs < lengthMs, so the skip stays below the data size.
-                uint64_t skip = WholeBlocks(offsetMs * rate / 1000, BlockBytes(*clipFormat_));
-                if (!SkipClipData(static_cast<uint32_t>(skip))) {
-                    CloseClip();
-                    return 0;
-                }
-            }
+        if (!EnterClip(clock)) {
+            CloseClip();
+            return 0;
         }
     }
 
-    uint64_t wanted = static_cast<uint64_t>(std::max(ms, 0)) * clipFormat_->avgBytesPerSec / 1000;
-    uint32_t bytes = static_cast<uint32_t>(
-        std::min<uint64_t>(WholeBlocks(wanted, BlockBytes(*clipFormat_)), clipRemaining_));
-    std::unique_ptr<int16_t[]> piece(new (std::nothrow) int16_t[(bytes + 1ull) / 2]());
+    // No further than the clip's end, which lies after the clock.
+    const int64_t spanMs = std::min<int64_t>(std::clamp(ms, 0, kMaxPieceMs),
+                                             int64_t{currentClip_.end} - clock);
+    const auto samples = static_cast<uint32_t>(spanMs * kOutputSamplesPerMs);
+    const uint64_t frames =
+        std::min<uint64_t>(clipConverter_->FramesFor(samples), clipRemaining_ / clipBlock_);
+    const auto bytes = static_cast<uint32_t>(frames * clipBlock_);
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes + 1ull]);
+    std::unique_ptr<int16_t[]> piece(new (std::nothrow) int16_t[samples + 1ull]());
     uint32_t read = 0;
-    if (!piece ||
-        WaveReadData(*clipFile_, bytes, reinterpret_cast<uint8_t*>(piece.get()), clipData_,
-                     read) != 0) {
+    if (!data || !piece || WaveReadData(*clipFile_, bytes, data.get(), clipData_, read) != 0) {
         CloseClip();
         return 0;
     }
     clipRemaining_ -= std::min(read, clipRemaining_);
+    const uint32_t converted = clipConverter_->Convert(data.get(), read / clipBlock_,
+                                                       clipRemaining_ == 0, samples, piece.get());
     buffer = std::move(piece);
-    size = read;
+    size = converted * 2;
     volume = currentClip_.volume;
-
-    bool ended = currentClip_.end < clock;
-    if (clipRemaining_ == 0 || ended) {
-        CloseClip();
-        if (ended) {
-            clips_.pop_front();
-        }
+    if (clipRemaining_ == 0) {
+        CloseClip();  // reopened by the next call, at the phase its clock gives
     }
     return 1;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ClipConverter.h"
 #include "ProgramFolder.h"
 #include "Riff.h"
 #include "WaveFile.h"
@@ -32,6 +33,9 @@ struct QueuedSoundClip {
 
 class MediaQueue {
 public:
+    // Longest piece of sound one call reads.
+    static constexpr int32_t kMaxPieceMs = 10000;
+
     MediaQueue();
     virtual ~MediaQueue();
 
@@ -61,14 +65,16 @@ public:
     // At most one picture a call.
     int32_t PopDueImage(char (&path)[kMaxPath]);
 
-    // The next ms milliseconds of the first due clip, as stored, in whole
-    // sample blocks. A clip shorter than its span loops; one first read after
-    // its start is entered at the phase its start time gives. Returns 1, with
-    // `buffer` empty when no clip is due or the head clip is unusable (it
-    // cannot be opened, is not PCM, has no data or a zero byte rate: it is
-    // removed, so the clips behind it still play). Returns 0, the head clip
-    // kept, when a seek, read or allocation fails. The clip is removed once
-    // the clock has passed its end.
+    // The next ms milliseconds (at most kMaxPieceMs) of the first due clip,
+    // no further than its end, in the speech's format (16 kHz, one channel,
+    // 16 bits) whatever the clip's own PCM format. A clip shorter than its
+    // span loops; one first read after its start is entered at the phase its
+    // start time gives. Clips whose end is not after the clock are dropped
+    // unheard first. Returns 1, with `buffer` empty when no clip is due or
+    // the head clip is unusable (it cannot be opened, has no data or a
+    // format ClipConverter does not take: it is removed, so the clips behind
+    // it still play). Returns 0, the head clip kept, when a seek, read or
+    // allocation fails.
     int32_t ReadDueSound(int32_t ms, std::unique_ptr<int16_t[]>& buffer, uint32_t& size,
                          int32_t& volume);
 
@@ -77,10 +83,14 @@ public:
 
 private:
     void CloseClip();
+    // Removes the head clips whose span has passed.
+    void DropEndedClips(int32_t clock);
     // Opens the clip's wave at the start of its data. false when it cannot
-    // be played: not openable, not PCM, no data chunk, no whole sample block
-    // of data or a zero byte rate.
+    // be played: not openable, no data chunk, no whole frame of data or a
+    // format the converter does not take.
     bool OpenClip(const QueuedSoundClip& clip);
+    // Moves the open clip to the phase the clock gives; false when the seek fails.
+    bool EnterClip(int32_t clock);
     // Moves `bytes` on from the start of the open clip's data; false when
     // the seek fails.
     bool SkipClipData(uint32_t bytes);
@@ -94,7 +104,9 @@ private:
     std::deque<QueuedImage> images_;
     std::deque<QueuedSoundClip> clips_;
     std::unique_ptr<RiffFile> clipFile_;
-    std::unique_ptr<WaveFormat> clipFormat_;
+    std::unique_ptr<ClipConverter> clipConverter_;
     RiffChunk clipData_{};
+    uint32_t clipBlock_ = 1;      // bytes of one frame of the open clip
+    uint32_t clipRate_ = 1;       // its frames a second
     uint32_t clipRemaining_ = 0;  // data bytes still to read; 0: no clip open
 };

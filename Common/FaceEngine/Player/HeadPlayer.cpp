@@ -1,6 +1,7 @@
 #include "HeadPlayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -112,6 +113,7 @@ void HeadPlayer::Play(int32_t armEnd, int32_t endTime) {
     if (m_model == nullptr) {
         return;
     }
+    std::lock_guard<std::mutex> runs(m_runLock);
     m_stop.Reset();
     m_idle.Reset();
     if (armEnd) {
@@ -119,15 +121,29 @@ void HeadPlayer::Play(int32_t armEnd, int32_t endTime) {
     } else {
         DisarmEndTime();
     }
+    ++m_runsAsked;
     m_start.Set();
 }
 
 void HeadPlayer::Stop() {
+    std::unique_lock<std::mutex> runs(m_runLock);
+    // The playbacks asked for so far: Stop waits for these alone, so a Play
+    // from another thread after this point neither loses this stop (Play
+    // clears the stop event) nor holds Stop until its own playback ends.
+    const uint64_t asked = m_runsAsked;
     m_stop.Set();
-    // The thread cannot wait for itself to become idle.
+    // The thread cannot wait for itself to end a playback.
     if (!IsPlayerThread()) {
-        m_idle.Wait(kWaitInfinite);
+        m_runEnded.wait(runs, [&] { return m_runsEnded >= asked; });
     }
+}
+
+void HeadPlayer::EndRuns(uint64_t ended) {
+    {
+        std::lock_guard<std::mutex> runs(m_runLock);
+        m_runsEnded = std::max(m_runsEnded, ended);
+    }
+    m_runEnded.notify_all();
 }
 
 int32_t HeadPlayer::IsBusy() const {
@@ -175,7 +191,8 @@ void HeadPlayer::LoadBackground(const char* path) {
     // Decoded before the locks are taken: the frame need not wait for it.
     std::unique_ptr<TextureImage> picture;
     if (path != nullptr && path[0] != '\0') {
-        picture = std::make_unique<TextureImage>(path, 0);
+        // Refused by its header when it has another size, before any decoding.
+        picture = std::make_unique<TextureImage>(path, 0, kBackgroundSide, kBackgroundSide);
         int32_t width = 0;
         int32_t height = 0;
         picture->GetSize(width, height);
@@ -303,6 +320,12 @@ bool HeadPlayer::Idle() {
     for (;;) {
         int32_t woken = WaitAny({&m_repaint, &m_start, &m_quit}, kIdleRedrawMs);
         if (woken == 1) {
+            {
+                // One start may stand for several Plays made before it was
+                // taken: this playback is the last of them.
+                std::lock_guard<std::mutex> runs(m_runLock);
+                m_runTaken = m_runsAsked;
+            }
             m_idle.Reset();
             Locks locks(*this, Locks::kModel);
             if (locks.Model() != nullptr) {
@@ -403,6 +426,7 @@ void HeadPlayer::ThreadProc() {
     // cleared.
     while (Idle() && PlayShow()) {
         m_idle.Set();
+        EndRuns(m_runTaken);
     }
     m_scheduler.Reset();
     m_media.Reset();
@@ -412,5 +436,7 @@ void HeadPlayer::ThreadProc() {
         m_softRenderer.reset();
         DestroySurface();
     }
+    // Nothing plays any more: no Stop waits for a playback.
+    EndRuns(UINT64_MAX);
     m_exited.Set();
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,9 @@ public:
     // the show time reaches endTime, or with endTime 0 once the scheduler has
     // no further events; armEnd 0 plays until Stop.
     void Play(int32_t armEnd, int32_t endTime);
-    // Sets stop and waits until the thread is idle; at once when it is.
+    // Sets stop and waits until the playback asked for before the call (if
+    // any) has ended; at once when the player is idle. A Play from another
+    // thread meanwhile starts a playback of its own, which Stop leaves.
     void Stop();
     int32_t IsBusy() const;
 
@@ -119,6 +122,8 @@ private:
     bool PlayShow();
     // The resize if one is pending, then a frame, under all three locks.
     void DrawPendingFrame();
+    // The playbacks asked for up to `ended` have ended: wakes their Stops.
+    void EndRuns(uint64_t ended);
     bool IsPlayerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     Event m_ready{true, false};
@@ -157,5 +162,13 @@ private:
     int32_t m_newWidth = 1;
     int32_t m_newHeight = 1;
     FapFrame m_frame{};
+    // Playbacks counted for Stop: asked for by Play, taken by the thread,
+    // ended. Under m_runLock, which Play takes after the player lock and
+    // Stop alone.
+    std::mutex m_runLock;
+    std::condition_variable m_runEnded;
+    uint64_t m_runsAsked = 0;
+    uint64_t m_runTaken = 0;  // the thread's alone
+    uint64_t m_runsEnded = 0;
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 // The JPEG loader over a file: apart from the memory form, so that the
 // decompressor, which never reads files, links none of it.
 #include <sys/stat.h>
+#include <unistd.h>
 
 // jpeglib.h needs FILE and size_t declared before it.
 // clang-format off
@@ -10,6 +11,7 @@
 
 #include "JpegDecode.h"
 #include "JpegLoader.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -26,12 +28,18 @@ std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32
     if (path == nullptr) {
         return nullptr;
     }
-    FILE* file = fopen(path, "rb");
+    // A picture from a pack may be anything: only a regular file is read.
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
+        close(fd);
         return nullptr;
     }
     struct stat st;
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         fclose(file);
         return nullptr;
     }

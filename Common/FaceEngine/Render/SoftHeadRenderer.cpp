@@ -63,7 +63,7 @@ void SoftHeadRenderer::ResetCamera() {
     m_camera.Reset();
 }
 
-void SoftHeadRenderer::SetViewport(int32_t width, int32_t height, void* pixels) {
+int32_t SoftHeadRenderer::SetViewport(int32_t width, int32_t height, void* pixels) {
     // The square set-up wants the largest centred square, but the device
     // takes no offset: it would refuse the square of an output that is not
     // square and keep its previous frame, which may be larger than the
@@ -74,6 +74,8 @@ void SoftHeadRenderer::SetViewport(int32_t width, int32_t height, void* pixels) 
     } else {
         m_device->Viewport(0, 0, width, height);
     }
+    // Read before GetIntegerv, which clears it.
+    const bool noRoom = m_device->GetError() == SD_OUT_OF_MEMORY;
     // The caller's buffer holds width x height pixels: the device may draw
     // into it only when its frame has exactly that size.
     int32_t viewport[4] = {-1, -1, -1, -1};
@@ -83,11 +85,14 @@ void SoftHeadRenderer::SetViewport(int32_t width, int32_t height, void* pixels) 
         // handed in for that size, which the caller may have freed since. It
         // draws nothing until a size it accepts comes.
         m_device->SetFrameBuffer(nullptr);
-        return;
+        return 0;
     }
     if (pixels != nullptr) {
+        // The caller's pixels stand in for a frame the device could not have.
         m_device->SetFrameBuffer(pixels);
+        return m_device->GetError() == SD_NO_ERROR ? 1 : 0;
     }
+    return noRoom ? 0 : 1;
 }
 
 uint32_t SoftHeadRenderer::CreateTexture(int32_t width, int32_t height, const void* pixels) {
@@ -301,11 +306,12 @@ void SoftHeadRenderer::EndFrame() {
     m_inFrame = 0;
 }
 
-void SoftHeadRenderer::ReadFrame(void* out) {
+int32_t SoftHeadRenderer::ReadFrame(void* out) {
     if (out == nullptr) {
-        return;
+        return 0;
     }
     int32_t viewport[4] = {0, 0, 0, 0};
     m_device->GetIntegerv(SD_GET_VIEWPORT, viewport);
     m_device->ReadPixels(0, 0, viewport[2], viewport[3], SD_RGBA, SD_UNSIGNED_BYTE, out);
+    return m_device->GetError() == SD_NO_ERROR ? 1 : 0;
 }

@@ -46,9 +46,10 @@ public:
 
     // Sizes the output. With pixels the device draws straight into the
     // caller's width x height 32-bit pixels, which must outlive the frames
-    // drawn into them. After a size the device refuses nothing is drawn (nor
-    // read back) until a size it accepts comes.
-    void SetViewport(int32_t width, int32_t height, void* pixels);
+    // drawn into them. 0 when the device refuses the size, or has no memory
+    // for its frame (without pixels) or its tables at that size: then
+    // nothing is drawn (nor read back) until a size it can take comes.
+    int32_t SetViewport(int32_t width, int32_t height, void* pixels);
 
     // A device texture over the caller's texels (not copied), or 0 when the
     // device refuses it.
@@ -72,8 +73,9 @@ public:
     void EndFrame();
 
     // Copies the whole frame, width x height x 4 bytes of the current
-    // viewport, into out. Works inside or outside a frame.
-    void ReadFrame(void* out);
+    // viewport, into out. Works inside or outside a frame. 0, out untouched,
+    // when there is no frame to copy.
+    int32_t ReadFrame(void* out);
 
     SoftDevice* GetDevice() const { return m_device.get(); }
     uint32_t GetSlotTexture(TextureSlot slot) const;

@@ -23,8 +23,14 @@ int32_t SoundStream::Open(const char* path, SoundDevice* device) {
         m_reader.reset();
         return 0;
     }
-    uint64_t bytes = uint64_t{m_reader->GetAvgBytesPerSec()} * m_bufferLength / 1000;
-    bytes = std::min<uint64_t>(bytes, m_reader->GetDataSize());
+    const uint64_t perSecond = m_reader->GetAvgBytesPerSec();
+    uint64_t bytes = std::min<uint64_t>(perSecond * m_bufferLength / 1000, m_reader->GetDataSize());
+    if (bytes != 0) {
+        // A ring the device plays through between two refills would loop a
+        // short wave before a tick could silence it: such a wave is followed
+        // by silence in a ring of kMinBufferMs.
+        bytes = std::max<uint64_t>(bytes, perSecond * kMinBufferMs / 1000);
+    }
     uint32_t block = std::max<uint32_t>(m_reader->GetBlockAlign(), 1);
     m_bufferBytes = static_cast<uint32_t>(bytes - bytes % block);  // whole sample blocks
     m_duration = m_reader->GetDuration();

@@ -1,6 +1,7 @@
 // Plays a wave file through the sound device by streaming it into a looping
-// buffer of two seconds (or the whole wave when shorter) that a 50 ms timer
-// refills, and keeps the elapsed playing time that clocks show playback.
+// buffer of two seconds (or the whole wave when shorter, but never under
+// half a second) that a 50 ms timer refills, and keeps the elapsed playing
+// time that clocks show playback.
 //
 // Threads: the caller's (Open, Play, Stop, Close) and the timer's (the
 // refill tick, which stops the stream itself once the duration has passed
@@ -26,6 +27,9 @@ class SoundStream {
 public:
     static constexpr uint32_t kBufferLengthMs = 2000;
     static constexpr uint32_t kTimerPeriodMs = 50;
+    // The shortest buffer: ten refills, far more than a device callback and
+    // than a tick that comes late.
+    static constexpr uint32_t kMinBufferMs = 500;
     // A show's player ends one millisecond before the duration; the clock
     // waits short of that for the device.
     static constexpr uint32_t kEndHoldMs = 2;

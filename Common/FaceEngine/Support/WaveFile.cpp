@@ -11,6 +11,25 @@ namespace {
 
 constexpr uint32_t kPcmFormatSize = 16;
 constexpr uint32_t kFormatHeaderSize = 18;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr uint32_t kExtensibleSize = 40;
+// The PCM subformat's GUID after its first two bytes, the format tag.
+constexpr uint8_t kPcmGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                      0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// After the first 16 bytes of an extensible format: whether its samples are
+// PCM, held in containers of the format's width.
+bool ExtensibleIsPcm(RiffFile& file, uint32_t formatSize, uint16_t bitsPerSample) {
+    uint8_t extra[kExtensibleSize - kPcmFormatSize];
+    if (formatSize < kExtensibleSize ||
+        file.Read(extra, sizeof extra) != static_cast<int64_t>(sizeof extra)) {
+        return false;
+    }
+    const uint16_t validBits = LoadU16(extra + 2);
+    return LoadU16(extra) >= sizeof extra - 2 && validBits <= bitsPerSample &&
+           LoadU16(extra + 8) == WAVE_FORMAT_PCM &&
+           std::memcmp(extra + 10, kPcmGuidTail, sizeof kPcmGuidTail) == 0;
+}
 
 // Reads the 16 bytes every format starts with; 0 or a WAVE_ERR_* code.
 int32_t ReadFormat(RiffFile& file, const RiffChunk& riffChunk,
@@ -28,14 +47,16 @@ int32_t ReadFormat(RiffFile& file, const RiffChunk& riffChunk,
     if (file.Read(bytes, sizeof bytes) != static_cast<int64_t>(sizeof bytes)) {
         return WAVE_ERR_READ;
     }
-    if (LoadU16(bytes) != WAVE_FORMAT_PCM) {
+    const uint16_t tag = LoadU16(bytes);
+    if (tag != WAVE_FORMAT_PCM &&
+        (tag != kFormatExtensible || !ExtensibleIsPcm(file, formatChunk.size, LoadU16(bytes + 14)))) {
         return WAVE_ERR_NOT_PCM;
     }
     format.reset(new (std::nothrow) WaveFormat);
     if (!format) {
         return WAVE_ERR_NO_MEMORY;
     }
-    format->formatTag = LoadU16(bytes);
+    format->formatTag = WAVE_FORMAT_PCM;
     format->channels = LoadU16(bytes + 2);
     format->samplesPerSec = LoadU32(bytes + 4);
     format->avgBytesPerSec = LoadU32(bytes + 8);

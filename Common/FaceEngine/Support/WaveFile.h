@@ -34,8 +34,9 @@ struct WaveFormat {
     uint16_t extraSize = 0;
 };
 
-// Opens a PCM wave for reading: `file` is left just after the "fmt " chunk,
-// `format` holds its format (extraSize 0) and `riffChunk` the RIFF chunk. On
+// Opens a PCM wave for reading, or an extensible one whose samples are PCM
+// (reported as PCM): `file` is left just after the "fmt " chunk, `format`
+// holds its format (extraSize 0) and `riffChunk` the RIFF chunk. On
 // failure the file is closed and both out pointers are empty.
 int32_t WaveOpenForRead(const char* path, std::unique_ptr<RiffFile>& file,
                         std::unique_ptr<WaveFormat>& format, RiffChunk& riffChunk);

@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,29 @@ TEST_F(TenSecondShow, WholeShowQueuesEveryCueWithItsIntensityAndBlinksWithinTheR
     EXPECT_EQ(clips[0].start, 9000u);
 }
 
+// Track values a crafted pack may hold, at the ends of 32 bits, give the
+// scheduler intensities within 0 to 63, never a product that overflows.
+TEST_F(TenSecondShow, CueValuesAtTheEndsOfTheirRangeGiveIntensitiesWithinTheScale) {
+    const struct {
+        int32_t value;
+        int32_t viseme;      // of the first viseme, 3,200 samples long
+        int32_t expression;  // as the expression's percentage
+    } cases[] = {
+        {INT32_MAX, 63, 63}, {INT32_MIN, 0, 0}, {-1, 0, 0}, {50, 62, 31}, {25, 30, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        show.GetViseme(0)->value = c.value;
+        show.GetExpression(0)->intensity = c.value;
+        RecordingSink sink;
+        QueueShowEvents(show, package, ShowPlayRange(show), sink);
+        ASSERT_FALSE(sink.Of('v').empty());
+        ASSERT_FALSE(sink.Of('e').empty());
+        EXPECT_EQ(sink.Of('v')[0].intensity, c.viseme);
+        EXPECT_EQ(sink.Of('e')[0].intensity, c.expression);
+    }
+}
+
 TEST_F(TenSecondShow, SelectionKeepsOnlyCuesWithinItButEveryClip) {
     show.SetPlayRange(48000, 96000);  // 3 s to 6 s
     const PlayRange range = ShowPlayRange(show);
@@ -344,6 +368,19 @@ TEST_F(Preview, PlaysTheMixOnceWithFramesStopsAndPlaysAgain) {
     EXPECT_TRUE(player.IsBusy());
     CShowPlayback::Stop(&player);
     show.SetRepaintTarget(nullptr);
+}
+
+// A play range shorter than one refill of the sound stream is heard once.
+TEST_F(Preview, AShortRangeIsHeardOnce) {
+    DiskAudio disk;
+    HeadPlayer& player = *view->GetPlayer();
+    show.SetPlayRange(16000, 16480);  // 30 ms at 1 s
+    playback.Play(&window, model.get(), &show, &package, &player);
+    ASSERT_TRUE(player.IsBusy());
+    ASSERT_TRUE(viewtest::RunUntil([&] { return !player.IsBusy(); }, 30000));
+    const std::vector<uint8_t> wave = soundtest::DataOf(soundtest::ReadFile(playback.GetTemporaryWavePath()));
+    ASSERT_EQ(wave.size(), 960u);
+    EXPECT_EQ(soundtest::FindPlays(disk.Output(), wave, 0).size(), 1u);
 }
 
 TEST_F(Preview, NothingPlaysForAnEmptyRangeOrUnmetPreconditions) {

@@ -6,8 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
+
+#include "AllocationLimit.h"
+#include "JpegWriter.h"
 
 #include "PlayerTestSupport.h"
 #include "SteadyTime.h"
@@ -179,6 +188,27 @@ TEST_F(PlayerTest, DuePicturesShowAFrameApartAndWrongSizesAreSkipped) {
     }
 }
 
+// A background of another size is refused by its header: the player never
+// asks for the memory its pixels would take.
+TEST_F(PlayerTest, AnOversizedBackgroundIsRefusedBeforeItIsDecoded) {
+    StartPlayer();
+    std::string folder = (std::filesystem::temp_directory_path() / "pvplayerXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string picture = folder + "/huge.jpg";
+    RgbImage huge(2048, 2048);
+    std::fill(huge.rgb.begin(), huge.rgb.end(), 0x40);
+    ASSERT_TRUE(WriteJpeg(picture, huge));
+    SetPlainTexture(*model_, kTextureSlotBackground, kRed);
+    {
+        ScopedAllocationLimit limit(size_t{4} << 20);  // far below its 12 MiB of rows
+        player_->LoadBackground(picture.c_str());
+        EXPECT_EQ(limit.Refused(), 0u) << "the picture was decoded";
+    }
+    const auto* texels = reinterpret_cast<const uint32_t*>(model_->GetTexture(kTextureSlotBackground));
+    EXPECT_EQ(texels[0], kRed) << "the background stays";
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(PlayerTest, ResizeTakesEffectInTheNextFrameWithinTheSideLimits) {
     StartPlayer();
     std::vector<PlayedFrame> frames = PlayLockStep(0, 0, 4, [&](size_t k) {
@@ -318,6 +348,37 @@ TEST_F(PlayerTest, OpenGLModeWithoutItsRendererDrawsNothing) {
     player_->Stop();
     EXPECT_EQ(dc_.GetSelectedBitmap(), nullptr);
     EXPECT_FALSE(player_->GetFrameDoneEvent().IsSet());
+}
+
+// A Stop from a second thread returns once the playback it found has
+// stopped, however a Play on another thread races it: the Play's own stop
+// and restart neither lose it nor make it wait for the new playback.
+TEST_F(PlayerTest, AStopFromASecondThreadReturnsWhateverAPlayStarts) {
+    StartPlayer();
+    clock_.release.Set();
+    for (int trial = 0; trial < 200; ++trial) {
+        player_->Play(0, 0);  // runs until stopped
+        std::atomic<bool> go{false};
+        std::promise<void> stopped;
+        std::future<void> done = stopped.get_future();
+        std::thread stopper([&] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            player_->Stop();
+            stopped.set_value();
+        });
+        go = true;
+        player_->Play(0, 0);
+        const bool returned = done.wait_for(std::chrono::milliseconds(kWaitMs)) == std::future_status::ready;
+        if (!returned) {
+            player_->Stop();  // lets the lost Stop return, so the thread can be joined
+        }
+        stopper.join();
+        ASSERT_TRUE(returned) << "trial " << trial << ": the Stop waited for the next playback";
+    }
+    player_->Stop();
+    EXPECT_FALSE(player_->IsBusy());
 }
 
 // A player whose thread is slow to start (its renderer takes a while) is

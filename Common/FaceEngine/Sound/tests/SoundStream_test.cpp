@@ -161,6 +161,32 @@ TEST_F(SoundStreamTest, AShortEightBitWaveFillsItsBufferAndEndsIn0x80) {
     EXPECT_EQ(output.back(), 0x80);
 }
 
+// Waves shorter than one device callback (32 ms here) or than the time
+// between two refills play once, then silence, and the stream ends at the
+// first tick after the wave has been played, not when the device is given up.
+TEST_F(SoundStreamTest, AWaveShorterThanARefillPlaysOnceThenSilence) {
+    for (uint32_t samples : {160u, 400u, 880u, 1600u}) {  // 10, 25, 55 and 100 ms
+        SCOPED_TRACE(std::to_string(samples) + " samples");
+        device_.Release();
+        DiskAudio disk;
+        ASSERT_EQ(device_.Open(&kWindow, &kPreviewFormat), 1);
+        const std::string path = disk.Folder() + "/short.wav";
+        const std::vector<uint8_t> data = RampData(samples);
+        ASSERT_TRUE(WriteFile(path, Wave(kPreviewFormat, data)));
+        SoundStream stream;
+        ASSERT_EQ(stream.Open(path.c_str(), &device_), 1);
+        stream.Play();
+        WaitUntilStopped(stream);
+        EXPECT_GE(stream.GetElapsedMs(), stream.GetDuration());
+        EXPECT_LT(stream.GetElapsedMs(), stream.GetDuration() + SoundStream::kBufferLengthMs)
+            << "the stream waited for a device that had played the wave";
+        stream.Close();
+        ASSERT_TRUE(disk.WaitForMore(2048));  // silence after the play
+        device_.Release();
+        EXPECT_EQ(FindPlays(disk.Output(), data, 0).size(), 1u);
+    }
+}
+
 TEST_F(SoundStreamTest, DataThatEndsEarlyIsFollowedBySilenceNotByOldSound) {
     std::string path = Path("cut.wav");
     std::vector<uint8_t> data = RampData(48000);  // 3 s, two of them primed at Open

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -48,6 +51,35 @@ Bytes ReadSteps(MediaQueue& queue, int32_t from, int32_t to) {
         all.insert(all.end(), piece.data.begin(), piece.data.end());
     }
     return all;
+}
+
+std::vector<int16_t> Samples(const Bytes& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    }
+    return samples;
+}
+
+// The largest normalised correlation of `a` with `b` shifted by up to `lag`
+// samples either way: 1 for the same sound, near 0 for unrelated ones.
+double BestCorrelation(const std::vector<int16_t>& a, const std::vector<int16_t>& b, int lag) {
+    double best = -1.0;
+    for (int shift = -lag; shift <= lag; ++shift) {
+        double ab = 0.0, aa = 0.0, bb = 0.0;
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = static_cast<size_t>(lag); i + static_cast<size_t>(lag) < n; ++i) {
+            const double x = a[i];
+            const double y = b[static_cast<size_t>(static_cast<ptrdiff_t>(i) + shift)];
+            ab += x * y;
+            aa += x * x;
+            bb += y * y;
+        }
+        if (aa > 0.0 && bb > 0.0) {
+            best = std::max(best, ab / std::sqrt(aa * bb));
+        }
+    }
+    return best;
 }
 
 std::vector<int16_t> Ramp(int count, int first) {
@@ -143,9 +175,12 @@ TEST_F(MediaQueueTest, AShortClipLoopsThroughItsSpanAsSoxRepeatsIt) {
     }
     MediaQueue queue;
     ASSERT_EQ(queue.AddSoundClip(clip.c_str(), 70, 0, 2500), 1);
-    Bytes pieces = ReadSteps(queue, 0, 2560);  // the read at 2520 is the last
-    EXPECT_EQ(pieces, RunCommand("sox '" + clip + "' -t raw - repeat 2 trim 0 2.56"));
-    Piece after = ReadAt(queue, 2560);
+    Bytes pieces = ReadSteps(queue, 0, 2480);
+    Piece last = ReadAt(queue, 2480);  // cut at the span's end
+    EXPECT_EQ(last.data.size(), 640u);
+    pieces.insert(pieces.end(), last.data.begin(), last.data.end());
+    EXPECT_EQ(pieces, RunCommand("sox '" + clip + "' -t raw - repeat 2 trim 0 2.5"));
+    Piece after = ReadAt(queue, 2520);
     EXPECT_EQ(after.result, 1);
     EXPECT_TRUE(after.data.empty());
 
@@ -154,6 +189,40 @@ TEST_F(MediaQueueTest, AShortClipLoopsThroughItsSpanAsSoxRepeatsIt) {
     ASSERT_EQ(late.AddSoundClip(clip.c_str(), 80, 0, 2500), 1);
     EXPECT_EQ(ReadAt(late, 1300, 0).volume, 80);  // opens the clip, reads nothing
     EXPECT_EQ(ReadSteps(late, 1300, 1700), RunCommand("sox '" + clip + "' -t raw - trim 0.3 0.4"));
+}
+
+// A clip sounds only within its span: one whose end has passed is dropped
+// unheard, however many of them a late clock finds, and one due only while
+// an earlier clip sounds is never heard after its span.
+TEST_F(MediaQueueTest, AClipIsHeardOnlyWithinItsSpan) {
+    const std::string a = RampClip("a.wav", 16000, 1);
+    const std::string b = RampClip("b.wav", 16000, 20001);
+    const std::string c = RampClip("c.wav", 16000, -30000);
+
+    // Clips that ended before a play range starts give it nothing; the one
+    // due then is heard at once.
+    MediaQueue late;
+    ASSERT_EQ(late.AddSoundClip(a.c_str(), 10, 0, 500), 1);
+    ASSERT_EQ(late.AddSoundClip(b.c_str(), 20, 0, 300), 1);
+    ASSERT_EQ(late.AddSoundClip(a.c_str(), 30, 200, 800), 1);
+    ASSERT_EQ(late.AddSoundClip(c.c_str(), 40, 1000, 1000), 1);
+    Piece first = ReadAt(late, 1000);
+    EXPECT_EQ(first.volume, 40);
+    EXPECT_EQ(first.data, SampleBytes(Ramp(640, -30000)));
+
+    // b inside a: a is the first due clip, so b is not heard in its span,
+    // and after a's span neither is.
+    MediaQueue nested;
+    ASSERT_EQ(nested.AddSoundClip(a.c_str(), 50, 0, 410), 1);
+    ASSERT_EQ(nested.AddSoundClip(b.c_str(), 60, 120, 180), 1);
+    Bytes heard;
+    for (int32_t clock = 0; clock < 800; clock += 40) {
+        Piece piece = ReadAt(nested, clock);
+        EXPECT_EQ(piece.result, 1);
+        EXPECT_EQ(piece.volume, piece.data.empty() ? 0 : 50) << "clock " << clock;
+        heard.insert(heard.end(), piece.data.begin(), piece.data.end());
+    }
+    EXPECT_EQ(heard, SampleBytes(Ramp(410 * 16, 1))) << "a alone, up to its end";
 }
 
 TEST_F(MediaQueueTest, UnplayableClipsMakeWayForTheNextOne) {
@@ -184,27 +253,78 @@ TEST_F(MediaQueueTest, UnplayableClipsMakeWayForTheNextOne) {
     }
 }
 
-TEST_F(MediaQueueTest, ClipsAreEnteredAndReadInWholeBlocks) {
-    // 11,025 frames a second of two 16-bit channels: 44.1 bytes a ms, so a
-    // 10 ms skip or step would end inside a frame.
-    Bytes frames;
-    for (int i = 0; i < 1000; ++i) {
-        PutLe(frames, static_cast<uint16_t>(i), 2);
-        PutLe(frames, static_cast<uint16_t>(-i), 2);
+// Clips of other widths and channel counts become the speech's 16-bit mono
+// samples: unsigned 8-bit centred on 0x80, the top 16 bits of wider samples,
+// channels averaged.
+TEST_F(MediaQueueTest, ClipsOfOtherWidthsAndChannelsBecomeSixteenBitMono) {
+    struct Case {
+        const char* name;
+        WaveSpec spec;
+        Bytes data;
+        std::vector<int16_t> expected;
+    };
+    const Case cases[] = {
+        {"8-bit", {.bits = 8}, {0x80, 0x81, 0x7F, 0xFF, 0x00}, {0, 256, -256, 32512, -32768}},
+        {"24-bit", {.bits = 24}, {0x00, 0x34, 0x12, 0xFF, 0xFF, 0xFF}, {0x1234, -1}},
+        {"32-bit", {.bits = 32}, {0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x00, 0x80}, {0x1234, -32768}},
+        {"stereo", {.channels = 2}, SampleBytes({1000, 3000, -1000, -3001}), {2000, -2000}},
+        {"four channels of 8 bits", {.channels = 4, .bits = 8}, {0x90, 0x90, 0x70, 0x70}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WaveFile("clip.wav", MakeWave(c.spec, c.data));
+        MediaQueue queue;
+        ASSERT_EQ(queue.AddSoundClip(path.c_str(), 50, 0, 1000), 1);
+        EXPECT_EQ(ReadAt(queue, 0).data, SampleBytes(c.expected));
     }
-    const std::string stereo =
-        WaveFile("stereo.wav", MakeWave({.channels = 2, .rate = 11025}, frames));
-    MediaQueue queue;
-    ASSERT_EQ(queue.AddSoundClip(stereo.c_str(), 50, 0, 1000), 1);
-    Piece first = ReadAt(queue, 10, 10);
-    ASSERT_EQ(first.data.size(), 440u);  // 110 frames
-    EXPECT_EQ(first.data, Bytes(frames.begin() + 440, frames.begin() + 880));
-    Piece second = ReadAt(queue, 20, 10);
-    EXPECT_EQ(second.data, Bytes(frames.begin() + 880, frames.begin() + 1320));
+}
 
-    // A clip under 1 ms has no phase: it is entered at its start.
+// Clips at other rates and in other layouts, as sox writes them, are heard
+// as sox hears them at 16 kHz mono: every 40 ms step full, the whole second
+// in 16,000 samples, the same sound within a sample's lag. Entered late, a
+// clip continues as it would have played from its start.
+TEST_F(MediaQueueTest, ClipsAtOtherRatesSoundAsSoxResamplesThem) {
+    if (!HaveSox()) {
+        GTEST_SKIP() << "sox is not installed";
+    }
+    const std::string synth = " synth 1 sine 150-3000 vol 0.5";
+    const std::string reference = Work("reference.wav");
+    ASSERT_EQ(std::system(("sox -D -n -r 16000 -c 1 -b 16 '" + reference + "'" + synth).c_str()), 0);
+    const std::vector<int16_t> expected = Samples(RunCommand("sox '" + reference + "' -t raw -"));
+    ASSERT_EQ(expected.size(), 16000u);
+    struct Case {
+        const char* name;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"44.1 kHz stereo", "-r 44100 -c 2 -b 16"},
+        {"48 kHz stereo of 32 bits", "-r 48000 -c 2 -b 32"},
+        {"22,050 Hz of 24 bits", "-r 22050 -c 1 -b 24"},
+        {"11,025 Hz of 8 bits", "-r 11025 -c 1 -b 8 -e unsigned-integer"},
+        {"8 kHz", "-r 8000 -c 1 -b 16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Work("clip.wav");
+        ASSERT_EQ(std::system(("sox -D -n " + std::string(c.format) + " '" + path + "'" + synth).c_str()), 0);
+        MediaQueue queue;
+        ASSERT_EQ(queue.AddSoundClip(path.c_str(), 50, 0, 2000), 1);
+        const std::vector<int16_t> heard = Samples(ReadSteps(queue, 0, 1000));
+        ASSERT_EQ(heard.size(), 16000u);
+        EXPECT_GT(BestCorrelation(heard, expected, 2), 0.98);
+
+        MediaQueue late;
+        ASSERT_EQ(late.AddSoundClip(path.c_str(), 50, 0, 2000), 1);
+        const std::vector<int16_t> entered = Samples(ReadSteps(late, 1300, 1500));
+        EXPECT_GT(BestCorrelation(entered, std::vector<int16_t>(heard.begin() + 4800, heard.begin() + 8000), 1),
+                  0.999);
+    }
+}
+
+// A clip under 1 ms has no phase: it is entered at its start.
+TEST_F(MediaQueueTest, AClipUnderAMillisecondIsEnteredAtItsStart) {
     const std::string tiny = RampClip("tiny.wav", 10, 7);
-    queue.Reset();
+    MediaQueue queue;
     ASSERT_EQ(queue.AddSoundClip(tiny.c_str(), 50, 0, 1000), 1);
     EXPECT_EQ(ReadAt(queue, 500).data, SampleBytes(Ramp(10, 7)));
     EXPECT_EQ(ReadAt(queue, 540).data, SampleBytes(Ramp(10, 7)));

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -150,6 +152,20 @@ TEST(JpegLoader, FileWithoutItsEndMarkerIsRefused) {
     int32_t height = -1;
     EXPECT_EQ(LoadJpegFile(path.c_str(), 0, width, height), nullptr);
     std::remove(path.c_str());
+}
+
+// A FIFO named as a picture (a pack's background) is refused at once: no
+// writer would ever come to end the open.
+TEST(JpegLoader, AFifoInPlaceOfThePictureIsRefusedWithoutWaitingForAWriter) {
+    char folder[] = "/tmp/pvjpegXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/background.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int32_t width = -1;
+    int32_t height = -1;
+    EXPECT_EQ(LoadJpegFile(fifo.c_str(), 0, width, height), nullptr);
+    unlink(fifo.c_str());
+    rmdir(folder);
 }
 
 TEST(JpegLoader, RequiredSizeIsCheckedByBothLoaders) {

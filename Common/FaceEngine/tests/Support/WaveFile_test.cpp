@@ -214,6 +214,47 @@ TEST_F(WaveFileTest, BadWavesAreRefusedWithTheirCode) {
     EXPECT_EQ(WaveOpenForRead(Work("absent.wav").c_str(), file, format, riff), WAVE_ERR_OPEN);
 }
 
+// An extensible format is read as PCM when its subformat is PCM; one of
+// another subformat, or cut short before its subformat, is not PCM.
+TEST_F(WaveFileTest, ExtensibleWavesOpenAsPcmWhenTheirSubformatIs) {
+    auto extensible = [](uint16_t subformat, size_t size) {
+        Bytes f = FormatBytes(0xFFFE, 16);
+        Put16(f, 22);
+        Put16(f, 16);  // valid bits
+        Put32(f, 4);   // front centre
+        Put16(f, subformat);
+        const Bytes tail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                            0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        f.insert(f.end(), tail.begin(), tail.end());
+        f.resize(size);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        Bytes format;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"PCM subformat", extensible(WAVE_FORMAT_PCM, 40), 0},
+        {"float subformat", extensible(3, 40), WAVE_ERR_NOT_PCM},
+        {"no subformat", extensible(WAVE_FORMAT_PCM, 18), WAVE_ERR_NOT_PCM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Work("extensible.wav");
+        WriteBytes(path, Wave(c.format, {1, 2, 3, 4}));
+        std::unique_ptr<RiffFile> file;
+        std::unique_ptr<WaveFormat> format;
+        RiffChunk riff;
+        ASSERT_EQ(WaveOpenForRead(path.c_str(), file, format, riff), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(format->formatTag, WAVE_FORMAT_PCM);
+            EXPECT_EQ(format->blockAlign, 2);
+            EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3, 4}));
+        }
+    }
+}
+
 TEST_F(WaveFileTest, ReadsStopAtTheDataChunkAndCountWhatWasCopied) {
     Bytes data(10);
     for (size_t i = 0; i < data.size(); ++i) {

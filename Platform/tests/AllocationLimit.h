@@ -8,6 +8,8 @@
 
 // Sets the largest block operator new hands out; 0 lifts the limit.
 void SetAllocationLimit(std::size_t bytes);
+// The blocks refused since the limit was last set.
+std::size_t RefusedAllocations();
 
 // The limit for as long as it lives.
 class ScopedAllocationLimit {
@@ -16,4 +18,6 @@ public:
     ~ScopedAllocationLimit() { SetAllocationLimit(0); }
     ScopedAllocationLimit(const ScopedAllocationLimit&) = delete;
     ScopedAllocationLimit& operator=(const ScopedAllocationLimit&) = delete;
+
+    std::size_t Refused() const { return RefusedAllocations(); }
 };

@@ -27,6 +27,13 @@ namespace {
 
 uint32_t Ms(int32_t samples) { return static_cast<uint32_t>(samples) >> 4; }
 
+// A percentage's share of the scheduler's full intensity, 63. Worked out in
+// 64 bits: a track's value may be any 32-bit number.
+int64_t ShareOf63(int32_t percent) { return static_cast<int64_t>(percent) * 63 / 100; }
+
+// The scheduler takes intensities of 0 to 63.
+int32_t Intensity(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, 63)); }
+
 template <class Cue>
 bool Overlaps(const Cue& cue, PlayRange range) {
     return Ms(cue.end) >= range.startMs && Ms(cue.start) <= range.endMs;
@@ -51,17 +58,19 @@ void QueueShowEvents(const ShowData& show, const ShowPackage& package, PlayRange
     for (int32_t i = 0; i < show.GetExpressionCount(); ++i) {
         const ExpressionCue& cue = *show.GetExpression(i);
         if (!Overlaps(cue, range)) continue;
-        sink.AddExpression(cue.expression, cue.intensity * 63 / 100, Ms(cue.start), Ms(cue.duration));
+        sink.AddExpression(cue.expression, Intensity(ShareOf63(cue.intensity)), Ms(cue.start),
+                           Ms(cue.duration));
     }
     // A viseme of 100 ms (1,600 samples) gets its value's share of 63; a
-    // longer one more, up to 63, a shorter one less.
+    // longer one more, up to 63, a shorter one less. A negative value gives
+    // none; the length is read unsigned, so an end before the start counts
+    // as very long.
     for (int32_t i = 0; i < show.GetVisemeCount(); ++i) {
         const VisemeCue& cue = *show.GetViseme(i);
         if (!Overlaps(cue, range)) continue;
-        const uint32_t scaled =
-            static_cast<uint32_t>(cue.value * 63 / 100) * static_cast<uint32_t>(cue.duration) / 1600u;
-        sink.AddViseme(cue.viseme, static_cast<int32_t>(std::min<uint32_t>(scaled, 63)), Ms(cue.start),
-                       Ms(cue.duration));
+        const int64_t scaled = std::max<int64_t>(ShareOf63(cue.value), 0) *
+                               static_cast<uint32_t>(cue.duration) / 1600;
+        sink.AddViseme(cue.viseme, Intensity(scaled), Ms(cue.start), Ms(cue.duration));
     }
     for (int32_t i = 0; i < show.GetHeadMotionCount(); ++i) {
         const HeadMotionCue& cue = *show.GetHeadMotion(i);
