@@ -48,7 +48,7 @@ int32_t RiffFile::Open(const char* path, RiffOpenMode mode, size_t bufferSize) {
             flags |= O_RDWR | O_CREAT | O_TRUNC;
             break;
     }
-    int fd = open(path, flags, 0666);
+    int fd = open(path, flags, 0644);
     if (fd < 0) {
         buffer_.reset();
         return errno == ENOENT ? RIFF_ERR_FILENOTFOUND : RIFF_ERR_CANNOTOPEN;
