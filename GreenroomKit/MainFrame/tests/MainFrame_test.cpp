@@ -736,4 +736,69 @@ TEST_F(MainFrameTest, PropertiesWithoutAChangeLeaveTheFileUnwritten) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+// Another program saves the project the frame shows: properties written
+// then store nothing over its save, a box says so, and the dialog keeps what
+// was typed. A report of the save that comes while the dialog is open opens
+// the file again once the dialog has gone.
+TEST_F(MainFrameTest, PropertiesStoreNothingOverAFileChangedOnDisk) {
+    MakeFrame();
+    const fs::path project = dir_ / "p.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, project.c_str()), 0);
+    auto titleOf = [](const ShowPackage& package) {
+        FileInfoBlock info{};
+        package.GetProjectFileInfo(&info);
+        return std::string(info.title);
+    };
+    auto theirSave = [&](const char* title) {
+        ShowPackage theirs;
+        ASSERT_EQ(theirs.ReadProject(project.c_str(), READ_PROJECT_ALL), 1);
+        FileInfoBlock info{};
+        theirs.GetProjectFileInfo(&info);
+        std::strcpy(info.title, title);
+        theirs.SetProjectFileInfo(&info);
+        ASSERT_EQ(theirs.WriteProjectAs((dir_ / "saving.pvp").c_str()), 1);
+        fs::rename(dir_ / "saving.pvp", project);
+    };
+    const std::vector<std::string> expectedBoxes = {
+        AfxFormatString(IDS_FILE_CHANGED_ON_DISK, {project.string()}).toStdString(),
+        AfxLoadString(IDS_PROPERTIES_NOT_WRITTEN).toStdString()};
+    const std::string shownTitle = titleOf(frame_->GetPackage());
+    for (const char* theirTitle : {"Saved unreported", "Reported while open"}) {
+        SCOPED_TRACE(theirTitle);
+        const bool reported = std::string(theirTitle) == "Reported while open";
+        if (!reported) theirSave(theirTitle);
+        bool typed = false, keptAfterFailure = false;
+        std::optional<BoxWatcher> boxes;
+        boxes.emplace([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
+            if (!dialog) return;
+            auto* title = qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1180));
+            if (!typed) {
+                typed = true;
+                qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+                title->setText("Typed title");
+                if (reported) {
+                    theirSave(theirTitle);
+                    frame_->ReopenShownFile(project.string());
+                }
+                QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+            } else if (!boxes->Texts().empty()) {
+                keptAfterFailure = title->text() == "Typed title";
+                dialog->OnCancel();
+            }
+        });
+        frame_->OnFileProperties();
+        const std::vector<std::string> texts = boxes->Texts();
+        boxes.reset();
+        EXPECT_EQ(texts, expectedBoxes);
+        EXPECT_TRUE(keptAfterFailure);
+        ShowPackage onDisk;
+        ASSERT_EQ(onDisk.ReadProject(project.c_str(), READ_PROJECT_ALL), 1);
+        EXPECT_EQ(titleOf(onDisk), theirTitle);
+        // Unreported, the frame still shows what it read; reported, their save.
+        EXPECT_EQ(titleOf(frame_->GetPackage()), reported ? theirTitle : shownTitle);
+    }
+}
+
 }  // namespace
