@@ -103,9 +103,10 @@ public:
     // After every size change of the frame: restacks the left bars.
     virtual void OnSize(UINT nType, int cx, int cy);
     BOOL OnQueryEndSession() { return TRUE; }
-    // The session ends: the close work once, then the window goes. Asked to
-    // save its state (the session manager's commit-data request), the frame
-    // only saves its settings.
+    // The session ends: the close work once, then every dialog, box and
+    // menu ends, and the window goes once the last of their loops has
+    // returned. Asked to save its state (the session manager's commit-data
+    // request), the frame only saves its settings.
     void OnEndSession(BOOL bEnding);
 
     // The panes and bars (none before they were made).

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QSessionManager>
 #include <QTimer>
@@ -799,6 +800,65 @@ TEST_F(MainFrameTest, PropertiesStoreNothingOverAFileChangedOnDisk) {
         // Unreported, the frame still shows what it read; reported, their save.
         EXPECT_EQ(titleOf(frame_->GetPackage()), reported ? theirTitle : shownTitle);
     }
+}
+
+// The session ends while a box stands on the properties dialog (its write
+// failed): every loop ends, the box that would have followed is never
+// shown, and the window goes once they have all returned. The package's
+// temporary files go with the frame.
+TEST_F(MainFrameTest, TheSessionEndsWithABoxStandingOnADialog) {
+    MakeFrame();
+    app_.m_pMainWnd = frame_.get();  // as the program has it: boxes stand on the frame's windows
+    const fs::path folder = dir_ / "gone";
+    fs::create_directories(folder);
+    const fs::path project = folder / "p.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, project.c_str()), 0);
+    fs::remove_all(folder);  // the write will fail: its folder is gone
+
+    bool typed = false;
+    QPointer<QWidget> first;  // the first box, on which the session ends
+    bool ended = false;
+    std::vector<std::string> later;
+    QTimer person;
+    person.setInterval(20);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (!ended) {
+                ended = true;
+                first = box;
+                ASSERT_EQ(raise(SIGTERM), 0);
+            } else if (box != first) {
+                later.push_back(box->text().toStdString());
+                box->accept();
+            }
+            return;
+        }
+        auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
+        if (!dialog || typed) return;
+        // The boxes stand on the dialog, as they do when it has the focus.
+        if (QApplication::activeWindow() != modal) {
+            modal->activateWindow();
+            return;
+        }
+        typed = true;
+        qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+        qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1178))->setText("Ada");
+        QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+    });
+    person.start();
+    frame_->OnFileProperties();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(ended) << "no box stood on the dialog";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame_->GetSafeHwnd(); }, kWaitMs))
+        << "awaited the frame's end after SIGTERM";
+    person.stop();
+    EXPECT_EQ(later, std::vector<std::string>{});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    app_.m_pMainWnd = nullptr;
+    frame_.reset();
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
 }
 
 }  // namespace
