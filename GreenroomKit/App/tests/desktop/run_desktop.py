@@ -17,12 +17,16 @@ Checked, each by what a person sees:
 - the help window opens on the screen, and Delete typed into it deletes no
   gallery file, even with deletes that ask nothing;
 - the Project Window's edit button without PVStudio.exe says so in a box;
-- after a show has played to its end the window looks as before it played.
+- after a show has played to its end the window looks as before it played;
+- the session's end (SIGTERM) with a box standing on the properties dialog
+  ends the program with status 0 and an empty temporary folder, the box that
+  would have followed never shown.
 Every wait is for a state, with a deadline and a message.
 """
 import os
 import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -392,6 +396,65 @@ def a_show_ends_as_it_began(desktop):
     print("after the show the head faces the front as before")
 
 
+def select_first_head(desktop, name):
+    """Selects the first item of the Heads page, which is to be `name`, as a
+    click does; waits for its name in the title."""
+    desktop.key("alt+v")
+    wait_for("the View menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", "h")  # Heads
+    wait_for("the View menu to close", lambda: desktop.windows() == [desktop.window])
+    x, y, _, _ = desktop.client()
+
+    def selected():
+        desktop.xdotool("mousemove", "--sync", x + GALLERY_FIRST_ITEM[0], y + GALLERY_FIRST_ITEM[1], "click", "1")
+        return name in desktop.xdotool("getwindowname", desktop.window).stdout
+    wait_for("%s selected in the gallery (its name in the title)" % name, selected, 30)
+
+
+def session_ends_with_a_box_on_the_dialog(desktop):
+    """Properties of a head pack whose folder has gone: Edit, an author, OK
+    gives the first of two boxes; the session's end (SIGTERM) then ends
+    every loop and the program with status 0, leaving no temporary file."""
+    desktop.start_frame()
+    folder = os.path.join(desktop.root, "home", "leaving")
+    os.makedirs(folder)
+    bea = os.path.join(folder, "Bea.hdp")
+    shutil.copy(os.path.join(desktop.program, "Default", "Male.hdx"), bea)
+    reply = report_file(desktop, bea, 1)
+    if reply != 0:
+        fail("the program refused the record of %s: reply %d" % (bea, reply))
+    select_first_head(desktop, "Bea.hdp")
+    shutil.rmtree(folder)  # the write will fail: its folder is gone
+    desktop.key("alt+e")
+    wait_for("the Edit menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", "r")  # Properties
+    dialog = wait_for("the properties dialog",
+                      lambda: [w for w in desktop.windows() if w != desktop.window][:1])[0]
+    desktop.xdotool("windowactivate", "--sync", dialog)
+    desktop.xdotool("key", "--clearmodifiers", "alt+e")  # the fields unlock
+    desktop.xdotool("key", "--clearmodifiers", "alt+a")
+    desktop.xdotool("type", "Ada")
+    desktop.xdotool("key", "--clearmodifiers", "alt+o")
+    box = wait_for("the box saying the file could not be written",
+                   lambda: [w for w in desktop.windows() if w not in (desktop.window, dialog)][:1])[0]
+    desktop.shot("desktop_session_end_box")
+    shown = desktop.windows()
+    desktop.process.send_signal(signal.SIGTERM)
+    try:
+        code = desktop.process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        fail("SIGTERM with a box on the properties dialog did not end the program; windows %s, the box %s"
+             % (desktop.windows(), box))
+    if code != 0:
+        desktop.log.flush()
+        fail("SIGTERM with a box on the properties dialog (windows %s) ended the program with status %d: %s"
+             % (shown, code, open(desktop.log.name).read()[-3000:]))
+    left = os.listdir(desktop.tmp)
+    if left:
+        fail("temporary files left after SIGTERM: %s" % left)
+    print("SIGTERM with a box on the properties dialog: status 0, no temporary file left")
+
+
 def on_a_desktop(staged, shots, screen, steps):
     """Runs steps(desktop) on a screen of its own, then takes it down."""
     xvfb, wm, display = start_display(screen)
@@ -429,6 +492,7 @@ def main():
 
     on_a_desktop(staged, shots, SCREEN, every_check)
     on_a_desktop(staged, shots, LOW_SCREEN, lower_screen)
+    on_a_desktop(staged, shots, SCREEN, session_ends_with_a_box_on_the_dialog)
 
 
 if __name__ == "__main__":
