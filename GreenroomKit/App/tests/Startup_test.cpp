@@ -16,6 +16,15 @@ namespace {
 
 using Startup = AppTestbed;
 
+// Starts the real program file in the program folder, as a second start.
+void StartSecond(QProcess& second, const fs::path& program) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(QString::fromStdString(program.string()));
+    second.start(QString::fromStdString((kStage / "PuppetVoiceGreenroomKit").string()), {});
+}
+
 TEST_F(Startup, SwitchesProfileAndTheClassSetTheProgramUp) {
     WriteUserHive("", "\"Main Frame ShowCmd\"=dword:00000003\n");
     CGreenroomKitFrame* frame = Start("x -p3 -p4");
@@ -76,11 +85,7 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
         if (!about) return;
         aboutUp.stop();
         QProcess second;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        second.setProcessEnvironment(env);
-        second.setWorkingDirectory(QString::fromStdString(program_.string()));
-        second.start(QString::fromStdString((kStage / "PuppetVoiceGreenroomKit").string()), {});
+        StartSecond(second, program_);
         if (second.waitForFinished(60000) && second.exitStatus() == QProcess::NormalExit)
             exitCode = second.exitCode();
         QTest::qWaitFor(
@@ -165,11 +170,7 @@ TEST_F(Startup, AFallbackFolderTakenByAnotherUserKeepsOneInstance) {
     EXPECT_TRUE(fs::is_socket(moved / ("GreenroomKit Class-" + std::to_string(geteuid()))));
 
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    second.setProcessEnvironment(env);
-    second.setWorkingDirectory(QString::fromStdString(program_.string()));
-    second.start(QString::fromStdString((kStage / "PuppetVoiceGreenroomKit").string()), {});
+    StartSecond(second, program_);
     // The first answers the second's activate record while this thread
     // handles its events.
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000))

@@ -140,6 +140,42 @@ private:
     int dialogs_ = 0;
 };
 
+// A person at the properties dialog: unlocks its fields, types `title`,
+// does `meanwhile` and presses OK; once a box has been shown, notes whether
+// the dialog still holds the title, and cancels it.
+class TitleTypist {
+public:
+    explicit TitleTypist(QString title, std::function<void()> meanwhile = {}) {
+        boxes_.emplace([this, title, meanwhile](QWidget* modal) {
+            auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
+            if (!dialog) return;
+            auto* field = qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1180));
+            if (!typed_) {
+                typed_ = true;
+                qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+                field->setText(title);
+                if (meanwhile) meanwhile();
+                // Outside this handler, so that it sees the boxes that OK shows.
+                QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+            } else if (!boxes_->Texts().empty()) {
+                keptAfterFailure_ = field->text() == title;
+                dialog->OnCancel();
+            }
+        });
+    }
+    // The boxes' texts; the person stops looking.
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts = boxes_->Texts();
+        boxes_.reset();
+        return texts;
+    }
+    bool KeptAfterFailure() const { return keptAfterFailure_; }
+
+private:
+    bool typed_ = false, keptAfterFailure_ = false;
+    std::optional<BoxWatcher> boxes_;
+};
+
 class MainFrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -670,23 +706,7 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
     const std::string storedTitle = info.title;
     const bool root = geteuid() == 0;
     const std::string reason = std::strerror(root ? EFBIG : EACCES);
-    bool typed = false, keptAfterFailure = false;
-    std::optional<BoxWatcher> boxes;
-    boxes.emplace([&](QWidget* modal) {
-        auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
-        if (!dialog) return;
-        auto* title = qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1180));
-        if (!typed) {
-            typed = true;
-            qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
-            title->setText("Typed title");
-            // Outside this handler, so that it sees the boxes that OK shows.
-            QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
-        } else if (!boxes->Texts().empty()) {
-            keptAfterFailure = title->text() == "Typed title";
-            dialog->OnCancel();
-        }
-    });
+    TitleTypist person("Typed title");
     rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
     if (root) {
@@ -697,12 +717,11 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
     }
     frame_->OnFileProperties();
     if (root) setrlimit(RLIMIT_FSIZE, &oldLimit);
-    const std::vector<std::string> texts = boxes->Texts();
-    boxes.reset();
+    const std::vector<std::string> texts = person.Boxes();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find(reason), std::string::npos) << texts[0] << " names no " << reason;
     EXPECT_EQ(texts[1], AfxLoadString(IDS_PROPERTIES_NOT_WRITTEN).toStdString());
-    EXPECT_TRUE(keptAfterFailure);
+    EXPECT_TRUE(person.KeptAfterFailure());
     EXPECT_EQ(Read(project), before);
     frame_->GetPackage().GetProjectFileInfo(&info);
     EXPECT_EQ(info.title, storedTitle);  // the package holds what the file holds
@@ -769,31 +788,14 @@ TEST_F(MainFrameTest, PropertiesStoreNothingOverAFileChangedOnDisk) {
         SCOPED_TRACE(theirTitle);
         const bool reported = std::string(theirTitle) == "Reported while open";
         if (!reported) theirSave(theirTitle);
-        bool typed = false, keptAfterFailure = false;
-        std::optional<BoxWatcher> boxes;
-        boxes.emplace([&](QWidget* modal) {
-            auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
-            if (!dialog) return;
-            auto* title = qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1180));
-            if (!typed) {
-                typed = true;
-                qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
-                title->setText("Typed title");
-                if (reported) {
-                    theirSave(theirTitle);
-                    frame_->ReopenShownFile(project.string());
-                }
-                QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
-            } else if (!boxes->Texts().empty()) {
-                keptAfterFailure = title->text() == "Typed title";
-                dialog->OnCancel();
-            }
+        TitleTypist person("Typed title", [&] {
+            if (!reported) return;
+            theirSave(theirTitle);
+            frame_->ReopenShownFile(project.string());
         });
         frame_->OnFileProperties();
-        const std::vector<std::string> texts = boxes->Texts();
-        boxes.reset();
-        EXPECT_EQ(texts, expectedBoxes);
-        EXPECT_TRUE(keptAfterFailure);
+        EXPECT_EQ(person.Boxes(), expectedBoxes);
+        EXPECT_TRUE(person.KeptAfterFailure());
         ShowPackage onDisk;
         ASSERT_EQ(onDisk.ReadProject(project.c_str(), READ_PROJECT_ALL), 1);
         EXPECT_EQ(titleOf(onDisk), theirTitle);
