@@ -1,6 +1,7 @@
 #include "CodecSetup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "HostWindow.h"
 #include "IcmInf.h"
 #include "RegistryKey.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ constexpr const char* kDriverDescriptionsKey =
     "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\drivers.desc";
 constexpr const char* kPlayerKey = "SOFTWARE\\Microsoft\\Multimedia\\MPlayer2";
 constexpr const char* kStreamingExtensionsKey = "http\\Extensions";
+// The copies are modules that programs load: nobody but their owner may change them.
+constexpr mode_t kModuleMode = 0755;
 
 int Fail(const std::string& message) {
     MessageBoxA(nullptr, message.c_str(), nullptr, MB_ICONERROR);
@@ -107,8 +111,14 @@ void CopyStreamingExtension() {
 int RunCodecSetup(VersionQuery version) {
     IcmInf inf;
     {
-        std::unique_ptr<FILE, int (*)(FILE*)> file(fopen("icm.inf", "r"), fclose);
+        // Anything but a regular file (a FIFO would make the run wait for
+        // ever) is no icm.inf.
+        const int fd = OpenRegularFile("icm.inf");
+        std::unique_ptr<FILE, int (*)(FILE*)> file(fd >= 0 ? fdopen(fd, "r") : nullptr, fclose);
         if (!file) {
+            if (fd >= 0) {
+                close(fd);
+            }
             return Fail("icm.inf not found!");
         }
         std::string message;
@@ -151,7 +161,8 @@ int RunCodecSetup(VersionQuery version) {
                   reinterpret_cast<LPARAM>(inf.driver.c_str()), nullptr, ICINSTALL_DRIVER) != 1) {
         return Fail("ICM Installation Fail");
     }
-    if (!CopyFileReplacing(inf.driver.c_str(), (systemFolder + "/" + inf.driver).c_str())) {
+    if (!CopyFileReplacing(inf.driver.c_str(), (systemFolder + "/" + inf.driver).c_str(),
+                           kModuleMode)) {
         return Fail(kCopyFailed);
     }
     if (!(family9x ? WriteDriverEntries9x(inf) : WriteDriverEntriesNt(inf))) {
@@ -168,7 +179,8 @@ int RunCodecSetup(VersionQuery version) {
     }
     CopyStreamingExtension();
     if (inf.hasCopyDll &&
-        !CopyFileReplacing(inf.copyDll.c_str(), (systemFolder + "/" + inf.copyDll).c_str())) {
+        !CopyFileReplacing(inf.copyDll.c_str(), (systemFolder + "/" + inf.copyDll).c_str(),
+                           kModuleMode)) {
         return Fail(kCopyFailed);
     }
     return 0;

@@ -1,18 +1,19 @@
 #include "FileCopy.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "FileIo.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 
-int CopyFileReplacing(const char* source, const char* target) {
-    int in = open(source, O_RDONLY | O_CLOEXEC);
+int CopyFileReplacing(const char* source, const char* target, mode_t mode) {
+    int in = OpenRegularFile(source);
     if (in < 0) {
         return 0;
     }
     SafeFileWriter writer;
-    bool ok = writer.Begin(target) == 1;
+    bool ok = writer.Begin(target, mode) == 1;
+    writer.OverrideReplacedMode();
     char chunk[65536];
     while (ok) {
         ssize_t got = ReadFully(in, chunk, sizeof chunk);

@@ -52,7 +52,7 @@ int32_t RiffFile::Open(const char* path, RiffOpenMode mode, size_t bufferSize) {
     // A file to read may come from outside: anything but a regular file is
     // refused before an open could wait on it.
     errno = 0;
-    int fd = mode == RIFF_OPEN_READ ? OpenRegularFile(path) : open(path, flags, 0666);
+    int fd = mode == RIFF_OPEN_READ ? OpenRegularFile(path) : open(path, flags, 0644);
     if (fd < 0) {
         buffer_.reset();
         return errno == ENOENT ? RIFF_ERR_FILENOTFOUND : RIFF_ERR_CANNOTOPEN;

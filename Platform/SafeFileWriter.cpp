@@ -1,6 +1,6 @@
 #include "SafeFileWriter.h"
 
-#include <stdlib.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,22 +37,17 @@ SafeFileWriter::~SafeFileWriter() {
     Abandon();
 }
 
-int32_t SafeFileWriter::Begin(const char* target) {
+int32_t SafeFileWriter::Begin(const char* target, mode_t newFileMode) {
     Abandon();
+    overrideMode_ = false;
+    requireTarget_ = false;
+    targetChanged_ = false;
+    written_ = FileIdentity{};
     if (target == nullptr || target[0] == '\0') {
         return 0;
     }
     target_ = target;
-    // Through a symbolic link the file it names is replaced, not the link.
-    struct stat st;
-    if (lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* real = realpath(target, nullptr);
-        if (real == nullptr) {
-            return 0;
-        }
-        target_ = real;
-        free(real);
-    }
+    newFileMode_ = newFileMode & 0777;
     size_t slash = target_.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
@@ -71,19 +66,38 @@ int32_t SafeFileWriter::Begin(const char* target) {
     return 1;
 }
 
+void SafeFileWriter::RequireTarget(const FileIdentity& identity) {
+    requireTarget_ = true;
+    required_ = identity;
+}
+
 int32_t SafeFileWriter::Commit(bool sync) {
     if (fd_ < 0) {
         return 0;
     }
+    // A regular file keeps its permissions; a link in its place, or no file,
+    // gives a new file's. Never more open than the umask allows.
     struct stat old;
-    mode_t mode =
-        stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    mode_t mode = !overrideMode_ && lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                      ? (old.st_mode & 07777)
+                      : (newFileMode_ & ~CurrentUmask());
     bool ok = fchmod(fd_, mode) == 0 && (!sync || fsync(fd_) == 0);
+    const FileIdentity written = IdentityOfFile(fd_);
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
+    // Checked as late as can be: only the rename itself comes after.
+    if (ok && requireTarget_ && !(IdentityOfPath(target_.c_str()) == required_)) {
+        targetChanged_ = true;
+        ok = false;
+    }
+    // rename replaces a link in the target's place, not the file it names.
     ok = ok && rename(tempPath_.c_str(), target_.c_str()) == 0;
     if (!ok) {
+        const int error = errno;
         unlink(tempPath_.c_str());
+        errno = error;
+    } else {
+        written_ = written;
     }
     tempPath_.clear();
     return ok ? 1 : 0;

@@ -1,10 +1,16 @@
 // Replaces a user's file without ever truncating it: the new content goes to a
 // temporary file in the target's folder, which is renamed over the target only
 // once it is complete. A failed or abandoned write leaves the old file whole.
+// A symbolic link in the target's place is replaced itself, never written
+// through: the file it names is left as it is.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
+
+#include "FileIdentity.h"
 
 class SafeFileWriter {
 public:
@@ -14,26 +20,48 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Creates the temporary file beside `target`. 1, or 0 when it cannot.
-    int32_t Begin(const char* target);
+    // Creates the temporary file beside `target`. A file made anew gets
+    // `newFileMode` less the umask; a file replaced keeps its permissions.
+    // 1, or 0 when it cannot.
+    int32_t Begin(const char* target, mode_t newFileMode = 0644);
+    // The written file gets the mode given to Begin also where it replaces
+    // a file of other permissions: for the program's own files, such as a
+    // module that is loaded, whose mode is the program's to choose.
+    void OverrideReplacedMode() { overrideMode_ = true; }
+
+    // Commit then replaces the target only while it is still the file
+    // `identity` describes (one read earlier), so that a file another
+    // program changed meanwhile is not overwritten with old contents.
+    void RequireTarget(const FileIdentity& identity);
 
     // The open temporary file (-1 before Begin or after Commit/Abandon).
     int fd() const { return fd_; }
     const std::string& TempPath() const { return tempPath_; }
 
-    // Syncs the content to disk, gives it the permissions of the file it
-    // replaces (a new file: 0666 less the umask), closes it and renames it over
-    // the target. On failure the temporary file is removed and 0 returned.
-    // Without `sync` the content is not waited for: a reader still sees the
-    // old file or the new one whole, but after a crash the new one may be
-    // empty; for files that are made again when needed (caches).
+    // Syncs the content to disk, gives it its permissions, closes it and
+    // renames it over the target. On failure the temporary file is removed
+    // and 0 returned. Without `sync` the content is not waited for: a reader
+    // still sees the old file or the new one whole, but after a crash the new
+    // one may be empty; for files that are made again when needed (caches).
     int32_t Commit(bool sync = true);
+
+    // Whether the last Commit failed because the target was no longer the
+    // file RequireTarget named.
+    bool TargetChanged() const { return targetChanged_; }
+    // The file the last successful Commit put in the target's place.
+    const FileIdentity& Written() const { return written_; }
 
     // Closes and removes the temporary file.
     void Abandon();
 
 private:
     int fd_ = -1;
+    mode_t newFileMode_ = 0644;
+    bool overrideMode_ = false;
     std::string target_;
     std::string tempPath_;
+    bool requireTarget_ = false;
+    FileIdentity required_;
+    bool targetChanged_ = false;
+    FileIdentity written_;
 };

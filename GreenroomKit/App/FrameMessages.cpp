@@ -103,5 +103,6 @@ LRESULT CGreenroomKitFrame::OnCopyData(WPARAM, LPARAM, const std::string& record
         if (notice->refreshOnly) gallery->RefreshItem(notice->type, notice->path);
         else gallery->AddOrRefreshItem(notice->type, notice->path);
     }
+    if (notice) ReopenShownFile(notice->path);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "FileChangeNotice.h"
 #include "GreenroomKitFrame.h"
 #include "HelpViewer.h"
+#include "HiveStore.h"
 #include "MessageBox.h"
 #include "ProfileNames.h"
 #include "ProgramFolder.h"
@@ -25,6 +26,26 @@ namespace {
 
 // How long a second start waits for the first to answer its activate record.
 constexpr int kActivateReplyMs = 2000;
+
+constexpr UINT IDS_PROFILE_KEPT_ASIDE = 59431, IDS_PROFILE_LEFT_IN_PLACE = 59432;
+constexpr UINT IDS_CHANNEL_MOVED = 59433, IDS_CHANNEL_NO_FOLDER = 59434;
+
+QString PathText(const std::string& path) {
+    return QString::fromLocal8Bit(path.c_str());
+}
+
+// A damaged settings file is told once: it goes aside (or, when it cannot,
+// stays), and the settings start anew.
+void SetAsideDamagedProfile() {
+    const DamagedHive hive = SetAsideDamagedHive(Hive::User);
+    if (!hive.damaged) return;
+    const QString file = PathText(hive.file), reason = QString::fromUtf8(hive.reason.c_str());
+    // One pass over the text: a "%" in a path stays as it is.
+    const QString text = hive.keptAs.empty()
+                             ? AfxLoadString(IDS_PROFILE_LEFT_IN_PLACE).arg(file, reason)
+                             : AfxLoadString(IDS_PROFILE_KEPT_ASIDE).arg(file, reason, PathText(hive.keptAs));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 // The show data's expression names, from the resource library.
 int32_t LoadResourceString(int32_t id, char* buffer, size_t size) {
@@ -72,16 +93,10 @@ BOOL CPVGreenroomKitApp::InitInstance() {
     AfxSetInstanceHandle(m_programResources.get());
 
     // 3. One instance per user: the lock is the check and the claim at once.
-    switch (m_channel.TakeClaim()) {
-        case WindowChannel::Claim::Running:
-            WindowChannel::Send(kWindowClassName, kActivateRecord, kActivateReplyMs);
-            return FALSE;
-        case WindowChannel::Claim::Failed:
-            std::fprintf(stderr, "%s: no private folder for the instance lock; another copy may be running\n",
-                         m_pszAppName.c_str());
-            break;
-        case WindowChannel::Claim::Owner:
-            break;
+    const WindowChannel::Claim claim = m_channel.TakeClaim();
+    if (claim == WindowChannel::Claim::Running) {
+        WindowChannel::Send(kWindowClassName, kActivateRecord, kActivateReplyMs);
+        return FALSE;
     }
 
     // 5. The name is the profile key and the start of the frame's title.
@@ -97,6 +112,8 @@ BOOL CPVGreenroomKitApp::InitInstance() {
 
     // 8-9. The profile and the saved show command.
     SetRegistryKey(kRegistryCompany);
+    SetAsideDamagedProfile();
+    ReportChannelFolder(claim);
     const int showCmd = static_cast<int>(GetProfileInt(kSectionSettings, kEntryShowCmd, m_nCmdShow));
 
     // 10. The window class.
@@ -128,6 +145,21 @@ BOOL CPVGreenroomKitApp::RegisterWindowClass() {
     }
     m_bClassRegistered = TRUE;
     return TRUE;
+}
+
+void CPVGreenroomKitApp::ReportChannelFolder(WindowChannel::Claim claim) {
+    if (claim == WindowChannel::Claim::Failed) {
+        std::fprintf(stderr, "%s: no private folder for the instance lock; another copy may be running\n",
+                     m_pszAppName.c_str());
+        AfxMessageBox(AfxLoadString(IDS_CHANNEL_NO_FOLDER), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string& refused = m_channel.RefusedFolder();
+    if (refused.empty()) return;
+    const std::string socket = m_channel.SocketPath();
+    const std::string folder = socket.substr(0, socket.rfind('/'));
+    AfxMessageBox(AfxLoadString(IDS_CHANNEL_MOVED).arg(PathText(refused), PathText(folder)),
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CPVGreenroomKitApp::UnregisterWindowClass() {

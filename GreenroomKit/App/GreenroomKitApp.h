@@ -48,6 +48,9 @@ public:
 
 private:
     BOOL RegisterWindowClass();
+    // Tells once when the instance lock has no private folder, or had to
+    // leave a shared one that another user holds.
+    void ReportChannelFolder(WindowChannel::Claim claim);
     void UnregisterWindowClass();
     // On the channel's thread: hands the record to the user-interface thread.
     void OnChannelRecord(WindowChannelRecord record);

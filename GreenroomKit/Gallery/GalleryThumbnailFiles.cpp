@@ -101,7 +101,7 @@ int32_t GalleryDbHelper::CreateFolderChain(const std::string& path) {
     }
     for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
         const std::string prefix = folder.substr(0, at);
-        if (!IsFolder(prefix) && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (!IsFolder(prefix) && mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
             return 0;
         }
         if (at == std::string::npos) {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -25,6 +26,7 @@
 #include "FaceModel.h"
 #include "FaceModelFiles.h"
 #include "FileContentBar.h"
+#include "ModalLoops.h"
 #include "ProfileNames.h"
 #include "ProjectWindowBar.h"
 #include "ResourceLibrary.h"
@@ -436,18 +438,16 @@ void CPVGreenroomKitMainFrame::OnEndSession(BOOL bEnding) {
     if (!bEnding || m_closeWorkDone) return;
     CloseWork();
     const bool mainWindow = AfxGetApp() && AfxGetApp()->m_pMainWnd == this;
-    auto finish = [this, mainWindow] {
+    // Every dialog, box and menu on top of the frame ends first, however
+    // deeply they are nested (a box a dialog's button opened, the box that
+    // follows it): the window goes once the last of their loops has
+    // returned, so none of them is still using it.
+    QPointer<QWidget> window = GetWidget();
+    ModalLoops::EndAll([this, window, mainWindow] {
+        if (!window) return;  // the frame went meanwhile
         DestroyWindow();
         if (mainWindow) QCoreApplication::quit();
-    };
-    // A dialog running on top of the frame is ended first; the window goes
-    // once its loop has unwound.
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->close();
-        QTimer::singleShot(0, GetWidget(), finish);
-        return;
-    }
-    finish();
+    });
 }
 
 BOOL CPVGreenroomKitMainFrame::DestroyWindow() {

@@ -103,9 +103,10 @@ public:
     // After every size change of the frame: restacks the left bars.
     virtual void OnSize(UINT nType, int cx, int cy);
     BOOL OnQueryEndSession() { return TRUE; }
-    // The session ends: the close work once, then the window goes. Asked to
-    // save its state (the session manager's commit-data request), the frame
-    // only saves its settings.
+    // The session ends: the close work once, then every dialog, box and
+    // menu ends, and the window goes once the last of their loops has
+    // returned. Asked to save its state (the session manager's commit-data
+    // request), the frame only saves its settings.
     void OnEndSession(BOOL bEnding);
 
     // The panes and bars (none before they were made).
@@ -134,6 +135,11 @@ public:
     int OnGalleryEditFile(GalleryFileType type, const char* path);
     int OnEditPreview();
     void OnFileProperties();
+    // Another program reported `path` changed: when it is the file the frame
+    // shows, it is opened again as a selection opens it (preview, title, File
+    // Content), without a box; while the properties dialog works on the
+    // package, once the dialog has gone.
+    void ReopenShownFile(const std::string& path);
     // The properties can be shown: not for the untitled default project.
     BOOL CanShowFileProperties() const { return !m_bUntitled; }
     int NewDefaultProject();
@@ -212,6 +218,8 @@ private:
     void CreateMainToolBar();
     void FillCategoryCombo();
     void InstallMenuImages();
+    // The path of the file the frame shows; empty for the untitled project.
+    std::string ShownPath() const;
     // The gallery reads the file's row again.
     void RefreshGalleryItem(GalleryFileType type, const char* path);
     // The read into `package` of a head (or animation) source: a project's
@@ -259,6 +267,8 @@ private:
     int m_startPage = PAGE_HDP;  // the gallery page shown at the last close
     bool m_closeWorkDone = false;
     bool m_openingDefault = false;  // the default project is being opened
+    bool m_propertiesOpen = false;  // the properties dialog works on the package
+    bool m_reopenAfterProperties = false;  // a report came for the shown file meanwhile
     std::unique_ptr<QObject> m_hooks;  // size changes of the window
     std::unique_ptr<QObject> m_framedPlacement;  // the frame on the screens once decorated
     std::unique_ptr<SessionEndWatcher> m_sessionEnd;

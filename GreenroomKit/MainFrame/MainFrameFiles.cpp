@@ -298,9 +298,44 @@ void CPVGreenroomKitMainFrame::OnFileProperties() {
         if (!written) AfxMessageBox(IDS_PROPERTIES_NOT_WRITTEN, MB_OK | MB_ICONERROR);
         return written != 0;
     });
-    if (dialog.DoModal() != IDOK) return;
-    ShowFileContent(type, FALSE);
-    RefreshGalleryItem(type, path);
+    m_propertiesOpen = true;
+    const bool stored = dialog.DoModal() == IDOK;
+    m_propertiesOpen = false;
+    if (stored) {
+        ShowFileContent(type, FALSE);
+        RefreshGalleryItem(type, path);
+    }
+    if (m_reopenAfterProperties) {
+        m_reopenAfterProperties = false;
+        if (GetSafeHwnd()) ReopenShownFile(ShownPath());
+    }
+}
+
+std::string CPVGreenroomKitMainFrame::ShownPath() const {
+    if (m_bUntitled) return {};
+    char path[kMaxPath] = "";
+    switch (m_currentFileType) {
+        case FILETYPE_PVP: m_package.GetProjectPath(path, sizeof path); break;
+        case FILETYPE_HDP: m_package.GetHeadDefinitionPath(path, sizeof path); break;
+        case FILETYPE_HAP: m_package.GetHeadAnimationPath(path, sizeof path); break;
+    }
+    return path;
+}
+
+void CPVGreenroomKitMainFrame::ReopenShownFile(const std::string& path) {
+    const std::string shown = ShownPath();
+    if (shown.empty() || path != shown) return;
+    // The dialog's fields are the package's as it read the file; its write
+    // then finds the file changed, and keeps what was typed.
+    if (m_propertiesOpen) {
+        m_reopenAfterProperties = true;
+        return;
+    }
+    // A report opens no box: a file that no longer reads leaves the preview
+    // as it was.
+    m_package.SetMessageSink(nullptr);
+    OnGallerySelect(m_currentFileType, shown.c_str());
+    m_package.SetMessageSink(&m_messageSink);
 }
 
 std::string CPVGreenroomKitMainFrame::AuthoringProgramPath() {

@@ -81,6 +81,7 @@
 #define IDS_FILE_VERSION_NEWER 59425
 #define IDS_PACK_BAD_CHUNK 59426
 #define IDS_PACK_BAD_MAGIC 59427
+#define IDS_FILE_CHANGED_ON_DISK 59435
 
 // About box and splash screen.
 #define IDD_ABOUTBOX 237

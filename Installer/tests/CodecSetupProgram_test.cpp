@@ -65,6 +65,31 @@ TEST_F(CodecSetupProgramTest, InstallsTheStagedDecompressor) {
     EXPECT_NE(decode(), 0);
 }
 
+// What the run makes, others may not change, whatever the umask: folders
+// 0755, the machine hive 0644, the module that programs load 0755; an old
+// module that others could write is no longer so.
+TEST_F(CodecSetupProgramTest, WhatItMakesOnlyItsOwnerMayChange) {
+    WriteInf(kInf);
+    WriteWorkFile("pvicm32.so");
+    const std::string installed = systemDir_ + "/pvicm32.so";
+    WriteFile(installed, "old driver\n");
+    ASSERT_EQ(chmod(installed.c_str(), 0666), 0);
+    const mode_t old = umask(0);
+    std::string errors;
+    const int status = RunSetupProgram(PV_CODECSETUP, workDir_, errors);
+    umask(old);
+    ASSERT_EQ(status, 0) << errors;
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(machineDir_), 0755u);
+    EXPECT_EQ(mode(machineDir_ + "/machine.reg"), 0644u);
+    EXPECT_EQ(mode(installed), 0755u);
+    EXPECT_EQ(ReadFile(installed), "stand-in library\n");
+}
+
 // Each icm.inf fault ends the run with its message and status 255 (-1). No
 // fault before the registration changes anything; a failed copy leaves the
 // codec registered and the old driver whole.
@@ -80,6 +105,19 @@ TEST_F(CodecSetupProgramTest, FaultsEndTheRunWithTheirMessage) {
     auto driver = [this] { WriteWorkFile("pvicm32.so"); };
     const Case cases[] = {
         {"no icm.inf", "", driver, "icm.inf not found!", false, false},
+        // Only a regular file is read: a FIFO would hold the run for ever.
+        {"icm.inf a FIFO", "",
+         [this, &driver] {
+             driver();
+             ASSERT_EQ(mkfifo((workDir_ + "/icm.inf").c_str(), 0600), 0);
+         },
+         "icm.inf not found!", false, false},
+        {"icm.inf a folder", "",
+         [this, &driver] {
+             driver();
+             std::filesystem::create_directories(workDir_ + "/icm.inf");
+         },
+         "icm.inf not found!", false, false},
         {"key in other case", "Fourcc\nPV10\n" + kInf, driver, "Unknown Name: Fourcc", false,
          false},
         {"no description", "fourcc\nPV10\ndriver\npvicm32.so\next-mplayer2\npvf\n", driver,

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "FileIo.h"
 #include "HiveText.h"
 #include "Registry.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 #include "UserFolders.h"
 
@@ -95,20 +98,33 @@ const char* HiveRootName(Hive hive) {
 LONG ReadHive(Hive hive, HiveKey& root) {
     root = HiveKey();
     root.name = HiveRootName(hive);
-    int fd = open(HiveFilePath(hive).c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string path = HiveFilePath(hive);
+    // Opened without waiting: a FIFO in the file's place would block every
+    // call until some writer came.
+    int fd = OpenRegularFile(path.c_str());
     if (fd < 0) {
-        if (errno == ENOENT) {
-            FillNewHive(hive, root);
-            return ERROR_SUCCESS;
+        const int error = errno;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) {
+                FillNewHive(hive, root);
+                return ERROR_SUCCESS;
+            }
+            return ErrorFromErrno(errno);
         }
-        return ErrorFromErrno(errno);
+        // A folder in its place is a damaged hive; a FIFO, a device or a
+        // socket is one that cannot be read.
+        if (S_ISDIR(st.st_mode)) {
+            return ERROR_REGISTRY_CORRUPT;
+        }
+        return S_ISREG(st.st_mode) ? ErrorFromErrno(error) : ERROR_REGISTRY_IO_FAILED;
     }
     struct stat st;
     LONG result = ERROR_SUCCESS;
     std::string text;
     if (fstat(fd, &st) != 0) {
         result = ERROR_REGISTRY_IO_FAILED;
-    } else if (!S_ISREG(st.st_mode) || st.st_size > kMaxHiveBytes) {
+    } else if (st.st_size > kMaxHiveBytes) {
         result = ERROR_REGISTRY_CORRUPT;
     } else {
         text.resize(static_cast<size_t>(st.st_size));
@@ -126,6 +142,42 @@ LONG ReadHive(Hive hive, HiveKey& root) {
         root = HiveKey();
     }
     return result;
+}
+
+std::string DamagedHivePath(Hive hive) {
+    return HiveFilePath(hive) + ".damaged";
+}
+
+DamagedHive SetAsideDamagedHive(Hive hive) {
+    DamagedHive found;
+    found.file = HiveFilePath(hive);
+    const std::string folder = HiveFolder(hive);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) {
+        return found;  // no folder, no file: a new hive
+    }
+    // Another program may be mending or replacing it: looked at under the lock.
+    FolderLock lock(folder);
+    HiveKey root;
+    if (ReadHive(hive, root) != ERROR_REGISTRY_CORRUPT) {
+        return found;
+    }
+    found.damaged = true;
+    const bool isFolder = stat(found.file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    found.reason = isFolder ? "it is a folder" : "it is not a registry file of this program";
+    if (lock.Error() != 0) {
+        return found;
+    }
+    // The back-up of an earlier damage gives way, unless it is a folder with
+    // something in it.
+    const std::string backup = DamagedHivePath(hive);
+    if (unlink(backup.c_str()) != 0 && errno == EISDIR) {
+        rmdir(backup.c_str());
+    }
+    if (rename(found.file.c_str(), backup.c_str()) == 0) {
+        found.keptAs = backup;
+    }
+    return found;
 }
 
 bool CanWriteHive(Hive hive) {

@@ -24,6 +24,21 @@ const char* HiveRootName(Hive hive);
 // ERROR_ACCESS_DENIED or ERROR_REGISTRY_IO_FAILED when it cannot be read.
 LONG ReadHive(Hive hive, HiveKey& root);
 
+// A hive file that does not parse, or a folder in its place, set aside so
+// that the next change makes a new hive.
+struct DamagedHive {
+    bool damaged = false;  // the hive is damaged
+    std::string file;      // the hive file
+    std::string reason;    // why it is damaged, for a message that names it
+    std::string keptAs;    // its back-up name; empty when it stayed in place
+};
+// The back-up name of a damaged hive: the file's name + ".damaged".
+std::string DamagedHivePath(Hive hive);
+// Reads the hive again under its folder's lock; when it is damaged, renames
+// it to DamagedHivePath (replacing an earlier back-up). A hive that is sound,
+// missing or only unreadable stays as it is.
+DamagedHive SetAsideDamagedHive(Hive hive);
+
 // Whether this user may change the hive (its folder, or the nearest folder
 // above that exists, and the file if any, are writable).
 bool CanWriteHive(Hive hive);

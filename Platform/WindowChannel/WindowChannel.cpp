@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -53,18 +54,41 @@ bool WaitReadable(int fd, int timeoutMs) {
     return r > 0;
 }
 
+// The user's own folder `base` + "/PuppetVoice-<uid>", made 0700 when
+// missing; nothing when what stands there is not a private folder of ours.
+std::optional<std::string> PrivateFolderIn(const std::string& base) {
+    const std::string folder = base + "/PuppetVoice-" + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    if (!IsPrivateFolder(folder)) return std::nullopt;
+    return folder;
+}
+
+// The user's cache folder, where no other user can make anything.
+std::string CacheFolder() {
+    std::string cache = Environment("XDG_CACHE_HOME");
+    if (!cache.empty() && cache[0] == '/') return cache;
+    std::string home = Environment("HOME");
+    if (home.empty()) {
+        if (const passwd* entry = getpwuid(geteuid())) home = entry->pw_dir;
+    }
+    return home.empty() ? std::string() : home + "/.cache";
+}
+
 }  // namespace
 
-std::optional<std::string> WindowChannelFolder() {
+std::optional<std::string> WindowChannelFolder(std::string* refused) {
+    if (refused) refused->clear();
     const std::string runtime = Environment("XDG_RUNTIME_DIR");
     if (!runtime.empty() && IsPrivateFolder(runtime)) return runtime;
     std::string base = Environment("TMPDIR");
     if (base.empty()) base = "/tmp";
-    const std::string folder = base + "/PuppetVoice-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-    // A folder someone else made under that name, or opened up, is not ours.
-    if (!IsPrivateFolder(folder)) return std::nullopt;
-    return folder;
+    if (auto folder = PrivateFolderIn(base)) return folder;
+    // Someone else made the shared folder first, or opened it up: the
+    // user's cache folder instead, which nobody else can take.
+    if (refused) *refused = base + "/PuppetVoice-" + std::to_string(geteuid());
+    const std::string cache = CacheFolder();
+    if (cache.empty() || (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)) return std::nullopt;
+    return PrivateFolderIn(cache);
 }
 
 WindowChannel::WindowChannel(std::string className) : className_(std::move(className)) {}
@@ -75,7 +99,7 @@ WindowChannel::~WindowChannel() {
 
 WindowChannel::Claim WindowChannel::TakeClaim() {
     if (lockFd_ >= 0) return Claim::Owner;
-    const auto folder = WindowChannelFolder();
+    const auto folder = WindowChannelFolder(&refusedFolder_);
     if (!folder) return Claim::Failed;
     const std::string base = *folder + "/" + ChannelName(className_);
     socketPath_ = base;

@@ -2,8 +2,10 @@
 // other programs: one channel per user and window class, a lock file held
 // for the life of the instance that owns the class, and a SOCK_SEQPACKET
 // socket beside it, both named "<class>-<uid>" in $XDG_RUNTIME_DIR (or, when
-// that is unset or not the user's own 0700 folder, in a 0700 folder of ours
-// under $TMPDIR or /tmp whose owner and mode are checked).
+// that is unset or not the user's own 0700 folder, in a 0700 folder of ours,
+// "PuppetVoice-<uid>", whose owner and mode are checked: under $TMPDIR or
+// /tmp, or, when another user has taken that name there, under the user's
+// cache folder, $XDG_CACHE_HOME or ~/.cache).
 //
 // Taking the lock is the instance check and the claim in one step: of two
 // starts at once exactly one gets it. The owner then binds the socket,
@@ -41,8 +43,9 @@ struct WindowChannelRecord {
 };
 
 // The folder of the channels, made when missing; nothing when no safe folder
-// can be had.
-std::optional<std::string> WindowChannelFolder();
+// can be had. `refused`, when given, names the shared fallback folder when
+// it was passed over as not the user's own (else it is emptied).
+std::optional<std::string> WindowChannelFolder(std::string* refused = nullptr);
 
 class WindowChannel {
 public:
@@ -70,6 +73,9 @@ public:
     void Close();
 
     const std::string& SocketPath() const { return socketPath_; }
+    // The shared fallback folder the last claim passed over as not the
+    // user's own; empty when none was.
+    const std::string& RefusedFolder() const { return refusedFolder_; }
 
     // A sender's side: sends one record to the class's owner and waits up to
     // timeoutMs for its reply. False when there is no owner or no reply.
@@ -83,6 +89,7 @@ private:
     std::string className_;
     std::string socketPath_;
     std::string lockPath_;
+    std::string refusedFolder_;
     int lockFd_ = -1;
     int listenFd_ = -1;
     int wakeFd_ = -1;

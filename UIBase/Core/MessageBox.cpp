@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AfxResources.h"
+#include "ModalLoops.h"
 #include "ShownText.h"
 #include "WinApp.h"
 
@@ -39,6 +40,19 @@ void WidenForCaption(QMessageBox& box) {
                   grid->columnCount());
 }
 
+// The answer of a box that is not shown, or ended, while every modal loop
+// ends: the one that does nothing (Cancel, No, Abort or the only button).
+int AnswerOfNothing(UINT nType) {
+    switch (nType & 0x0F) {
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL: return IDCANCEL;
+        case MB_YESNO: return IDNO;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        default: return IDOK;
+    }
+}
+
 }  // namespace
 
 int AfxMessageBox(const QString& text, UINT nType) {
@@ -46,6 +60,7 @@ int AfxMessageBox(const QString& text, UINT nType) {
 }
 
 int AfxMessageBox(const QString& text, const QString& caption, UINT nType) {
+    if (ModalLoops::Ending()) return AnswerOfNothing(nType);
     QWidget* parent = QApplication::activeWindow();
     if (!parent && AfxGetMainWnd()) parent = AfxGetMainWnd()->GetWidget();
     QMessageBox box(parent);
@@ -84,6 +99,7 @@ int AfxMessageBox(const QString& text, const QString& caption, UINT nType) {
                                                                               : QMessageBox::NoButton);
     WidenForCaption(box);
     const int pressed = box.exec();
+    if (ModalLoops::Ending()) return AnswerOfNothing(nType);
     for (const Button& b : buttons) {
         if (pressed == b.first) return b.second;
     }

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 
 #include "FrameWnd.h"
 #include "KeyCodes.h"
+#include "ModalLoops.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -139,7 +141,10 @@ BOOL CWinApp::PreTranslateMessage(MSG* msg) {
 
 int CWinApp::Run() {
     InstallHooks();
+    // The loop that exec runs is one level deeper than this code.
+    ModalLoops::SetMainLevel(QThread::currentThread()->loopLevel() + 1);
     QApplication::exec();
+    ModalLoops::SetMainLevel(0);
     return ExitInstance();
 }
 

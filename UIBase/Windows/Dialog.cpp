@@ -7,6 +7,7 @@
 
 #include "AfxResources.h"
 #include "DialogBuilder.h"
+#include "ModalLoops.h"
 #include "ResourceLibrary.h"
 #include "ShownText.h"
 #include "WindowStyles.h"
@@ -92,6 +93,8 @@ BOOL CDialog::BuildFromTemplate(bool modal) {
 }
 
 INT_PTR CDialog::DoModal() {
+    // Every modal loop is ending: none begins.
+    if (ModalLoops::Ending()) return IDCANCEL;
     if (!BuildFromTemplate(true)) return -1;
     m_modal = true;
     m_nModalResult = -1;
@@ -100,6 +103,8 @@ INT_PTR CDialog::DoModal() {
     }
     QDialog* dialog = GetDialogWidget();
     if (dialog && m_nModalResult == -1) dialog->exec();
+    // Ended from outside (every modal loop ending) without an answer of its own.
+    if (m_nModalResult == -1) m_nModalResult = IDCANCEL;
     m_modal = false;
     DestroyWindow();
     return m_nModalResult;

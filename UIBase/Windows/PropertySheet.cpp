@@ -9,6 +9,7 @@
 
 #include "AfxResources.h"
 #include "DialogBuilder.h"
+#include "ModalLoops.h"
 #include "ResourceLibrary.h"
 #include "ShownText.h"
 
@@ -121,6 +122,8 @@ private:
 }  // namespace
 
 INT_PTR CPropertySheet::DoModal() {
+    // Every modal loop is ending: none begins.
+    if (ModalLoops::Ending()) return IDCANCEL;
     for (CPropertyPage* page : m_pages) {
         if (page->GetCaption().isNull() && !AfxGetResourceHandle()) return -1;
     }

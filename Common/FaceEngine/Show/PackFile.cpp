@@ -8,6 +8,7 @@
 
 #include "ByteOrder.h"
 #include "FileIo.h"
+#include "RegularFile.h"
 #include "ShowFileFormat.h"
 
 int64_t FileLength(int fd) {
@@ -24,12 +25,12 @@ PackFile::~PackFile() {
 
 bool PackFile::OpenRead(const char* path) {
     Close();
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path);
     if (fd < 0) {
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         close(fd);
         return false;
     }
@@ -37,6 +38,7 @@ bool PackFile::OpenRead(const char* path) {
     owned_ = true;
     position_ = 0;
     size_ = static_cast<uint64_t>(st.st_size);
+    identity_ = IdentityOf(st);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FileIdentity.h"
 #include "MessageSink.h"
 
 enum class PackRead {
@@ -31,7 +32,10 @@ public:
     PackFile(const PackFile&) = delete;
     PackFile& operator=(const PackFile&) = delete;
 
+    // Opens a regular file without waiting (a FIFO is refused, not waited on).
     bool OpenRead(const char* path);
+    // The file opened for reading, as it was when opened.
+    const FileIdentity& Identity() const { return identity_; }
     // Creates or truncates the file for writing.
     bool CreateWrite(const char* path);
     // Writes a temporary file its maker created empty. It is not truncated
@@ -71,6 +75,7 @@ private:
     bool owned_ = false;
     uint64_t position_ = 0;
     uint64_t size_ = 0;  // size at open, for reading
+    FileIdentity identity_;
 };
 
 // The length of an open file, or -1.

@@ -103,6 +103,9 @@ void ShowPackage::Reset() {
     projectPath_[0] = '\0';
     headDefinitionPath_[0] = '\0';
     headAnimationPath_[0] = '\0';
+    projectIdentity_ = {};
+    headDefinitionIdentity_ = {};
+    headAnimationIdentity_ = {};
     ResetHeadDefinition();
     ResetHeadAnimation();
 }
@@ -172,6 +175,7 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
         ReportFileError(FileErrorCause::Open, path);
         return 0;
     }
+    const FileIdentity identity = file.Identity();
     if (!ReadFileStart(file, path, kProjectMagic, sizeof kProjectMagic, IDS_PROJECT_BAD_MAGIC)) {
         return 0;
     }
@@ -243,13 +247,16 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
     if (headDefinition) {
         elements_->TakeHeadDefinition(*headDefinition);
         headDefinitionPath_[0] = '\0';
+        headDefinitionIdentity_ = {};
     }
     if (headAnimation) {
         elements_->TakeHeadAnimation(*headAnimation);
         headAnimationPath_[0] = '\0';
+        headAnimationIdentity_ = {};
     }
     *info_ = info;
     strcpy(projectPath_, path);
+    projectIdentity_ = identity;
     return 1;
 }
 
@@ -264,26 +271,33 @@ int32_t ShowPackage::ReadPack(const char* path, int32_t headDefinition) {
         return 0;
     }
     ShowInfoRecords info = *info_;
-    if (!ReadPackInto(path, headDefinition, *elements, info, buffer.get())) {
+    FileIdentity identity;
+    if (!ReadPackInto(path, headDefinition, *elements, info, buffer.get(), &identity)) {
         return 0;
     }
     if (headDefinition) {
         elements_->TakeHeadDefinition(*elements);
         strcpy(headDefinitionPath_, path);
+        headDefinitionIdentity_ = identity;
     } else {
         elements_->TakeHeadAnimation(*elements);
         strcpy(headAnimationPath_, path);
+        headAnimationIdentity_ = identity;
     }
     *info_ = info;
     return 1;
 }
 
 int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, ShowElements& elements,
-                                  ShowInfoRecords& info, uint8_t* copyBuffer) const {
+                                  ShowInfoRecords& info, uint8_t* copyBuffer,
+                                  FileIdentity* identity) const {
     PackFile file;
     if (!file.OpenRead(path)) {
         ReportFileError(FileErrorCause::Open, path);
         return 0;
+    }
+    if (identity != nullptr) {
+        *identity = file.Identity();
     }
     const char* magic = headDefinition ? kHeadDefinitionMagic : kHeadAnimationMagic;
     size_t magicSize = headDefinition ? sizeof kHeadDefinitionMagic : sizeof kHeadAnimationMagic;
@@ -415,6 +429,7 @@ int32_t ShowPackage::WriteProjectAs(const char* path) {
         return 0;
     }
     strcpy(projectPath_, path);
+    projectIdentity_ = {};  // a file chosen anew: whatever stands there is replaced
     return WriteProject();
 }
 
@@ -424,10 +439,12 @@ int32_t ShowPackage::WritePackAs(const char* path, int32_t headDefinition) {
         return 0;
     }
     strcpy(headDefinition ? headDefinitionPath_ : headAnimationPath_, path);
+    (headDefinition ? headDefinitionIdentity_ : headAnimationIdentity_) = {};
     return WritePack(headDefinition);
 }
 
-bool ShowPackage::BeginReplace(const char* target, SafeFileWriter& writer, PackFile& out,
+bool ShowPackage::BeginReplace(const char* target, const FileIdentity& identity,
+                               SafeFileWriter& writer, PackFile& out,
                                std::unique_ptr<uint8_t[]>& copyBuffer) const {
     if (target[0] == '\0') {
         ReportFileError(FileErrorCause::Open, target);
@@ -441,35 +458,45 @@ bool ShowPackage::BeginReplace(const char* target, SafeFileWriter& writer, PackF
         ReportFileError(FileErrorCause::Open, target);
         return false;
     }
+    if (identity.known) {
+        writer.RequireTarget(identity);
+    }
     out.AttachWrite(writer.fd());
     return true;
 }
 
-int32_t ShowPackage::CommitReplace(SafeFileWriter& writer, const char* target) const {
+int32_t ShowPackage::CommitReplace(SafeFileWriter& writer, const char* target,
+                                   FileIdentity& identity) const {
     if (!writer.Commit()) {
-        ReportFileError(FileErrorCause::Write, target);
+        if (writer.TargetChanged()) {
+            ReportMessage(IDS_FILE_CHANGED_ON_DISK, target);
+        } else {
+            ReportFileError(FileErrorCause::Write, target);
+        }
         return 0;
     }
+    identity = writer.Written();
     return 1;
 }
 
 int32_t ShowPackage::WritePack(int32_t headDefinition) {
     const char* target = headDefinition ? headDefinitionPath_ : headAnimationPath_;
+    FileIdentity& identity = headDefinition ? headDefinitionIdentity_ : headAnimationIdentity_;
     std::unique_ptr<uint8_t[]> buffer;
     SafeFileWriter writer;
     PackFile out;
-    if (!BeginReplace(target, writer, out, buffer) ||
+    if (!BeginReplace(target, identity, writer, out, buffer) ||
         !WritePackBody(out, headDefinition, buffer.get(), target)) {
         return 0;
     }
-    return CommitReplace(writer, target);
+    return CommitReplace(writer, target, identity);
 }
 
 int32_t ShowPackage::WriteProject() {
     std::unique_ptr<uint8_t[]> buffer;
     SafeFileWriter writer;
     PackFile out;
-    if (!BeginReplace(projectPath_, writer, out, buffer)) {
+    if (!BeginReplace(projectPath_, projectIdentity_, writer, out, buffer)) {
         return 0;
     }
     if (!out.Write(kProjectMagic, sizeof kProjectMagic) || !out.WriteU16(kShowFileVersion)) {
@@ -520,7 +547,7 @@ int32_t ShowPackage::WriteProject() {
         ReportFileError(FileErrorCause::Write, projectPath_);
         return 0;
     }
-    return CommitReplace(writer, projectPath_);
+    return CommitReplace(writer, projectPath_, projectIdentity_);
 }
 
 int32_t ShowPackage::WritePackBody(PackFile& out, int32_t headDefinition, uint8_t* copyBuffer,

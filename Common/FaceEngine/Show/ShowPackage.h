@@ -8,12 +8,18 @@
 //
 // A failed read leaves the package exactly as it was. Results are 1 for
 // success and 0 for failure. No locks inside: one thread at a time.
+//
+// Writing a file back to the path it was read from (WriteProject, WritePack)
+// replaces it only while it is still the file that was read: one another
+// program changed meanwhile is left as it is, reported with
+// IDS_FILE_CHANGED_ON_DISK.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "FileIdentity.h"
 #include "MessageSink.h"
 #include "ProgramFolder.h"
 #include "ShowFileFormat.h"
@@ -128,17 +134,21 @@ private:
     // failed, otherwise.
     bool ExtractChunk(PackFile& file, const char* path, uint64_t length, const char* target,
                       uint8_t* copyBuffer) const;
+    // `identity`, when given, receives the file's as it was read.
     int32_t ReadPackInto(const char* path, int32_t headDefinition, ShowElements& elements,
-                         ShowInfoRecords& info, uint8_t* copyBuffer) const;
+                         ShowInfoRecords& info, uint8_t* copyBuffer,
+                         FileIdentity* identity = nullptr) const;
     int32_t ReadInfoFileInto(const char* path, ShowInfoRecords& info) const;
-    // Starts replacing the file `target`: takes a copy buffer and opens the
-    // temporary file beside the target for `out`. false, reported where a
-    // file is concerned, when the target is unnamed or either cannot be had.
-    bool BeginReplace(const char* target, SafeFileWriter& writer, PackFile& out,
-                      std::unique_ptr<uint8_t[]>& copyBuffer) const;
-    // Puts the finished temporary file in the target's place; 0, reported,
-    // when it cannot.
-    int32_t CommitReplace(SafeFileWriter& writer, const char* target) const;
+    // Starts replacing the file `target`, read as `identity` (unknown: not
+    // read): takes a copy buffer and opens the temporary file beside the
+    // target for `out`. false, reported where a file is concerned, when the
+    // target is unnamed or either cannot be had.
+    bool BeginReplace(const char* target, const FileIdentity& identity, SafeFileWriter& writer,
+                      PackFile& out, std::unique_ptr<uint8_t[]>& copyBuffer) const;
+    // Puts the finished temporary file in the target's place, and `identity`
+    // becomes the new file's; 0, reported, when it cannot or the target is no
+    // longer the file that was read.
+    int32_t CommitReplace(SafeFileWriter& writer, const char* target, FileIdentity& identity) const;
     int32_t WritePackBody(PackFile& out, int32_t headDefinition, uint8_t* copyBuffer,
                           const char* outPath) const;
     int32_t WriteElementChunk(PackFile& out, uint32_t tag, const char* path, int heldFd,
@@ -151,6 +161,10 @@ private:
     char projectPath_[kMaxPath];
     char headDefinitionPath_[kMaxPath];
     char headAnimationPath_[kMaxPath];
+    // The files at the three paths as they were read or last written.
+    FileIdentity projectIdentity_;
+    FileIdentity headDefinitionIdentity_;
+    FileIdentity headAnimationIdentity_;
     std::unique_ptr<ShowElements> elements_;
     std::unique_ptr<ShowInfoRecords> info_;
 };

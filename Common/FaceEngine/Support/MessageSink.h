@@ -13,6 +13,7 @@ inline constexpr int32_t IDS_PROJECT_BAD_MAGIC = 59424;   // (path)
 inline constexpr int32_t IDS_FILE_VERSION_NEWER = 59425;  // (version found, version known)
 inline constexpr int32_t IDS_PACK_BAD_CHUNK = 59426;      // ()
 inline constexpr int32_t IDS_PACK_BAD_MAGIC = 59427;      // (path)
+inline constexpr int32_t IDS_FILE_CHANGED_ON_DISK = 59435;  // (path)
 
 // The kinds of file failure the platform's standard file error report tells apart.
 enum class FileErrorCause {

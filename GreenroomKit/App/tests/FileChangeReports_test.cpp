@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "AppTestbed.h"
+#include "FilePropertiesDialog.h"
+#include "ShowPackage.h"
 
 namespace {
 
@@ -25,6 +31,37 @@ std::string Send(const fs::path& path, int type, int refresh, int size = 0) {
     std::ofstream(file) << script;
     return Output("python3 '" + file.string() + "' '" + path.string() + "' " + std::to_string(type) + " " +
                   std::to_string(refresh) + " " + std::to_string(size));
+}
+
+// The bytes of a pack's chunk, found by Python's struct from the chunk layout
+// alone (tag, little-endian length, bytes), as hex.
+std::string ChunkOf(const fs::path& pack, const char* tag) {
+    const std::string script =
+        "import struct,sys\n"
+        "d=open(sys.argv[1],'rb').read()\n"
+        "i=d.find(sys.argv[2].encode())\n"
+        "n=struct.unpack_from('<I',d,i+4)[0]\n"
+        "print(d[i+8:i+8+n].hex())\n";
+    const fs::path file = pack.parent_path() / "chunk.py";
+    std::ofstream(file) << script;
+    return Output("python3 '" + file.string() + "' '" + pack.string() + "' " + tag);
+}
+
+std::string Hex(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string hex;
+    char digits[3];
+    for (char c : std::string(std::istreambuf_iterator<char>(in), {})) {
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+        hex += digits;
+    }
+    return hex;
+}
+
+std::string Author(const ShowPackage& package) {
+    FileInfoBlock info{};
+    package.GetHeadDefinitionFileInfo(&info);
+    return info.author;
 }
 
 using FileChangeReports = AppTestbed;
@@ -82,6 +119,74 @@ TEST_F(FileChangeReports, AddOrRefreshReadOnlyAndRecordsOfAnotherSize) {
         << "awaited the row of Dora.hdp; seen " << rows("Dora.hdp") << " rows";
     EXPECT_EQ(rows("Carl.hdp"), "0");
     EXPECT_EQ(Output("sqlite3 '" + Database() + "' \"SELECT count(*) FROM HDP\""), "2");
+}
+
+// Another program saves the head pack the frame shows and reports it: the
+// frame opens it again, and properties written then keep that program's
+// save (its texture), with the author typed.
+TEST_F(FileChangeReports, TheShownFileReportedChangedIsOpenedAgainAndKeptByAPropertiesWrite) {
+    CGreenroomKitFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    const fs::path anna = dir_ / "files" / "Anna.hdp";
+    QImage picture(256, 256, QImage::Format_RGB32);
+    const fs::path texture = dir_ / "files" / "texture.jpg";
+    for (int refresh : {1, 0}) {
+        SCOPED_TRACE(refresh);
+        fs::copy_file(kStage / "Default" / "Male.hdx", anna, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(frame->OnGallerySelect(FILETYPE_HDP, anna.c_str()), 0);
+
+        // The other program's save: its own texture, its author, a new file.
+        picture.fill(refresh ? qRgb(200, 40, 40) : qRgb(40, 40, 200));
+        ASSERT_TRUE(picture.save(QString::fromStdString(texture.string()), "JPG"));
+        {
+            ShowPackage theirs;
+            ASSERT_EQ(theirs.ReadPack(anna.c_str(), 1), 1);
+            ASSERT_EQ(theirs.SetElementPath(texture.c_str(), ELEM_FACE_TEXTURE, false), 1);
+            FileInfoBlock info{};
+            theirs.GetHeadDefinitionFileInfo(&info);
+            std::strcpy(info.author, "Bea");
+            theirs.SetHeadDefinitionFileInfo(&info);
+            ASSERT_EQ(theirs.WritePackAs((dir_ / "files" / "saving.hdp").c_str(), 1), 1);
+            fs::rename(dir_ / "files" / "saving.hdp", anna);
+        }
+        EXPECT_EQ(Send(anna, 1, refresh), "0");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Author(frame->GetPackage()) == "Bea"; }, 30000))
+            << "awaited the reported pack opened again; its author is " << Author(frame->GetPackage());
+        EXPECT_NE(frame->GetWidget()->windowTitle().indexOf("Anna.hdp"), -1);
+
+        // Edit, an author typed, OK; a box is noted and answered, and the
+        // dialog, should it stay, cancelled.
+        std::vector<std::string> boxes;
+        bool typed = false;
+        QTimer person;
+        person.setInterval(20);
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back(box->text().toStdString());
+                box->accept();
+                return;
+            }
+            auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
+            if (!dialog) return;
+            if (typed) {
+                dialog->OnCancel();
+                return;
+            }
+            typed = true;
+            qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+            qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1178))->setText("Cleo");
+            QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+        });
+        person.start();
+        frame->OnFileProperties();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(ChunkOf(anna, "FTXJ"), Hex(texture));
+        ShowPackage written;
+        ASSERT_EQ(written.ReadPack(anna.c_str(), 1), 1);
+        EXPECT_EQ(Author(written), "Cleo");
+    }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // start of the real program file against it.
 #include <QMainWindow>
 #include <QProcess>
+#include <functional>
 
 #include "AboutBox.h"
+#include "AfxResources.h"
 #include "AppTestbed.h"
 #include "DisplayNames.h"
 #include "FileContentBar.h"
@@ -13,6 +15,15 @@
 namespace {
 
 using Startup = AppTestbed;
+
+// Starts the real program file in the program folder, as a second start.
+void StartSecond(QProcess& second, const fs::path& program) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(QString::fromStdString(program.string()));
+    second.start(QString::fromStdString((kStage / "PuppetVoiceGreenroomKit").string()), {});
+}
 
 TEST_F(Startup, SwitchesProfileAndTheClassSetTheProgramUp) {
     WriteUserHive("", "\"Main Frame ShowCmd\"=dword:00000003\n");
@@ -74,11 +85,7 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
         if (!about) return;
         aboutUp.stop();
         QProcess second;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        second.setProcessEnvironment(env);
-        second.setWorkingDirectory(QString::fromStdString(program_.string()));
-        second.start(QString::fromStdString((kStage / "PuppetVoiceGreenroomKit").string()), {});
+        StartSecond(second, program_);
         if (second.waitForFinished(60000) && second.exitStatus() == QProcess::NormalExit)
             exitCode = second.exitCode();
         QTest::qWaitFor(
@@ -95,6 +102,83 @@ TEST_F(Startup, ASecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(restored);
     EXPECT_TRUE(aboutInFront);
     EXPECT_EQ(restoredBars, placed);
+}
+
+// The settings file is text of another kind, or a folder: the start tells it
+// once, keeps it under its back-up name and goes on with new settings, which
+// are stored again; the next start says nothing.
+TEST_F(Startup, ADamagedSettingsFileIsToldOnceAndKeptAside) {
+    const fs::path hive = dir_ / "hive-user" / "user.reg";
+    const fs::path kept = dir_ / "hive-user" / "user.reg.damaged";
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        const char* reason;
+    } cases[] = {
+        {"text", [&] { std::ofstream(hive) << "[Settings]\nwidth=800\n"; },
+         "it is not a registry file of this program"},
+        {"folder", [&] { fs::create_directories(hive / "inside"); }, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(hive);
+        fs::remove_all(kept);
+        c.damage();
+        std::vector<std::string> boxes;
+        std::string expected;
+        for (int start = 0; start < 2; ++start) {
+            ModalWatcher watcher;
+            ASSERT_NE(Start(), nullptr);
+            if (start == 0)
+                expected = AfxLoadString(59431)
+                               .arg(QString::fromStdString(hive.string()), c.reason,
+                                    QString::fromStdString(kept.string()))
+                               .toStdString();
+            EXPECT_TRUE(app_->WriteProfileInt("Settings", "Probe", start + 1));
+            app_->ExitInstance();
+            app_.reset();
+            boxes.insert(boxes.end(), watcher.boxes.begin(), watcher.boxes.end());
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{expected});
+        EXPECT_TRUE(fs::exists(kept));
+        // The new settings are stored again.
+        EXPECT_NE(UserHive().find("\"Probe\"=dword:00000002"), std::string::npos) << UserHive();
+    }
+}
+
+// Without a runtime folder, another user has made the shared fallback
+// folder first: the start says so once and keeps its lock and its socket
+// in the user's cache folder, where a second start finds them and ends.
+TEST_F(Startup, AFallbackFolderTakenByAnotherUserKeepsOneInstance) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs to make a folder of another user";
+    const fs::path taken = dir_ / "tmp" / ("PuppetVoice-" + std::to_string(geteuid()));
+    fs::create_directories(taken);
+    ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+    std::vector<std::string> boxes;
+    {
+        ModalWatcher watcher;
+        ASSERT_NE(Start(), nullptr);
+        boxes = watcher.boxes;
+    }
+    const fs::path moved = dir_ / "cache" / ("PuppetVoice-" + std::to_string(geteuid()));
+    EXPECT_EQ(boxes, std::vector<std::string>{AfxLoadString(59433)
+                                                  .arg(QString::fromStdString(taken.string()),
+                                                       QString::fromStdString(moved.string()))
+                                                  .toStdString()});
+    EXPECT_TRUE(fs::is_socket(moved / ("GreenroomKit Class-" + std::to_string(geteuid()))));
+
+    QProcess second;
+    StartSecond(second, program_);
+    // The first answers the second's activate record while this thread
+    // handles its events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000))
+        << "the second start is still running: it opened a window of its own";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(fs::is_empty(taken));
+    unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "BmpFile.h"
 #include "DaoTestDir.h"
 #include "GalleryDataFolder.h"
 #include "GalleryDbHelper.h"
 #include "GalleryShowFixtures.h"
+#include "PictureHeader.h"
 
 namespace fs = std::filesystem;
 
@@ -257,6 +259,35 @@ TEST_F(GalleryThumbnailFiles, AFolderThatCannotBeMadeStillGivesItsPath) {
     EXPECT_EQ(path, Path("Thumbnail/PVP/P.BMP"));
     EXPECT_EQ(GalleryDbHelper::MakeThumbnail(FILETYPE_HDP, Path("missing.hdp"), Path("m.bmp"), 64, 64), 0);
     EXPECT_EQ(GalleryDbHelper::CreateFolderChain("no-slash"), 0);
+}
+
+// What the gallery makes, only its owner may change, whatever the umask:
+// folders 0755, thumbnails 0644. A link planted in a thumbnail's place is
+// replaced itself; the file it names is left as it was.
+TEST_F(GalleryThumbnailFiles, ThumbnailsAndTheirFoldersAreTheOwnersAlone) {
+    const mode_t old = umask(0);
+    std::string path;
+    const int32_t named = GalleryDbHelper::MakeThumbnailPath(FILETYPE_HDP, "", "Anna.hdp", path);
+    const BITMAPINFOHEADER header = MakePictureHeader(2, 2);
+    const uint8_t pixels[16] = {};
+    const int32_t written = named ? WriteBmpFile(path.c_str(), header, pixels) : 0;
+    WriteAll(Path("rootfile"), "root's own");
+    fs::remove(path);
+    fs::create_symlink(Path("rootfile"), path);
+    const int32_t rewritten = WriteBmpFile(path.c_str(), header, pixels);
+    umask(old);
+    ASSERT_EQ(written, 1);
+    ASSERT_EQ(rewritten, 1);
+    auto mode = [](const std::string& file) {
+        struct stat st {};
+        EXPECT_EQ(lstat(file.c_str(), &st), 0) << file;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(Path("Thumbnail")), 0755u);
+    EXPECT_EQ(mode(Path("Thumbnail/HDP")), 0755u);
+    EXPECT_EQ(mode(path), 0644u);
+    EXPECT_EQ(ReadAll(Path("rootfile")), "root's own");
+    EXPECT_FALSE(fs::is_symlink(path));
 }
 
 TEST_F(GalleryThumbnailFiles, DeleteFolderTreeRemovesLinksNotTheirTargets) {

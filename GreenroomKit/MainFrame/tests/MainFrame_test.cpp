@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QSessionManager>
@@ -141,6 +142,42 @@ private:
     QTimer timer_;
     std::vector<std::string> texts_;
     int dialogs_ = 0;
+};
+
+// A person at the properties dialog: unlocks its fields, types `title`,
+// does `meanwhile` and presses OK; once a box has been shown, notes whether
+// the dialog still holds the title, and cancels it.
+class TitleTypist {
+public:
+    explicit TitleTypist(QString title, std::function<void()> meanwhile = {}) {
+        boxes_.emplace([this, title, meanwhile](QWidget* modal) {
+            auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
+            if (!dialog) return;
+            auto* field = qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1180));
+            if (!typed_) {
+                typed_ = true;
+                qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+                field->setText(title);
+                if (meanwhile) meanwhile();
+                // Outside this handler, so that it sees the boxes that OK shows.
+                QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+            } else if (!boxes_->Texts().empty()) {
+                keptAfterFailure_ = field->text() == title;
+                dialog->OnCancel();
+            }
+        });
+    }
+    // The boxes' texts; the person stops looking.
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts = boxes_->Texts();
+        boxes_.reset();
+        return texts;
+    }
+    bool KeptAfterFailure() const { return keptAfterFailure_; }
+
+private:
+    bool typed_ = false, keptAfterFailure_ = false;
+    std::optional<BoxWatcher> boxes_;
 };
 
 class MainFrameTest : public ::testing::Test {
@@ -729,23 +766,7 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
     const std::string storedTitle = info.title;
     const bool root = geteuid() == 0;
     const std::string reason = std::strerror(root ? EFBIG : EACCES);
-    bool typed = false, keptAfterFailure = false;
-    std::optional<BoxWatcher> boxes;
-    boxes.emplace([&](QWidget* modal) {
-        auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
-        if (!dialog) return;
-        auto* title = qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1180));
-        if (!typed) {
-            typed = true;
-            qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
-            title->setText("Typed title");
-            // Outside this handler, so that it sees the boxes that OK shows.
-            QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
-        } else if (!boxes->Texts().empty()) {
-            keptAfterFailure = title->text() == "Typed title";
-            dialog->OnCancel();
-        }
-    });
+    TitleTypist person("Typed title");
     rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
     if (root) {
@@ -756,12 +777,11 @@ TEST_F(MainFrameTest, PropertiesAreNeverWrittenOverTheDefaultProjectNorHalfWritt
     }
     frame_->OnFileProperties();
     if (root) setrlimit(RLIMIT_FSIZE, &oldLimit);
-    const std::vector<std::string> texts = boxes->Texts();
-    boxes.reset();
+    const std::vector<std::string> texts = person.Boxes();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find(reason), std::string::npos) << texts[0] << " names no " << reason;
     EXPECT_EQ(texts[1], AfxLoadString(IDS_PROPERTIES_NOT_WRITTEN).toStdString());
-    EXPECT_TRUE(keptAfterFailure);
+    EXPECT_TRUE(person.KeptAfterFailure());
     EXPECT_EQ(Read(project), before);
     frame_->GetPackage().GetProjectFileInfo(&info);
     EXPECT_EQ(info.title, storedTitle);  // the package holds what the file holds
@@ -794,6 +814,113 @@ TEST_F(MainFrameTest, PropertiesWithoutAChangeLeaveTheFileUnwritten) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// Another program saves the project the frame shows: properties written
+// then store nothing over its save, a box says so, and the dialog keeps what
+// was typed. A report of the save that comes while the dialog is open opens
+// the file again once the dialog has gone.
+TEST_F(MainFrameTest, PropertiesStoreNothingOverAFileChangedOnDisk) {
+    MakeFrame();
+    const fs::path project = dir_ / "p.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, project.c_str()), 0);
+    auto titleOf = [](const ShowPackage& package) {
+        FileInfoBlock info{};
+        package.GetProjectFileInfo(&info);
+        return std::string(info.title);
+    };
+    auto theirSave = [&](const char* title) {
+        ShowPackage theirs;
+        ASSERT_EQ(theirs.ReadProject(project.c_str(), READ_PROJECT_ALL), 1);
+        FileInfoBlock info{};
+        theirs.GetProjectFileInfo(&info);
+        std::strcpy(info.title, title);
+        theirs.SetProjectFileInfo(&info);
+        ASSERT_EQ(theirs.WriteProjectAs((dir_ / "saving.pvp").c_str()), 1);
+        fs::rename(dir_ / "saving.pvp", project);
+    };
+    const std::vector<std::string> expectedBoxes = {
+        AfxFormatString(IDS_FILE_CHANGED_ON_DISK, {project.string()}).toStdString(),
+        AfxLoadString(IDS_PROPERTIES_NOT_WRITTEN).toStdString()};
+    const std::string shownTitle = titleOf(frame_->GetPackage());
+    for (const char* theirTitle : {"Saved unreported", "Reported while open"}) {
+        SCOPED_TRACE(theirTitle);
+        const bool reported = std::string(theirTitle) == "Reported while open";
+        if (!reported) theirSave(theirTitle);
+        TitleTypist person("Typed title", [&] {
+            if (!reported) return;
+            theirSave(theirTitle);
+            frame_->ReopenShownFile(project.string());
+        });
+        frame_->OnFileProperties();
+        EXPECT_EQ(person.Boxes(), expectedBoxes);
+        EXPECT_TRUE(person.KeptAfterFailure());
+        ShowPackage onDisk;
+        ASSERT_EQ(onDisk.ReadProject(project.c_str(), READ_PROJECT_ALL), 1);
+        EXPECT_EQ(titleOf(onDisk), theirTitle);
+        // Unreported, the frame still shows what it read; reported, their save.
+        EXPECT_EQ(titleOf(frame_->GetPackage()), reported ? theirTitle : shownTitle);
+    }
+}
+
+// The session ends while a box stands on the properties dialog (its write
+// failed): every loop ends, the box that would have followed is never
+// shown, and the window goes once they have all returned. The package's
+// temporary files go with the frame.
+TEST_F(MainFrameTest, TheSessionEndsWithABoxStandingOnADialog) {
+    MakeFrame();
+    app_.m_pMainWnd = frame_.get();  // as the program has it: boxes stand on the frame's windows
+    const fs::path folder = dir_ / "gone";
+    fs::create_directories(folder);
+    const fs::path project = folder / "p.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, project.c_str()), 0);
+    fs::remove_all(folder);  // the write will fail: its folder is gone
+
+    bool typed = false;
+    QPointer<QWidget> first;  // the first box, on which the session ends
+    bool ended = false;
+    std::vector<std::string> later;
+    QTimer person;
+    person.setInterval(20);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (!ended) {
+                ended = true;
+                first = box;
+                ASSERT_EQ(raise(SIGTERM), 0);
+            } else if (box != first) {
+                later.push_back(box->text().toStdString());
+                box->accept();
+            }
+            return;
+        }
+        auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
+        if (!dialog || typed) return;
+        // The boxes stand on the dialog, as they do when it has the focus.
+        if (QApplication::activeWindow() != modal) {
+            modal->activateWindow();
+            return;
+        }
+        typed = true;
+        qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+        qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1178))->setText("Ada");
+        QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+    });
+    person.start();
+    frame_->OnFileProperties();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(ended) << "no box stood on the dialog";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame_->GetSafeHwnd(); }, kWaitMs))
+        << "awaited the frame's end after SIGTERM";
+    person.stop();
+    EXPECT_EQ(later, std::vector<std::string>{});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    app_.m_pMainWnd = nullptr;
+    frame_.reset();
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
 }
 
 }  // namespace

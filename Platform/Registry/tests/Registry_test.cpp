@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "HiveStore.h"
 #include "HiveTree.h"
 #include "RegistryFixture.h"
 
@@ -249,6 +251,88 @@ TEST_F(RegistryTest, MalformedHiveIsRefusedAndKept) {
     WriteFile(UserHive(), deep + "]\n");
     EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "v", nullptr, nullptr, nullptr, &size),
               ERROR_REGISTRY_CORRUPT);
+}
+
+// A hive that is no regular file is refused at once: a FIFO as a hive that
+// cannot be read (opened, it would wait for a writer for ever), a folder as
+// a damaged one. Neither is replaced.
+TEST_F(RegistryTest, AHiveThatIsNoRegularFileIsRefusedAtOnce) {
+    const struct {
+        HKEY root;
+        std::string file;
+        bool fifo;
+        LONG expected;
+    } cases[] = {
+        {HKEY_CURRENT_USER, UserHive(), true, ERROR_REGISTRY_IO_FAILED},
+        {HKEY_LOCAL_MACHINE, MachineHive(), true, ERROR_REGISTRY_IO_FAILED},
+        {HKEY_CURRENT_USER, UserHive(), false, ERROR_REGISTRY_CORRUPT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + (c.fifo ? " FIFO" : " folder"));
+        std::filesystem::remove_all(c.file);
+        std::filesystem::create_directories(std::filesystem::path(c.file).parent_path());
+        ASSERT_EQ(c.fifo ? mkfifo(c.file.c_str(), 0600) : mkdir(c.file.c_str(), 0700), 0);
+        HKEY key = nullptr;
+        DWORD size = 0;
+        EXPECT_EQ(Open(c.root, "Software", KEY_READ, &key), c.expected);
+        EXPECT_EQ(RegQueryValueEx(c.root, "x", nullptr, nullptr, nullptr, &size), c.expected);
+        EXPECT_EQ(Set(c.root, "x", REG_DWORD, {1, 0, 0, 0}), c.expected);
+        struct stat st {};
+        ASSERT_EQ(lstat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(c.fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true);
+        std::filesystem::remove_all(c.file);
+    }
+}
+
+// A damaged hive is set aside under its back-up name (an earlier back-up
+// gives way), and the next change starts a new hive; one that is sound,
+// missing or only unreadable stays where it is.
+TEST_F(RegistryTest, ADamagedHiveIsSetAsideAndTheNextChangeStartsANewOne) {
+    const std::string backup = UserHive() + ".damaged";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool damaged;
+        const char* reason;
+    } cases[] = {
+        {"text of another kind", [&] { WriteFile(UserHive(), "[options]\nwidth=3\n"); }, true,
+         "it is not a registry file of this program"},
+        {"a folder", [&] { std::filesystem::create_directories(UserHive() + "/inside"); }, true,
+         "it is a folder"},
+        {"sound", [&] { RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Kept")); }, false, ""},
+        {"missing", [] {}, false, ""},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(UserHive().c_str(), 0600), 0); }, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(userDir_);
+        std::filesystem::create_directories(userDir_);
+        WriteFile(backup, "an earlier damage\n");
+        c.make();
+        struct stat before {};
+        const bool existed = lstat(UserHive().c_str(), &before) == 0;
+        const DamagedHive found = SetAsideDamagedHive(Hive::User);
+        EXPECT_EQ(found.damaged, c.damaged);
+        EXPECT_EQ(found.reason, c.reason);
+        EXPECT_EQ(found.file, UserHive());
+        struct stat after {};
+        if (!c.damaged) {
+            EXPECT_EQ(found.keptAs, "");
+            EXPECT_EQ(lstat(UserHive().c_str(), &after) == 0, existed);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(ReadFile(backup), "an earlier damage\n");
+            continue;
+        }
+        EXPECT_EQ(found.keptAs, backup);
+        ASSERT_EQ(lstat(backup.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_FALSE(std::filesystem::exists(UserHive()));
+        EXPECT_EQ(Set(HKEY_CURRENT_USER, "fresh", REG_DWORD, {7, 0, 0, 0}), ERROR_SUCCESS);
+        DWORD type = 0;
+        Bytes data;
+        EXPECT_EQ(Get(HKEY_CURRENT_USER, "fresh", type, data), ERROR_SUCCESS);
+        EXPECT_EQ(data, (Bytes{7, 0, 0, 0}));
+    }
 }
 
 // A new machine hive holds the codec manager's keys; HKEY_CLASSES_ROOT is

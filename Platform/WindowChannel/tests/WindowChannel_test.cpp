@@ -194,22 +194,62 @@ TEST_F(WindowChannelTest, AnotherUsersRecordIsAnsweredAndDropped) {
 }
 
 TEST_F(WindowChannelTest, OnlyAPrivateFolderOfTheUserIsUsed) {
-    const std::string ours = folder_ + "/PuppetVoice-" + std::to_string(geteuid());
+    const std::string uid = std::to_string(geteuid());
+    const std::string ours = folder_ + "/PuppetVoice-" + uid;
+    const std::string cache = folder_ + "/cache";
+    const std::string cached = cache + "/PuppetVoice-" + uid;
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     // A runtime folder that others may enter is passed over for our own.
     const std::string open = folder_ + "/open";
     ASSERT_EQ(mkdir(open.c_str(), 0755), 0);
     chmod(open.c_str(), 0755);
     setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
-    EXPECT_EQ(WindowChannelFolder(), ours);
+    std::string refused = "x";
+    EXPECT_EQ(WindowChannelFolder(&refused), ours);
+    EXPECT_EQ(refused, "");
     EXPECT_EQ(fs::status(ours).permissions() & fs::perms::all, fs::perms::owner_all);
-    // Ours opened up, or replaced by a link, is refused.
+    // Ours opened up, or replaced by a link, is passed over, and said to be,
+    // for a folder in the user's cache folder.
     chmod(ours.c_str(), 0755);
-    EXPECT_EQ(WindowChannelFolder(), std::nullopt);
+    EXPECT_EQ(WindowChannelFolder(&refused), cached);
+    EXPECT_EQ(refused, ours);
+    EXPECT_EQ(fs::status(cached).permissions() & fs::perms::all, fs::perms::owner_all);
     fs::remove(ours);
     fs::create_directory_symlink(open, ours);
+    EXPECT_EQ(WindowChannelFolder(&refused), cached);
+    EXPECT_EQ(refused, ours);
+    // With that one not private either, there is none.
+    chmod(cached.c_str(), 0755);
     EXPECT_EQ(WindowChannelFolder(), std::nullopt);
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(WindowChannel(kClass).TakeClaim(), WindowChannel::Claim::Failed);
+    unsetenv("XDG_CACHE_HOME");
+}
+
+// Without a runtime folder, another user who made the shared folder first
+// keeps no instance from its lock and its socket: they move to the user's
+// cache folder, where the next start finds them.
+TEST_F(WindowChannelTest, ASharedFolderTakenByAnotherUserMovesTheChannel) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs to make a folder of another user";
+    const std::string taken = folder_ + "/PuppetVoice-" + std::to_string(geteuid());
+    ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
+    ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string cache = folder_ + "/cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+
+    WindowChannel first(kClass), second(kClass);
+    ASSERT_EQ(first.TakeClaim(), WindowChannel::Claim::Owner);
+    EXPECT_EQ(first.RefusedFolder(), taken);
+    EXPECT_EQ(first.SocketPath().rfind(cache + "/", 0), 0u) << first.SocketPath();
+    Inbox inbox;
+    ASSERT_TRUE(first.Listen(inbox.Handler()));
+    EXPECT_EQ(second.TakeClaim(), WindowChannel::Claim::Running);
+    EXPECT_TRUE(WindowChannel::Send(kClass, std::string(kActivateRecord), 2000));
+    EXPECT_TRUE(inbox.WaitFor(1));
+    EXPECT_TRUE(fs::is_empty(taken));
+    first.Close();
+    unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

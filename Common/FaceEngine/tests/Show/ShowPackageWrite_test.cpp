@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,64 @@ TEST_F(ShowPackageWrite, FailedWriteLeavesTheOldFileWhole) {
     sink.reports.clear();
     EXPECT_EQ(package.WritePackAs(Work("missing/x.hdp").c_str(), 1), 0);
     EXPECT_EQ(sink.Ids(), std::vector<int32_t>{kFileErrorId});
+}
+
+// A pack or project written back to the file it was read from replaces it
+// only while that file is as it was read; a file another program replaced
+// or changed meanwhile keeps their content, and the sink is told. A write
+// updates what the package takes the file to be, and a file written "as" a
+// name is replaced whatever stands there.
+TEST_F(ShowPackageWrite, AFileChangedOnDiskSinceItWasReadIsNotWrittenOver) {
+    RecordingSink sink;
+    ShowPackage writer;
+    FileInfoBlock info{};
+    std::strcpy(info.author, "ours");
+    writer.SetHeadDefinitionFileInfo(&info);
+    writer.SetProjectFileInfo(&info);
+    const std::string hdp = Work("Anna.hdp"), pvp = Work("p.pvp");
+    ASSERT_EQ(writer.WritePackAs(hdp.c_str(), 1), 1);
+    ASSERT_EQ(writer.WriteProjectAs(pvp.c_str()), 1);
+
+    ShowPackage package(&sink);
+    ASSERT_EQ(package.ReadPack(hdp.c_str(), 1), 1);
+    ASSERT_EQ(package.ReadProject(pvp.c_str(), READ_PROJECT_ALL & ~READ_PROJECT_HEAD_DEFINITION),
+              1);
+    // Written twice unchanged: the first write's file is the one the second replaces.
+    EXPECT_EQ(package.WritePack(1), 1);
+    EXPECT_EQ(package.WritePack(1), 1);
+    EXPECT_EQ(package.WriteProject(), 1);
+    EXPECT_TRUE(sink.reports.empty());
+
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<int32_t()> write;
+    } cases[] = {
+        {"head definition pack", hdp, [&] { return package.WritePack(1); }},
+        {"project", pvp, [&] { return package.WriteProject(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another program saves its own version: a new file in its place.
+        const std::string theirs = c.path + ".theirs";
+        WriteBytes(theirs, {'t', 'h', 'e', 'i', 'r', 's'});
+        ASSERT_EQ(std::rename(theirs.c_str(), c.path.c_str()), 0);
+        sink.reports.clear();
+        EXPECT_EQ(c.write(), 0);
+        ASSERT_EQ(sink.reports.size(), 1u);
+        EXPECT_EQ(sink.reports[0].id, IDS_FILE_CHANGED_ON_DISK);
+        EXPECT_EQ(sink.reports[0].args, std::vector<std::string>{c.path});
+        EXPECT_EQ(ReadBytes(c.path), (Bytes{'t', 'h', 'e', 'i', 'r', 's'}));
+    }
+    EXPECT_EQ(Entries(work_).size(), 2u) << "a temporary file was left beside the target";
+
+    // Chosen anew by its name, the file is replaced.
+    EXPECT_EQ(package.WritePackAs(hdp.c_str(), 1), 1);
+    ShowPackage reread;
+    ASSERT_EQ(reread.ReadPack(hdp.c_str(), 1), 1);
+    FileInfoBlock back{};
+    reread.GetHeadDefinitionFileInfo(&back);
+    EXPECT_STREQ(back.author, "ours");
 }
 
 TEST_F(ShowPackageWrite, PathsTooLongAreRefusedNotCut) {

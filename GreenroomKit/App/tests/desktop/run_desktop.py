@@ -23,12 +23,16 @@ Checked, each by what a person sees:
   samples;
 - a saved size or place larger than the screen, or off it, brings the whole
   frame back on the screen, its title bar and its status bar in view;
-- a short message box is wide enough for its caption in openbox's title font.
+- a short message box is wide enough for its caption in openbox's title font;
+- the session's end (SIGTERM) with a box standing on the properties dialog
+  ends the program with status 0 and an empty temporary folder, the box that
+  would have followed never shown.
 Every wait is for a state, with a deadline and a message.
 """
 import os
 import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -322,6 +326,27 @@ def report_file(desktop, path, file_type):
         return struct.unpack("<i", channel.recv(4))[0]
 
 
+def show_page(desktop, menu_key):
+    """Shows the gallery page whose View menu item has access key `menu_key`."""
+    desktop.key("alt+v")
+    wait_for("the View menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", menu_key)
+    wait_for("the View menu to close", lambda: desktop.windows() == [desktop.window])
+
+
+def select_first_item(desktop, menu_key, name):
+    """Selects the first item of a gallery page, which is to be `name`, as a
+    click does; waits for its name in the title."""
+    show_page(desktop, menu_key)
+    x, y, _, _ = desktop.client()
+
+    def selected():
+        # The page's first item is at the upper left of the gallery.
+        desktop.xdotool("mousemove", "--sync", x + GALLERY_FIRST_ITEM[0], y + GALLERY_FIRST_ITEM[1], "click", "1")
+        return name in desktop.xdotool("getwindowname", desktop.window).stdout
+    wait_for("%s selected as its page's first item (its name in the title)" % name, selected, 30)
+
+
 def help_keeps_its_keys(desktop):
     """A head pack in the gallery, selected; Delete typed in the help window
     deletes nothing, though deletes ask nothing."""
@@ -330,18 +355,8 @@ def help_keeps_its_keys(desktop):
     reply = report_file(desktop, anna, 1)
     if reply != 0:
         fail("the program refused the record of %s: reply %d" % (anna, reply))
-    desktop.key("alt+v")
-    wait_for("the View menu", lambda: len(desktop.windows()) > 1)
-    desktop.xdotool("key", "h")  # Heads
-    wait_for("the View menu to close", lambda: desktop.windows() == [desktop.window])
+    select_first_item(desktop, "h", "Anna.hdp")  # Heads
     title = lambda: desktop.xdotool("getwindowname", desktop.window).stdout.strip()
-    x, y, width, height = desktop.client()
-
-    def selected():
-        # The pack is the page's first item, at the upper left of the gallery.
-        desktop.xdotool("mousemove", "--sync", x + GALLERY_FIRST_ITEM[0], y + GALLERY_FIRST_ITEM[1], "click", "1")
-        return "Anna.hdp" in title()
-    wait_for("Anna.hdp selected in the gallery (its name in the title)", selected, 30)
     desktop.key("F1")
     window = wait_for("the help window", lambda: help_window(desktop))
     desktop.xdotool("windowactivate", "--sync", window)
@@ -440,18 +455,9 @@ def first_start_offers_the_samples(desktop, record):
     if [f for f in folders if f] != [samples]:
         fail("the first start's build looked in %r, not in %s alone" % (folders, samples))
     title = lambda: desktop.xdotool("getwindowname", desktop.window).stdout.strip()
-    x, y, _, _ = desktop.client()
     for menu_key, first, last in (("h", "Anna.hdp", "Bruno.hdp"), ("n", "Greeting.hap", "Surprise.hap"),
                                   ("p", "AnnaGreeting.pvp", "BrunoSurprise.pvp")):
-        desktop.key("alt+v")
-        wait_for("the View menu", lambda: len(desktop.windows()) > 1)
-        desktop.xdotool("key", menu_key)
-        wait_for("the View menu to close", lambda: desktop.windows() == [desktop.window])
-
-        def first_selected():
-            desktop.xdotool("mousemove", "--sync", x + GALLERY_FIRST_ITEM[0], y + GALLERY_FIRST_ITEM[1], "click", "1")
-            return first in title()
-        wait_for("%s selected as its page's first item (its name in the title)" % first, first_selected, 30)
+        select_first_item(desktop, menu_key, first)
         desktop.key("End")
         wait_for("%s selected as its page's last item" % last, lambda: last in title(), 30)
         desktop.shot("desktop_first_start_" + last.split(".")[1])
@@ -529,6 +535,48 @@ def short_box_shows_its_caption(desktop):
         fail("%s: the box is %d pixels wide; its caption \"%s\" and the frame's buttons take %d"
              % (os.path.basename(shot), width, caption, needed))
     print("a short box is %d pixels wide, room for its caption \"%s\" (%d)" % (width, caption, needed))
+def session_ends_with_a_box_on_the_dialog(desktop):
+    """Properties of a head pack whose folder has gone: Edit, an author, OK
+    gives the first of two boxes; the session's end (SIGTERM) then ends
+    every loop and the program with status 0, leaving no temporary file."""
+    desktop.start_frame()
+    folder = os.path.join(desktop.root, "home", "leaving")
+    os.makedirs(folder)
+    bea = os.path.join(folder, "Bea.hdp")
+    shutil.copy(os.path.join(desktop.program, "Default", "Male.hdx"), bea)
+    reply = report_file(desktop, bea, 1)
+    if reply != 0:
+        fail("the program refused the record of %s: reply %d" % (bea, reply))
+    select_first_item(desktop, "h", "Bea.hdp")
+    shutil.rmtree(folder)  # the write will fail: its folder is gone
+    desktop.key("alt+e")
+    wait_for("the Edit menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", "r")  # Properties
+    dialog = wait_for("the properties dialog",
+                      lambda: [w for w in desktop.windows() if w != desktop.window][:1])[0]
+    desktop.xdotool("windowactivate", "--sync", dialog)
+    desktop.xdotool("key", "--clearmodifiers", "alt+e")  # the fields unlock
+    desktop.xdotool("key", "--clearmodifiers", "alt+a")
+    desktop.xdotool("type", "Ada")
+    desktop.xdotool("key", "--clearmodifiers", "alt+o")
+    box = wait_for("the box saying the file could not be written",
+                   lambda: [w for w in desktop.windows() if w not in (desktop.window, dialog)][:1])[0]
+    desktop.shot("desktop_session_end_box")
+    shown = desktop.windows()
+    desktop.process.send_signal(signal.SIGTERM)
+    try:
+        code = desktop.process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        fail("SIGTERM with a box on the properties dialog did not end the program; windows %s, the box %s"
+             % (desktop.windows(), box))
+    if code != 0:
+        desktop.log.flush()
+        fail("SIGTERM with a box on the properties dialog (windows %s) ended the program with status %d: %s"
+             % (shown, code, open(desktop.log.name).read()[-3000:]))
+    left = os.listdir(desktop.tmp)
+    if left:
+        fail("temporary files left after SIGTERM: %s" % left)
+    print("SIGTERM with a box on the properties dialog: status 0, no temporary file left")
 
 
 def on_a_desktop(staged, shots, screen, steps):
@@ -574,6 +622,7 @@ def main():
     on_a_desktop(staged, shots, LOW_SCREEN, lower_screen)
     on_a_desktop(staged, shots, SCREEN, lambda desktop: first_start_offers_the_samples(desktop, sys.argv[3]))
     on_a_desktop(staged, shots, SCREEN, frames_and_boxes)
+    on_a_desktop(staged, shots, SCREEN, session_ends_with_a_box_on_the_dialog)
 
 
 if __name__ == "__main__":

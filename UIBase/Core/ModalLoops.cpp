@@ -1,0 +1,86 @@
+#include "ModalLoops.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+namespace {
+
+// How often the unwinding loops are looked at again.
+constexpr int kCheckIntervalMs = 10;
+// Popups closed at most in one pass (a menu opening another as it closes
+// could go on for ever).
+constexpr int kMaxPopups = 32;
+
+bool g_ending = false;
+int g_mainLevel = 0;
+std::function<void()> g_then;
+QTimer* g_timer = nullptr;
+
+bool LoopsRunning() {
+    return QThread::currentThread()->loopLevel() > g_mainLevel ||
+           QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
+// Tells every open modal window and menu to end its loop. done() ends a
+// dialog's loop also where its close or Escape would be refused.
+void EndOpenLoops() {
+    for (int i = 0; i < kMaxPopups; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || !window->isModal()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->done(QDialog::Rejected);
+        else window->close();
+    }
+}
+
+void Finish() {
+    if (g_timer) g_timer->stop();
+    g_ending = false;
+    std::function<void()> then = std::move(g_then);
+    g_then = nullptr;
+    if (then) then();
+}
+
+void Check() {
+    EndOpenLoops();
+    if (!LoopsRunning()) Finish();
+}
+
+}  // namespace
+
+namespace ModalLoops {
+
+void EndAll(std::function<void()> then) {
+    g_then = std::move(then);
+    g_ending = true;
+    EndOpenLoops();
+    if (!LoopsRunning()) {
+        Finish();
+        return;
+    }
+    // The loops return one by one as control unwinds to their callers; the
+    // timer fires in whichever is innermost then, and ends what opened since.
+    if (!g_timer) {
+        g_timer = new QTimer(QCoreApplication::instance());
+        g_timer->setInterval(kCheckIntervalMs);
+        QObject::connect(g_timer, &QTimer::timeout, [] { Check(); });
+    }
+    g_timer->start();
+}
+
+bool Ending() {
+    return g_ending;
+}
+
+void SetMainLevel(int level) {
+    g_mainLevel = level;
+}
+
+}  // namespace ModalLoops

@@ -1,0 +1,25 @@
+// Ending every modal loop at once, as the end of the session needs: dialogs,
+// message boxes, property sheets and menus, however deeply they are nested.
+// Each is told to end. While they unwind, a dialog, property sheet or message
+// box that the code after one of them opens is not shown (a message box
+// answers as its Cancel or No button would), and a window opened in another
+// way is ended in its turn. The caller's work runs once the last of the loops
+// has returned, so that nothing still on the stack uses what it destroys.
+#pragma once
+
+#include <functional>
+
+namespace ModalLoops {
+
+// Ends every modal loop; `then` runs once none is left (at once when none
+// runs).
+void EndAll(std::function<void()> then);
+
+// True from EndAll until its `then` has run.
+bool Ending();
+
+// The level of the application's own event loop, as QThread::loopLevel
+// counts it while that loop runs (CWinApp::Run sets it); 0 while none runs.
+void SetMainLevel(int level);
+
+}  // namespace ModalLoops
