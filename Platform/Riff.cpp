@@ -12,6 +12,7 @@
 
 #include "ByteOrder.h"
 #include "FileIo.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ int32_t RiffFile::Open(const char* path, RiffOpenMode mode, size_t bufferSize) {
             flags |= O_RDWR | O_CREAT | O_TRUNC;
             break;
     }
-    int fd = open(path, flags, 0666);
+    // A wave read from outside may be a FIFO or a device: never wait on one.
+    // Refusing one sets no errno, so none stale may decide the result.
+    errno = 0;
+    int fd = mode == RIFF_OPEN_READ ? OpenRegularFile(path) : open(path, flags, 0666);
     if (fd < 0) {
         buffer_.reset();
         return errno == ENOENT ? RIFF_ERR_FILENOTFOUND : RIFF_ERR_CANNOTOPEN;

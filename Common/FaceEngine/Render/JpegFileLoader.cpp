@@ -10,6 +10,7 @@
 
 #include "JpegDecode.h"
 #include "JpegLoader.h"
+#include "RegularStream.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32
     if (path == nullptr) {
         return nullptr;
     }
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularStream(path, "rb");
     if (file == nullptr) {
         return nullptr;
     }

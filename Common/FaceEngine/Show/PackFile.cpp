@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "ByteOrder.h"
 #include "FileIo.h"
+#include "RegularFile.h"
 #include "ShowFileFormat.h"
 
 int64_t FileLength(int fd) {
@@ -24,12 +26,15 @@ PackFile::~PackFile() {
 
 bool PackFile::OpenRead(const char* path) {
     Close();
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // A refusal of what is no regular file sets no errno: none stale is left
+    // for the report of the failure to name.
+    errno = 0;
+    int fd = OpenRegularFile(path);
     if (fd < 0) {
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         close(fd);
         return false;
     }

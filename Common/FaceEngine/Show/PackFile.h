@@ -31,6 +31,8 @@ public:
     PackFile(const PackFile&) = delete;
     PackFile& operator=(const PackFile&) = delete;
 
+    // Opens a regular file for reading without waiting (a FIFO or device
+    // is refused).
     bool OpenRead(const char* path);
     // Creates or truncates the file for writing.
     bool CreateWrite(const char* path);
