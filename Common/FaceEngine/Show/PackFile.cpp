@@ -140,6 +140,14 @@ bool PackFile::Skip(uint64_t bytes) {
     return true;
 }
 
+bool PackFile::Seek(uint64_t position) {
+    if (fd_ < 0 || position > size_ || lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+        return false;
+    }
+    position_ = position;
+    return true;
+}
+
 bool PackFile::Unread(uint64_t bytes) {
     if (fd_ < 0 || bytes > position_) {
         return false;

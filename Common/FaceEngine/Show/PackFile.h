@@ -52,6 +52,9 @@ public:
     bool Skip(uint64_t bytes);
     // Steps back over bytes just read.
     bool Unread(uint64_t bytes);
+    // Moves to a position within the file as it was opened for reading.
+    bool Seek(uint64_t position);
+    uint64_t Position() const { return position_; }
     uint64_t Remaining() const;
 
     bool Write(const void* data, size_t bytes);

@@ -13,6 +13,9 @@ inline constexpr int32_t IDS_PROJECT_BAD_MAGIC = 59424;   // (path)
 inline constexpr int32_t IDS_FILE_VERSION_NEWER = 59425;  // (version found, version known)
 inline constexpr int32_t IDS_PACK_BAD_CHUNK = 59426;      // ()
 inline constexpr int32_t IDS_PACK_BAD_MAGIC = 59427;      // (path)
+// A file refused before its read for a cap of ShowFileLimits.h it breaks.
+inline constexpr int32_t IDS_SHOW_PART_TOO_LARGE = 59431;  // (path, part, bytes claimed, cap)
+inline constexpr int32_t IDS_SHOW_FILE_TOO_LARGE = 59432;  // (path, bytes claimed together, cap)
 
 // The kinds of file failure the platform's standard file error report tells apart.
 enum class FileErrorCause {
