@@ -264,6 +264,9 @@
 #define IDS_GALLERY_RENAME_FAILED 20053
 #define IDS_GALLERY_NAME_HAS_FOLDER 20054
 #define IDS_GALLERY_COPY_FAILED 20055
+#define IDS_GALLERY_NOT_ADDED_BECAUSE 20060
+#define IDS_GALLERY_PATH_TOO_LONG 20061
+#define IDS_GALLERY_PICTURE_NOT_WRITTEN 20062
 // ---- Gallery pane ------------------------------------------------------------
 #define IDD_GALLERY 130
 #define IDD_GALLERY_WAIT 229
