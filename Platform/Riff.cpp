@@ -49,8 +49,8 @@ int32_t RiffFile::Open(const char* path, RiffOpenMode mode, size_t bufferSize) {
             flags |= O_RDWR | O_CREAT | O_TRUNC;
             break;
     }
-    // A file to read may come from outside: anything but a regular file is
-    // refused before an open could wait on it.
+    // A wave read from outside may be a FIFO or a device: never wait on one.
+    // Refusing one sets no errno, so none stale may decide the result.
     errno = 0;
     int fd = mode == RIFF_OPEN_READ ? OpenRegularFile(path) : open(path, flags, 0644);
     if (fd < 0) {

@@ -99,20 +99,28 @@ public:
 
     // Numbered names tried after the first before MakeThumbnailPath gives up.
     static constexpr int kMaxThumbnailNumber = 99999;
+    // The bytes of a bitmap path, which the 255 characters of [tpfilepath] hold.
+    static constexpr size_t kMaxThumbnailPathBytes = 255;
 
     // The bitmap path for a file called `name` (`folder` is not used):
     // <data folder>/Thumbnail/<PVP|HDP|HAP>/NAME, NAME upper-cased with every
     // ".HDP" (by type) replaced by ".BMP", then NAME1.BMP, NAME2.BMP ... while
-    // the file exists (a NAME without ".BMP" gets NAME1, NAME2 ...). Makes
-    // the type's folder when missing; a folder that cannot be made still
-    // gives the path. 0 for an unknown type, a name too long for the file
-    // system, or when the numbers up to kMaxThumbnailNumber are all taken.
+    // the file exists (a NAME without ".BMP" gets NAME1, NAME2 ...). A path
+    // longer than kMaxThumbnailPathBytes has the part of NAME before its
+    // last ".BMP" (and number) cut short to fit. Makes the type's folder when
+    // missing; a folder that cannot be made still gives the path. 0 for an
+    // unknown type, a folder too long for any name, a name too long for the
+    // file system, or when the numbers up to kMaxThumbnailNumber are all
+    // taken.
     static int32_t MakeThumbnailPath(GalleryFileType type, const std::string& folder,
                                      const std::string& name, std::string& path);
     // Renders the thumbnail of an existing file into a bitmap file; 0 when
-    // the file does not exist or the maker fails.
+    // the file does not exist or the maker fails. A picture drawn whose
+    // bitmap cannot be written also gives 0, with the system's error in
+    // `writeError` (when given); that is left 0 when nothing could be drawn.
     static int32_t MakeThumbnail(GalleryFileType type, const std::string& filePath,
-                                 const std::string& bitmapPath, int32_t width, int32_t height);
+                                 const std::string& bitmapPath, int32_t width, int32_t height,
+                                 int* writeError = nullptr);
 
     // Makes every missing folder before the last '/' of `path`; 1 when they
     // all exist afterwards.

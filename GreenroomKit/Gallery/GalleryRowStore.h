@@ -9,6 +9,7 @@ class GalleryRecord;
 
 // Update()s the row in edit or add mode. When that is refused, the edit is
 // cancelled, `bitmap` (empty: none was made) is removed and the answer is
-// false; the refusal itself goes no further. `bitmap` is taken by value: it
-// is mostly the row's own [tpfilepath], which the cancel restores.
-bool StoreRowWithThumbnail(GalleryRecord& row, std::string bitmap);
+// false, with the database's text in `error` when given; the refusal itself
+// goes no further. `bitmap` is taken by value: it is mostly the row's own
+// [tpfilepath], which the cancel restores.
+bool StoreRowWithThumbnail(GalleryRecord& row, std::string bitmap, std::string* error = nullptr);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <system_error>
@@ -28,6 +29,20 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
         text.replace(at, from.size(), to);
     }
     return text;
+}
+
+// `stem` cut short, at a character's start, so that it and `end` take at
+// most `room` bytes; empty when not one byte of the stem fits.
+std::string FittedName(const std::string& stem, const std::string& end, size_t room) {
+    if (end.size() >= room) {
+        return {};
+    }
+    size_t keep = std::min(stem.size(), room - end.size());
+    // A UTF-8 sequence is not split: its continuation bytes go with it.
+    while (keep > 0 && keep < stem.size() && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    return keep == 0 ? std::string() : stem.substr(0, keep) + end;
 }
 
 const char* TypeFolder(GalleryFileType type) {
@@ -58,11 +73,20 @@ int32_t GalleryDbHelper::MakeThumbnailPath(GalleryFileType type, const std::stri
     }
     // The number goes before ".BMP"; a name without one (another extension
     // than the type's) takes it at its end, so every try is a new name.
-    const bool hasBmp = bmpName.find(".BMP") != std::string::npos;
+    const size_t lastBmp = bmpName.rfind(".BMP");
+    const bool hasBmp = lastBmp != std::string::npos;
+    const size_t room = kMaxThumbnailPathBytes > folder.size() + 1 ? kMaxThumbnailPathBytes - folder.size() - 1 : 0;
     for (int k = 0; k <= kMaxThumbnailNumber; ++k) {
-        const std::string tried = k == 0 ? bmpName
-                                  : hasBmp ? ReplaceAll(bmpName, ".BMP", std::to_string(k) + ".BMP")
-                                           : bmpName + std::to_string(k);
+        std::string tried = k == 0 ? bmpName
+                            : hasBmp ? ReplaceAll(bmpName, ".BMP", std::to_string(k) + ".BMP")
+                                     : bmpName + std::to_string(k);
+        if (tried.size() > room) {
+            tried = FittedName(bmpName.substr(0, hasBmp ? lastBmp : bmpName.size()),
+                               (k == 0 ? "" : std::to_string(k)) + (hasBmp ? ".BMP" : ""), room);
+            if (tried.empty()) {
+                return 0;  // the folder leaves no room for a name
+            }
+        }
         const std::string candidate = folder + "/" + tried;
         struct stat st {};
         if (lstat(candidate.c_str(), &st) == 0) {
@@ -78,16 +102,21 @@ int32_t GalleryDbHelper::MakeThumbnailPath(GalleryFileType type, const std::stri
 }
 
 int32_t GalleryDbHelper::MakeThumbnail(GalleryFileType type, const std::string& filePath,
-                                       const std::string& bitmapPath, int32_t width, int32_t height) {
-    if (!Exists(filePath)) {
-        return 0;
+                                       const std::string& bitmapPath, int32_t width, int32_t height,
+                                       int* writeError) {
+    int error = 0;
+    int32_t made = 0;
+    if (Exists(filePath)) {
+        const char* file = filePath.c_str();
+        const char* bitmap = bitmapPath.c_str();
+        switch (type) {
+            case FILETYPE_PVP: made = MakePVPThumbnail(file, width, height, bitmap, &error); break;
+            case FILETYPE_HDP: made = MakeHDPThumbnail(file, width, height, bitmap, &error); break;
+            case FILETYPE_HAP: made = MakeHAPThumbnail(file, width, height, bitmap, &error); break;
+        }
     }
-    switch (type) {
-        case FILETYPE_PVP: return MakePVPThumbnail(filePath.c_str(), width, height, bitmapPath.c_str());
-        case FILETYPE_HDP: return MakeHDPThumbnail(filePath.c_str(), width, height, bitmapPath.c_str());
-        case FILETYPE_HAP: return MakeHAPThumbnail(filePath.c_str(), width, height, bitmapPath.c_str());
-    }
-    return 0;
+    if (writeError) *writeError = made ? 0 : error;
+    return made;
 }
 
 int32_t GalleryDbHelper::CreateFolderChain(const std::string& path) {

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "AfxResources.h"
@@ -235,7 +237,7 @@ void GalleryListPage::Load(const DaoSelect& query) {
             COleDateTime modified;
             if (!GalleryPageFiles::FileExists(path, &modified) || listed >= kPageItemLimit) {
                 row->Delete();
-            } else if (IsFileNewer(*row, modified) && !RefreshRow(*row, nullptr)) {
+            } else if (IsFileNewer(*row, modified) && RefreshRow(*row, nullptr) == 0) {
                 row->Delete();
             } else {
                 auto item = std::make_unique<PageItem>();
@@ -270,35 +272,65 @@ void GalleryListPage::StoreRowThumbnail(GalleryRecord& row) {
     }
 }
 
+GalleryListPage::PictureMade GalleryListPage::MakeRowPicture(GalleryRecord& row, std::string& reason) {
+    if (row.tpfilepath.empty() || row.IsFieldNull(&row.tpfilepath) || !GalleryPageFiles::FileExists(row.tpfilepath)) {
+        if (!GalleryDbHelper::MakeThumbnailPath(values.type, row.filefolder, row.filename, row.tpfilepath)) {
+            reason = std::strerror(ENAMETOOLONG);
+            return PictureMade::NotWritten;
+        }
+        row.SetFieldNull(&row.tpfilepath, false);
+    }
+    int error = 0;
+    if (GalleryDbHelper::MakeThumbnail(values.type, JoinGalleryPath(row.filefolder, row.filename), row.tpfilepath,
+                                       kThumbnailFileSize, kThumbnailFileSize, &error)) {
+        pictureFailureTold = false;  // a later failure is news again
+        return PictureMade::Made;
+    }
+    if (error == 0) return PictureMade::Undrawable;
+    reason = std::strerror(error);
+    return PictureMade::NotWritten;
+}
+
+void GalleryListPage::TellPictureNotWritten(const std::string& reason) {
+    // Told after the idle work or the drawing that met it, and once: every
+    // other file meets the same disk.
+    if (pictureFailureTold || !GetWidget()) return;
+    pictureFailureTold = true;
+    const QString text = AfxFormatString(IDS_GALLERY_PICTURE_NOT_WRITTEN, {GalleryDataFolder::ThumbnailFolder(), reason});
+    QTimer::singleShot(0, GetWidget(), [text] { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); });
+}
+
 int GalleryListPage::RefreshRow(GalleryRecord& row, int* categoryChanged) {
     row.Edit();
     if (!CopyInfo(row, categoryChanged)) {
         row.CancelUpdate();
         return 0;
     }
-    const std::string path = JoinGalleryPath(row.filefolder, row.filename);
-    if (row.tpfilepath.empty() || row.IsFieldNull(&row.tpfilepath)) {
-        if (GalleryDbHelper::MakeThumbnailPath(values.type, row.filefolder, row.filename, row.tpfilepath)) {
-            row.SetFieldNull(&row.tpfilepath, false);
-        }
-    }
-    const bool made = !row.tpfilepath.empty() &&
-                      GalleryDbHelper::MakeThumbnail(values.type, path, row.tpfilepath, kThumbnailFileSize,
-                                                      kThumbnailFileSize);
+    std::string reason;
+    const PictureMade made = MakeRowPicture(row, reason);
     // Without a picture the row is not stored: its caller deletes it, so the
     // file leaves the gallery until it can be drawn and is added again.
-    if (!made) {
+    if (made == PictureMade::Undrawable) {
         row.CancelUpdate();
         return 0;
     }
+    // Drawn but not kept: the row stays as it was, older than its file, so
+    // the next load or refresh reads it again.
+    if (made == PictureMade::NotWritten) {
+        row.CancelUpdate();
+        TellPictureNotWritten(reason);
+        return -1;
+    }
     COleDateTime modified;
     double size = 0;
-    if (GalleryPageFiles::FileModified(path, modified, &size)) {
+    if (GalleryPageFiles::FileModified(JoinGalleryPath(row.filefolder, row.filename), modified, &size)) {
         row.date = modified;
         row.size = size;
     }
     StoreRowThumbnail(row);
-    return StoreRowWithThumbnail(row, row.tpfilepath) ? 1 : 0;
+    if (StoreRowWithThumbnail(row, row.tpfilepath, &reason)) return 1;
+    TellPictureNotWritten(reason);
+    return -1;
 }
 
 int GalleryListPage::Sync(const DaoSelect& query, int* categoryChanged) {
@@ -320,11 +352,12 @@ int GalleryListPage::Sync(const DaoSelect& query, int* categoryChanged) {
                 row->Delete();
                 changed = 1;
             } else if (IsFileNewer(*row, modified)) {
-                if (!RefreshRow(*row, categoryChanged)) {
+                const int refreshed = RefreshRow(*row, categoryChanged);
+                if (refreshed == 0) {
                     if (!row->tpfilepath.empty()) GalleryPageFiles::RemoveThumbnail(row->tpfilepath);
                     row->Delete();
                 }
-                changed = 1;
+                if (refreshed != -1) changed = 1;  // a row kept as it was changed nothing
             }
         }
     } catch (const CDaoException&) {
@@ -479,7 +512,7 @@ int GalleryListPage::LoadNextThumbnail() {
         const int last = std::min(count, first + list.GetVisibleItemCount());
         for (int i = first; i < last; ++i) {
             const PageItem* item = ItemAt(i);
-            if (item && item->imageIndex == -1 && !item->leaving) {
+            if (item && item->imageIndex == -1 && !item->leaving && !item->pictureLater) {
                 picked = i;
                 break;
             }
@@ -487,10 +520,13 @@ int GalleryListPage::LoadNextThumbnail() {
     }
     if (picked < 0) picked = thumbnailCursor++;
     PageItem* item = ItemAt(picked);
-    if (!item || item->imageIndex != -1 || item->leaving) return 1;
-    item->imageIndex = MakeAndLoadThumbnail(item->folder, item->name);
+    if (!item || item->imageIndex != -1 || item->leaving || item->pictureLater) return 1;
+    bool kept = false;
+    item->imageIndex = MakeAndLoadThumbnail(item->folder, item->name, &kept);
     list.RedrawItems(picked, picked);
-    if (item->imageIndex == -1) {
+    if (item->imageIndex == -1 && kept) {
+        item->pictureLater = true;  // listed without its picture until the next load
+    } else if (item->imageIndex == -1) {
         RemoveItem(picked);
         // The cursor counts items before it; only a removal there moves it.
         if (picked < thumbnailCursor) --thumbnailCursor;
@@ -498,7 +534,8 @@ int GalleryListPage::LoadNextThumbnail() {
     return 1;
 }
 
-int GalleryListPage::MakeAndLoadThumbnail(const std::string& folder, const std::string& name) {
+int GalleryListPage::MakeAndLoadThumbnail(const std::string& folder, const std::string& name, bool* kept) {
+    if (kept) *kept = false;
     if (!database) return -1;
     std::unique_ptr<GalleryRecord> row = NewRecord();
     try {
@@ -512,15 +549,21 @@ int GalleryListPage::MakeAndLoadThumbnail(const std::string& folder, const std::
             bool ready = true;
             if (row->tpfilepath.empty() || !GalleryPageFiles::FileExists(row->tpfilepath)) {
                 row->Edit();
-                ready = GalleryDbHelper::MakeThumbnailPath(values.type, folder, name, row->tpfilepath) &&
-                        GalleryDbHelper::MakeThumbnail(values.type, JoinGalleryPath(folder, name), row->tpfilepath,
-                                                       kThumbnailFileSize, kThumbnailFileSize);
+                std::string reason;
+                const PictureMade made = MakeRowPicture(*row, reason);
+                ready = made == PictureMade::Made;
                 if (ready) {
-                    row->SetFieldNull(&row->tpfilepath, false);
                     StoreRowThumbnail(*row);
-                    ready = StoreRowWithThumbnail(*row, row->tpfilepath);
+                    ready = StoreRowWithThumbnail(*row, row->tpfilepath, &reason);
                 } else {
                     row->CancelUpdate();
+                }
+                // Drawn, but the bitmap or its row could not be written: the
+                // row stays, to be tried again at a later load.
+                if (!ready && made != PictureMade::Undrawable) {
+                    if (kept) *kept = true;
+                    TellPictureNotWritten(reason);
+                    continue;
                 }
             }
             result = ready ? LoadThumbnailBitmap(row->tpfilepath, thumbnailWidth, thumbnailHeight) : -1;
@@ -550,10 +593,13 @@ int GalleryListPage::GetImageIndex(int item, void* data) {
     if (!page) return 0;
     PageItem* entry = page->ItemAt(item);
     if (!entry) return 0;
-    if (entry->leaving) return -1;
+    if (entry->leaving || entry->pictureLater) return -1;
     if (entry->imageIndex == -1 && page->MakesThumbnailOnRequest()) {
-        entry->imageIndex = page->MakeAndLoadThumbnail(entry->folder, entry->name);
-        if (entry->imageIndex == -1) {
+        bool kept = false;
+        entry->imageIndex = page->MakeAndLoadThumbnail(entry->folder, entry->name, &kept);
+        if (entry->imageIndex == -1 && kept) {
+            entry->pictureLater = true;
+        } else if (entry->imageIndex == -1) {
             entry->leaving = true;
             // The list is drawing this item: take it off once it is done. The
             // list may be reloaded before then, so the items leaving are found

@@ -38,6 +38,7 @@ struct PageItem {
     COleDateTime date;
     int32_t imageIndex = -1;  // in thumbnailImages; -1 while it has none
     bool leaving = false;     // its picture failed while drawn: it leaves the list next
+    bool pictureLater = false;  // drawn but not written: listed without it until the next load
 };
 
 // Which info the tips show.
@@ -116,15 +117,24 @@ public:
     // without a database or when the table cannot be read, so that nothing
     // is added then.
     int IsInTable(const std::string& path);
-    // Why an add stored no row for its file.
-    enum class AddRefusal { None, Unreadable, NoPicture, NotStored };
-    // Adds a row for an existing file, reloads and selects it. 1 once the
-    // table was opened (a file whose info cannot be read or from which no
-    // picture can be made gets no row all the same, and `refusal` says why);
-    // 0 without a database, at the row limit or when the table cannot be
+    // Why an add stored no row for its file; `reason` is the system's, for
+    // a file that cannot be opened.
+    struct AddRefusal {
+        enum Kind { None, TableFull, PathTooLong, CannotOpen, Unreadable, NoPicture, NotStored };
+        Kind kind = None;
+        std::string reason;
+    };
+    // Adds a row for an existing regular file, then reloads the list and
+    // selects the file's item; an add that stores no row changes nothing
+    // and `refusal` says why. Opens no box. 1 once the table was opened; 0
+    // without a database, at the row limit or when the table cannot be
     // opened.
     int AddFile(const std::string& path, AddRefusal* refusal = nullptr);
     void AddWithDialog();
+    // The add of a file-change report: a refusal is not told, but for the
+    // row limit, which one box tells, once until the table has room again,
+    // and only after the report has been handled.
+    void AddReported(const std::string& path);
     void DeleteSelected();
     void CopySelected();
     void RenameSelected();
@@ -163,6 +173,10 @@ public:
     // Whether the row's file, found with the modification time `modified`,
     // is newer than the row's [date].
     static int IsFileNewer(const GalleryRecord& row, const COleDateTime& modified);
+    // Reads the row's file again into the row, with a new picture: 1 when
+    // stored; 0 when the file can no longer be read or drawn (its caller
+    // deletes the row); -1 when the picture or the row could not be written
+    // (told once): the row stays as it was, to be read again later.
     int RefreshRow(GalleryRecord& row, int* categoryChanged);
     // The gallery-wide and the single-file refresh. A file error is shown
     // in a message box and ends the refresh.
@@ -183,7 +197,9 @@ public:
     // Thumbnails: one idle step (non-zero while items remain), making and
     // loading one file's picture, and the display size.
     int LoadNextThumbnail();
-    int MakeAndLoadThumbnail(const std::string& folder, const std::string& name);
+    // -1 without a picture: then the row is gone, unless the picture was
+    // drawn but it or its row could not be written, which `kept` tells.
+    int MakeAndLoadThumbnail(const std::string& folder, const std::string& name, bool* kept = nullptr);
     int LoadThumbnailBitmap(const std::string& path, int cx, int cy);
     void SetThumbnailSize(int cx, int cy);
 
@@ -260,7 +276,18 @@ private:
     void Post(UINT message, LPARAM lParam);
     int TableRowCount();
     // One box naming the file an add refused and why; nothing for None.
-    void TellNotAdded(const std::string& path, AddRefusal refusal);
+    void TellNotAdded(const std::string& path, const AddRefusal& refusal);
+    // AddFile's row: stored, or `why` it was not.
+    int StoreAddedRow(const std::string& path, AddRefusal& why);
+    enum class PictureMade { Made, Undrawable, NotWritten };
+    // Makes the row's bitmap from its file at 128 x 128, naming it first
+    // when the row names none or a missing one; the row is in edit or add
+    // mode. NotWritten: drawn, but no bitmap could be written (or named), and
+    // `reason` says why.
+    PictureMade MakeRowPicture(GalleryRecord& row, std::string& reason);
+    // One box naming the thumbnail folder and the reason, after the work at
+    // hand; once, until a picture is written again.
+    void TellPictureNotWritten(const std::string& reason);
     // The chosen path with the page's extension appended when its own lacks the table name.
     std::string WithPageExtension(const std::string& path) const;
     void SelectItem(int index);
@@ -274,6 +301,8 @@ private:
     std::vector<std::unique_ptr<PageItem>> items;
     std::unique_ptr<QObject> sizeWatcher;
     std::unique_ptr<QObject> menuWatcher;
+    bool tableFullTold = false;  // a report's add found the table full, and that was told
+    bool pictureFailureTold = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,9 +1,11 @@
 // A gallery page's file operations: adding a file, deleting, copying and
 // renaming the selected one, each keeping the table and the list in line.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFileDialog>
 #include <QString>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -23,12 +25,13 @@
 #include "GalleryRowStore.h"
 #include "JetText.h"
 #include "MessageBox.h"
+#include "ProgramFolder.h"
+#include "RegularFile.h"
 #include "ResourceIds.h"
 
 namespace {
 
 constexpr UINT kTableFull = 32675;
-constexpr int kThumbnailFileSize = 128;
 
 // The path the user picked in a file dialog of `filter`; empty when cancelled.
 std::string ChooseFile(QWidget* parent, const char* filter, bool save) {
@@ -101,85 +104,129 @@ void GalleryListPage::AddWithDialog() {
         AfxMessageBox(IDS_GALLERY_FILE_LISTED, MB_OK);
         return;
     }
-    AddRefusal refusal = AddRefusal::None;
+    AddRefusal refusal;
     AddFile(path, &refusal);
     TellNotAdded(path, refusal);
 }
 
-void GalleryListPage::TellNotAdded(const std::string& path, AddRefusal refusal) {
-    UINT reason = 0;
-    switch (refusal) {
+void GalleryListPage::AddReported(const std::string& path) {
+    AddRefusal refusal;
+    AddFile(path, &refusal);
+    // A report opens no box of its own: while one is open, the reports after
+    // it would each open another inside it. The limit alone is told, once.
+    if (refusal.kind != AddRefusal::TableFull || tableFullTold || !GetWidget()) return;
+    tableFullTold = true;
+    QTimer::singleShot(0, GetWidget(), [this] { AfxMessageBox(AfxLoadString(kTableFull), ProgramFullName(), MB_OK); });
+}
+
+void GalleryListPage::TellNotAdded(const std::string& path, const AddRefusal& refusal) {
+    UINT text = 0;
+    std::string reason = refusal.reason;
+    switch (refusal.kind) {
     case AddRefusal::None: return;
-    case AddRefusal::Unreadable: reason = IDS_GALLERY_NOT_ADDED_UNREADABLE; break;
-    case AddRefusal::NoPicture: reason = IDS_GALLERY_NOT_ADDED_NO_PICTURE; break;
-    case AddRefusal::NotStored: reason = IDS_GALLERY_NOT_ADDED_NOT_STORED; break;
+    case AddRefusal::TableFull: AfxMessageBox(AfxLoadString(kTableFull), ProgramFullName(), MB_OK); return;
+    case AddRefusal::CannotOpen: text = IDS_GALLERY_NOT_ADDED_BECAUSE; break;
+    case AddRefusal::PathTooLong:
+        text = IDS_GALLERY_NOT_ADDED_BECAUSE;
+        reason = AfxLoadString(IDS_GALLERY_PATH_TOO_LONG).toStdString();
+        break;
+    case AddRefusal::Unreadable: text = IDS_GALLERY_NOT_ADDED_UNREADABLE; break;
+    case AddRefusal::NoPicture: text = IDS_GALLERY_NOT_ADDED_NO_PICTURE; break;
+    case AddRefusal::NotStored: text = IDS_GALLERY_NOT_ADDED_NOT_STORED; break;
     }
-    AfxMessageBox(AfxFormatString(reason, {path}), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(AfxFormatString(text, {path, reason}), MB_OK | MB_ICONEXCLAMATION);
 }
 
 int GalleryListPage::AddFile(const std::string& path, AddRefusal* refusal) {
-    if (refusal) *refusal = AddRefusal::None;
+    AddRefusal why;
+    const int result = StoreAddedRow(path, why);
+    if (refusal) *refusal = why;
+    if (why.kind != AddRefusal::TableFull) tableFullTold = false;
+    if (why.kind != AddRefusal::None) return result;  // nothing changed: the list stays as it is
+    ClearList();
+    Load();
+    std::string folder, name;
+    SplitGalleryPath(path, folder, name);
+    const int found = FindItem(folder, name, true);
+    SelectItem(found >= 0 ? found : (list.GetItemCount() > 0 ? 0 : -1));
+    return result;
+}
+
+int GalleryListPage::StoreAddedRow(const std::string& path, AddRefusal& why) {
     // The profile's total, and the table's own rows: an add does not raise
     // the total, and a load drops the rows past the first 1000.
     bool full = ReadTotal() >= kPageItemLimit;
     try {
         full = full || (database && TableRowCount() >= kPageItemLimit);
     } catch (const CDaoException&) {
+        why.kind = AddRefusal::NotStored;
         return 0;
     }
     if (full) {
-        AfxMessageBox(AfxLoadString(kTableFull), ProgramFullName(), MB_OK);
+        why.kind = AddRefusal::TableFull;
         return 0;
     }
-    if (!database) return 0;
-    std::string folder, name;
-    SplitGalleryPath(path, folder, name);
+    if (!database) {
+        why.kind = AddRefusal::NotStored;
+        return 0;
+    }
     std::unique_ptr<GalleryRecord> row = NewRecord();
     try {
         row->Open(WholeTable());
     } catch (const CDaoException&) {
+        why.kind = AddRefusal::NotStored;
         return 0;
     }
-    COleDateTime modified;
-    double size = 0;
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
-        modified = COleDateTime(info.st_mtime);
-        size = static_cast<double>(info.st_size);
+    // The readers hold paths of up to 259 bytes.
+    if (path.size() >= kMaxPath) {
+        why.kind = AddRefusal::PathTooLong;
+        return 1;
     }
-    AddRefusal why = AddRefusal::None;
+    // Its type first: a FIFO named like a show file would block every read.
+    const int fd = OpenRegularFile(path.c_str(), &why.reason);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        if (fd >= 0) close(fd);
+        why.kind = AddRefusal::CannotOpen;
+        return 1;
+    }
+    close(fd);
+    std::string folder, name;
+    SplitGalleryPath(path, folder, name);
     try {
         row->AddNew();
         row->filename = name;
         row->filefolder = folder;
-        row->date = modified;
-        row->size = size;
+        row->date = COleDateTime(info.st_mtime);
+        row->size = static_cast<double>(info.st_size);
         row->SetFieldNull(&row->date, false);
+        std::string pictureFailure;
+        PictureMade made = PictureMade::Undrawable;
         if (!CopyInfo(*row, nullptr)) {
-            why = AddRefusal::Unreadable;
-        } else if (GalleryDbHelper::MakeThumbnailPath(values.type, folder, name, row->tpfilepath)) {
-            row->SetFieldNull(&row->tpfilepath, false);
-            if (!GalleryDbHelper::MakeThumbnail(values.type, path, row->tpfilepath, kThumbnailFileSize,
-                                                kThumbnailFileSize))
-                why = AddRefusal::NoPicture;
+            why.kind = AddRefusal::Unreadable;
+        } else {
+            made = MakeRowPicture(*row, pictureFailure);
+            if (made == PictureMade::Undrawable) why.kind = AddRefusal::NoPicture;
         }
-        if (why == AddRefusal::None) {
-            StoreRowThumbnail(*row);
-            if (!StoreRowWithThumbnail(*row, row->tpfilepath)) why = AddRefusal::NotStored;
+        if (made == PictureMade::NotWritten) {
+            // Drawn, but no bitmap can be had now: the row goes in without
+            // one, which a later load makes.
+            row->tpfilepath.clear();
+            row->SetFieldNull(&row->tpfilepath);
+            TellPictureNotWritten(pictureFailure);
+        }
+        if (why.kind == AddRefusal::None) {
+            if (made == PictureMade::Made) StoreRowThumbnail(*row);
+            if (!StoreRowWithThumbnail(*row, row->tpfilepath)) why.kind = AddRefusal::NotStored;
         } else {
             row->CancelUpdate();
         }
     } catch (const CDaoException&) {
-        why = AddRefusal::NotStored;
+        why.kind = AddRefusal::NotStored;
     } catch (const std::bad_alloc&) {
-        why = AddRefusal::NotStored;
+        why.kind = AddRefusal::NotStored;
     }
     row->Close();
-    ClearList();
-    Load();
-    const int found = FindItem(folder, name, true);
-    SelectItem(found >= 0 ? found : (list.GetItemCount() > 0 ? 0 : -1));
-    if (refusal) *refusal = why;
     return 1;
 }
 
@@ -255,13 +302,13 @@ void GalleryListPage::CopySelected() {
     if (stat(target.c_str(), &info) == 0 &&
         AfxMessageBox(AfxLoadString(IDS_GALLERY_REPLACE_FILE), CopyQuestionCaption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    if (const int error = GalleryPageFiles::CopyFileReplacing(source, target)) {
-        AfxMessageBox(AfxFormatString(IDS_GALLERY_COPY_FAILED, {source, target, std::strerror(error)}),
+    if (const std::string failure = GalleryPageFiles::CopyFileReplacing(source, target); !failure.empty()) {
+        AfxMessageBox(AfxFormatString(IDS_GALLERY_COPY_FAILED, {source, target, failure}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (IsInTable(target) == 0) {
-        AddRefusal refusal = AddRefusal::None;
+        AddRefusal refusal;
         AddFile(target, &refusal);
         TellNotAdded(target, refusal);
     }

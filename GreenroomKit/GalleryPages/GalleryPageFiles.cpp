@@ -1,6 +1,5 @@
 #include "GalleryPageFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "FileIo.h"
 #include "FileRename.h"
+#include "RegularFile.h"
 #include "SafeFileWriter.h"
 
 namespace {
@@ -65,9 +65,10 @@ bool SameFile(const std::string& first, const std::string& second) {
            a.st_ino == b.st_ino;
 }
 
-int CopyFileReplacing(const std::string& source, const std::string& target) {
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
+std::string CopyFileReplacing(const std::string& source, const std::string& target) {
+    std::string reason;
+    const int in = OpenRegularFile(source.c_str(), &reason);
+    if (in < 0) return reason;
     SafeFileWriter out;
     int error = 0;
     errno = 0;
@@ -84,7 +85,7 @@ int CopyFileReplacing(const std::string& source, const std::string& target) {
         errno = 0;
         if (out.Commit() != 1) error = errno ? errno : EIO;
     }
-    return error;
+    return error ? std::strerror(error) : std::string();
 }
 
 }  // namespace GalleryPageFiles

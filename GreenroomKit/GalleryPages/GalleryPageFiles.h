@@ -43,9 +43,9 @@ bool FileExists(const std::string& path, COleDateTime* modified = nullptr);
 // Whether both paths name one file (the same device and inode).
 bool SameFile(const std::string& first, const std::string& second);
 
-// Copies `source` over `target` through a temporary file beside it, so a
-// failed copy leaves the target as it was. 0, or the errno value of the
-// first failure.
-int CopyFileReplacing(const std::string& source, const std::string& target);
+// Copies the regular file `source` over `target` through a temporary file
+// beside it, so a failed copy leaves the target as it was. Empty, or the
+// reason of the first failure.
+std::string CopyFileReplacing(const std::string& source, const std::string& target);
 
 }  // namespace GalleryPageFiles

@@ -137,7 +137,7 @@ void AllPageView::AddOrRefreshItem(int type, const std::string& path) {
     if (!page) return;
     switch (page->IsInTable(path)) {
     case 1: page->RefreshItem(path); break;
-    case 0: page->AddFile(path); break;
+    case 0: page->AddReported(path); break;
     default: break;  // the table cannot be read: nothing is added
     }
 }

@@ -11,6 +11,8 @@
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
 #include "MessageBox.h"
+#include "ProgramFolder.h"
+#include "ResourceIds.h"
 #include "ResizeWatcher.h"
 #include "WinApp.h"
 
@@ -125,6 +127,11 @@ void GalleryDialog::InsertRows(const std::vector<ScanItem>& items, GalleryFileTy
     // The row of one item; false when its info cannot be read (the item is
     // left out). Throws CDaoException when the row cannot be stored.
     auto insert = [&](const ScanItem& item) {
+        // The readers hold paths of up to 259 bytes.
+        if (JoinGalleryPath(item.folder, item.name).size() >= kMaxPath) {
+            leaveOut(item, Text(IDS_GALLERY_PATH_TOO_LONG));
+            return false;
+        }
         record.AddNew();
         record.filename = item.name;
         record.filefolder = item.folder;

@@ -129,6 +129,12 @@ protected:
     // The built file's one sync at the build's end; false when the disk
     // reported an error (the file may then be incomplete).
     virtual bool SyncBuiltDatabase(CDaoDatabase& database);
+    // A rebuild's first step of putting the new database in place: the old
+    // file at `path` gets the name `backup` as well (an earlier back-up goes)
+    // and keeps its own until the new file replaces it in one rename, so a
+    // kill between the two steps leaves a gallery. Apart so that tests can
+    // stop a rebuild after it. Throws std::system_error.
+    virtual void KeepDatabaseBackUp(const std::string& path, const std::string& backup);
 
 private:
     template <typename Record, typename Copy>

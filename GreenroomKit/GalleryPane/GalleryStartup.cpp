@@ -161,22 +161,17 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
         return 1;
     }
 
-    // Rotation by renames: the old file replaces the earlier back-up in one
-    // step, then the new file takes the database's name. A step that fails
-    // takes back the ones before it.
+    // The old file becomes the back-up while it keeps its name, then the new
+    // file takes the name in one rename: at every moment there is a gallery.
+    // A step that fails takes back the thumbnails' move.
     CloseDatabase();
     bool thumbnailsMoved = false;
-    bool databaseMoved = false;
     try {
         thumbnailsMoved = BackUpThumbnailFolder();
-        if (existed) {
-            fs::rename(path, GalleryDataFolder::BackupDatabasePath());
-            databaseMoved = true;
-        }
+        if (existed) KeepDatabaseBackUp(path, GalleryDataFolder::BackupDatabasePath());
         fs::rename(building, path);
     } catch (const std::system_error& error) {
         std::error_code ignored;
-        if (databaseMoved) fs::rename(GalleryDataFolder::BackupDatabasePath(), path, ignored);
         if (thumbnailsMoved)
             fs::rename(GalleryDataFolder::ThumbnailBackupFolder(), GalleryDataFolder::ThumbnailFolder(), ignored);
         fs::remove(building, ignored);
@@ -187,6 +182,19 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
     OpenAndAttach(path);
     m_folders.clear();
     return 1;
+}
+
+void GalleryDialog::KeepDatabaseBackUp(const std::string& path, const std::string& backup) {
+    std::error_code stale;
+    if (!fs::is_directory(backup, stale)) fs::remove(backup, stale);
+    std::error_code error;
+    fs::create_hard_link(path, backup, error);
+    // A file system without hard links (FAT) gets a copy instead.
+    if (error == std::errc::operation_not_permitted || error == std::errc::operation_not_supported ||
+        error == std::errc::too_many_links)
+        fs::copy_file(path, backup, fs::copy_options::overwrite_existing);
+    else if (error)
+        throw fs::filesystem_error("cannot keep the gallery's back-up", path, backup, error);
 }
 
 bool GalleryDialog::BackUpThumbnailFolder() {

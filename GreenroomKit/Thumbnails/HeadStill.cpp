@@ -27,9 +27,9 @@ int32_t RenderHeadStill(FaceModel& model, const BITMAPINFOHEADER& header, std::u
     return 1;
 }
 
-int32_t WriteHeadStillBmp(FaceModel& model, int32_t width, int32_t height, const char* bmpPath) {
+int32_t WriteHeadStillBmp(FaceModel& model, int32_t width, int32_t height, const char* bmpPath, int* writeError) {
     const BITMAPINFOHEADER header = MakePictureHeader(width, height);
     std::unique_ptr<uint8_t[]> pixels;
     if (!RenderHeadStill(model, header, pixels)) return 0;
-    return WriteBmpFile(bmpPath, header, pixels.get());
+    return WriteBmpFile(bmpPath, header, pixels.get(), writeError);
 }

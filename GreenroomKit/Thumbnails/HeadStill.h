@@ -17,4 +17,7 @@
 int32_t RenderHeadStill(FaceModel& model, const BITMAPINFOHEADER& header, std::unique_ptr<uint8_t[]>& pixels);
 
 // Renders a still of width x height (each at least 1) and writes it as a BMP.
-int32_t WriteHeadStillBmp(FaceModel& model, int32_t width, int32_t height, const char* bmpPath);
+// 0 when it cannot be rendered, or written: then `writeError`, when given,
+// holds the system's error of the write.
+int32_t WriteHeadStillBmp(FaceModel& model, int32_t width, int32_t height, const char* bmpPath,
+                          int* writeError = nullptr);

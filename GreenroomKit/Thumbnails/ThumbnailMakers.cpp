@@ -20,13 +20,14 @@ bool ElementPath(const ShowPackage& package, int32_t slot, char (&path)[kMaxPath
 }
 
 // The still of a package that has been read: its own mesh and face picture.
-int32_t WritePackageStill(const ShowPackage& package, int32_t width, int32_t height, const char* bmpPath) {
+int32_t WritePackageStill(const ShowPackage& package, int32_t width, int32_t height, const char* bmpPath,
+                          int* writeError) {
     char meshPath[kMaxPath];
     if (!ElementPath(package, ELEM_MESH, meshPath)) return 0;
     std::unique_ptr<FaceModel> model(LoadBinaryFaceModel(meshPath, 0, 0, 0));
     if (!model) return 0;
     SetFaceTextureFromPackage(package, *model);
-    return WriteHeadStillBmp(*model, width, height, bmpPath);
+    return WriteHeadStillBmp(*model, width, height, bmpPath, writeError);
 }
 
 }  // namespace
@@ -47,24 +48,24 @@ int32_t SetFaceTextureFromPackage(const ShowPackage& package, FaceModel& model) 
     return model.SetTexture(face.GetPixels(), width, height, kTextureSlotFace);
 }
 
-int32_t MakeHDPThumbnail(const char* hdpPath, int32_t width, int32_t height, const char* bmpPath) {
+int32_t MakeHDPThumbnail(const char* hdpPath, int32_t width, int32_t height, const char* bmpPath, int* writeError) {
     ShowPackage package;
     if (!package.ReadPack(hdpPath, 1)) return 0;
-    return WritePackageStill(package, width, height, bmpPath);
+    return WritePackageStill(package, width, height, bmpPath, writeError);
 }
 
-int32_t MakePVPThumbnail(const char* pvpPath, int32_t width, int32_t height, const char* bmpPath) {
+int32_t MakePVPThumbnail(const char* pvpPath, int32_t width, int32_t height, const char* bmpPath, int* writeError) {
     ShowPackage package;
     if (!package.ReadProject(pvpPath, READ_PROJECT_ALL)) return 0;
-    return WritePackageStill(package, width, height, bmpPath);
+    return WritePackageStill(package, width, height, bmpPath, writeError);
 }
 
-int32_t MakeHAPThumbnail(const char* hapPath, int32_t width, int32_t height, const char* bmpPath) {
+int32_t MakeHAPThumbnail(const char* hapPath, int32_t width, int32_t height, const char* bmpPath, int* writeError) {
     ShowPackage package;
     if (!package.ReadPack(hapPath, 0)) return 0;
     char speechPath[kMaxPath];
     if (!ElementPath(package, ELEM_SPEECH, speechPath)) return 0;
     ShowData show;
     if (!show.CopyWaveFile(speechPath)) return 0;
-    return WriteWaveformBmp(show, width, height, bmpPath);
+    return WriteWaveformBmp(show, width, height, bmpPath, writeError);
 }

@@ -80,9 +80,9 @@ std::unique_ptr<DibSection> DrawWaveform(ShowData& show, const BITMAPINFOHEADER&
     return picture;
 }
 
-int32_t WriteWaveformBmp(ShowData& show, int32_t width, int32_t height, const char* bmpPath) {
+int32_t WriteWaveformBmp(ShowData& show, int32_t width, int32_t height, const char* bmpPath, int* writeError) {
     const BITMAPINFOHEADER header = MakePictureHeader(width, height);
     std::unique_ptr<DibSection> picture = DrawWaveform(show, header);
     if (!picture) return 0;
-    return WriteBmpFile(bmpPath, picture->GetHeader(), picture->GetBits());
+    return WriteBmpFile(bmpPath, picture->GetHeader(), picture->GetBits(), writeError);
 }

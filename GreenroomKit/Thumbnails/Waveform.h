@@ -22,4 +22,7 @@ inline constexpr uint32_t kWaveformSeconds = 10;
 std::unique_ptr<DibSection> DrawWaveform(ShowData& show, const BITMAPINFOHEADER& header, void** bits = nullptr);
 
 // Draws a waveform of width x height (each at least 1) and writes it as a BMP.
-int32_t WriteWaveformBmp(ShowData& show, int32_t width, int32_t height, const char* bmpPath);
+// 0 when it cannot be drawn, or written: then `writeError`, when given, holds
+// the system's error of the write.
+int32_t WriteWaveformBmp(ShowData& show, int32_t width, int32_t height, const char* bmpPath,
+                         int* writeError = nullptr);

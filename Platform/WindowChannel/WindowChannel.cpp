@@ -11,15 +11,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "ByteOrder.h"
 
 namespace {
 
-// How long a connection may take to deliver its record.
-constexpr int kRecordWaitMs = 1000;
+// How long a connection may take to deliver its record. Connections wait
+// side by side: one that sends nothing holds up no other.
+constexpr auto kRecordWait = std::chrono::milliseconds(1000);
+// Connections waiting for their record at once; a further one drops the
+// oldest.
+constexpr size_t kMaxWaitingConnections = 64;
+// Connections the kernel queues before they are accepted.
+constexpr int kListenBacklog = 128;
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -44,6 +52,14 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return true;
 }
+
+using Clock = std::chrono::steady_clock;
+
+// A connection accepted, waiting for its record.
+struct Waiting {
+    int fd;
+    Clock::time_point deadline;
+};
 
 bool WaitReadable(int fd, int timeoutMs) {
     pollfd p{fd, POLLIN, 0};
@@ -124,7 +140,7 @@ bool WindowChannel::Listen(Handler handler, Check check) {
     // Holding the lock, any socket under the name is a crashed owner's.
     unlink(socketPath_.c_str());
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(socketPath_.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
+        chmod(socketPath_.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0) {
         close(fd);
         return false;
     }
@@ -162,19 +178,44 @@ void WindowChannel::Close() {
 }
 
 void WindowChannel::Run() {
+    std::deque<Waiting> waiting;  // in the order accepted, so by deadline
+    auto drop = [&waiting] {
+        close(waiting.front().fd);
+        waiting.pop_front();
+    };
+    std::vector<pollfd> fds;
     for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
+        const Clock::time_point now = Clock::now();
+        while (!waiting.empty() && waiting.front().deadline <= now) drop();
+        int timeoutMs = -1;
+        if (!waiting.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(waiting.front().deadline - now);
+            timeoutMs = static_cast<int>(left.count());
         }
-        if (fds[1].revents) return;
+        fds.assign({{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}});
+        for (const Waiting& w : waiting) fds.push_back({w.fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), timeoutMs) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents) break;
+        // A record, or a connection closed or failed: served, or dropped.
+        for (size_t i = fds.size(); i-- > 2;) {
+            if (fds[i].revents == 0) continue;
+            const auto at = waiting.begin() + static_cast<std::ptrdiff_t>(i - 2);
+            Serve(at->fd);
+            close(at->fd);
+            waiting.erase(at);
+        }
         if (!(fds[0].revents & POLLIN)) continue;
-        const int connection = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
-        Serve(connection);
-        close(connection);
+        for (;;) {
+            const int connection = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (connection < 0) break;
+            if (waiting.size() >= kMaxWaitingConnections) drop();
+            waiting.push_back({connection, Clock::now() + kRecordWait});
+        }
     }
+    while (!waiting.empty()) drop();
 }
 
 void WindowChannel::Serve(int connection) {
@@ -182,14 +223,15 @@ void WindowChannel::Serve(int connection) {
     socklen_t length = sizeof peer;
     const bool known = getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
                        length == sizeof peer;
-    if (!WaitReadable(connection, kRecordWaitMs)) return;
     std::vector<uint8_t> buffer(kMaxRecordSize);
-    // MSG_TRUNC gives the record's whole length even when it is longer.
+    // MSG_TRUNC gives the record's whole length even when it is longer. A
+    // record of 0 bytes reads as 0, as a connection closed with none does;
+    // either is answered as refused (the reply to a closed one goes nowhere).
     const ssize_t size = recv(connection, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);
-    if (size <= 0) return;
+    if (size < 0) return;
     WindowChannelRecord record;
     bool taken = false;
-    if (known && peer.uid == geteuid() && static_cast<size_t>(size) <= kMaxRecordSize) {
+    if (size > 0 && known && peer.uid == geteuid() && static_cast<size_t>(size) <= kMaxRecordSize) {
         buffer.resize(static_cast<size_t>(size));
         if (buffer.size() == kActivateRecord.size() &&
             std::memcmp(buffer.data(), kActivateRecord.data(), buffer.size()) == 0) {

@@ -17,8 +17,10 @@
 // (kChannelReplyTaken) for a record handed on, 1 (kChannelReplyRefused) for
 // one dropped. The record "ACTIVATE" (8 bytes) asks the owner to come to the
 // front; any other record is the data of a copy-data message. Records from
-// another user, records longer than kMaxRecordSize and records the owner's
-// check refuses are answered as refused and dropped.
+// another user, empty records, records longer than kMaxRecordSize and records
+// the owner's check refuses are answered as refused and dropped. Connections
+// wait for their records side by side: one that sends nothing is dropped
+// after a second and holds up no other meanwhile.
 #pragma once
 
 #include <sys/types.h>

@@ -7,6 +7,7 @@
 
 #include "FapTables.h"
 #include "ProgramFolder.h"
+#include "RegularStream.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int32_t ReadExpressionFile(const char* name, int32_t* values) {
     if (n < 0 || static_cast<size_t>(n) >= sizeof path) {
         return 0;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "r"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenRegularStream(path, "r"));
     if (!file) {
         return 0;
     }

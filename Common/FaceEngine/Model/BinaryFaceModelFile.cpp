@@ -6,6 +6,7 @@
 
 #include "BinaryFaceModelSource.h"
 #include "FaceModelFiles.h"
+#include "RegularStream.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ FaceModel* ReadFromFile(FaceModel* model, const char* path, int64_t offset) {
     if (path == nullptr || offset < 0) {
         return nullptr;
     }
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularStream(path, "rb");
     if (file == nullptr) {
         return nullptr;
     }

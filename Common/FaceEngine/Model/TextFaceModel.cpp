@@ -10,6 +10,7 @@
 
 #include "FaceModelContent.h"
 #include "FaceModelFiles.h"
+#include "RegularStream.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ private:
 };
 
 bool ReadWholeFile(const char* path, std::string& text) {
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularStream(path, "rb");
     if (file == nullptr) {
         return false;
     }

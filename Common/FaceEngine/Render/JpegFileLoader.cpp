@@ -1,7 +1,6 @@
 // The JPEG loader over a file: apart from the memory form, so that the
 // decompressor, which never reads files, links none of it.
 #include <sys/stat.h>
-#include <unistd.h>
 
 // jpeglib.h needs FILE and size_t declared before it.
 // clang-format off
@@ -11,7 +10,7 @@
 
 #include "JpegDecode.h"
 #include "JpegLoader.h"
-#include "RegularFile.h"
+#include "RegularStream.h"
 
 namespace {
 
@@ -28,18 +27,12 @@ std::unique_ptr<uint8_t[]> LoadJpegFile(const char* path, int32_t padRows, int32
     if (path == nullptr) {
         return nullptr;
     }
-    // A picture from a pack may be anything: only a regular file is read.
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) {
-        return nullptr;
-    }
-    FILE* file = fdopen(fd, "rb");
+    FILE* file = OpenRegularStream(path, "rb");
     if (file == nullptr) {
-        close(fd);
         return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0) {
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
         fclose(file);
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "ByteOrder.h"
 #include "FileIo.h"
@@ -25,6 +26,9 @@ PackFile::~PackFile() {
 
 bool PackFile::OpenRead(const char* path) {
     Close();
+    // A refusal of what is no regular file sets no errno: none stale is left
+    // for the report of the failure to name.
+    errno = 0;
     int fd = OpenRegularFile(path);
     if (fd < 0) {
         return false;
@@ -134,6 +138,14 @@ bool PackFile::Skip(uint64_t bytes) {
         return false;
     }
     position_ += bytes;
+    return true;
+}
+
+bool PackFile::Seek(uint64_t position) {
+    if (fd_ < 0 || position > size_ || lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+        return false;
+    }
+    position_ = position;
     return true;
 }
 

@@ -32,7 +32,8 @@ public:
     PackFile(const PackFile&) = delete;
     PackFile& operator=(const PackFile&) = delete;
 
-    // Opens a regular file without waiting (a FIFO is refused, not waited on).
+    // Opens a regular file for reading without waiting (a FIFO or device
+    // is refused).
     bool OpenRead(const char* path);
     // The file opened for reading, as it was when opened.
     const FileIdentity& Identity() const { return identity_; }
@@ -54,6 +55,9 @@ public:
     bool Skip(uint64_t bytes);
     // Steps back over bytes just read.
     bool Unread(uint64_t bytes);
+    // Moves to a position within the file as it was opened for reading.
+    bool Seek(uint64_t position);
+    uint64_t Position() const { return position_; }
     uint64_t Remaining() const;
 
     bool Write(const void* data, size_t bytes);

@@ -1,9 +1,10 @@
 #include "ShowElements.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "RegularFile.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int32_t ShowElements::Open(ElementFile& file, const char* path, bool owned, bool
     if (path == nullptr || path[0] == '\0' || strlen(path) >= kMaxPath) {
         return 0;
     }
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path);
     if (fd < 0) {
         return 0;
     }
@@ -196,7 +197,7 @@ int EnsureElementFileOpen(int heldFd, const char* path, bool& ok) {
     if (path == nullptr || path[0] == '\0') {
         return -1;
     }
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path);
     ok = fd >= 0;
     return fd;
 }

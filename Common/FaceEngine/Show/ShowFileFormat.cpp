@@ -3,29 +3,31 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "ShowFileLimits.h"
 
 namespace {
 
-// Every chunk tag a pack may hold; prefixes name the extracted files.
+// Every chunk tag a pack may hold; prefixes name the extracted files, caps
+// bound them (ShowFileLimits.h).
 const ElementTagInfo kElementTags[] = {
-    {TAG_MESH, ELEM_MESH, "~hm", true, false},
-    {TAG_FTXJ, ELEM_FACE_TEXTURE, "~ft", true, false},
-    {TAG_MSKJ, ELEM_FACE_MASK, "~fm", true, false},
-    {TAG_TTTJ, ELEM_TOP_TEETH, "~tt", true, false},
-    {TAG_BTTJ, ELEM_BOTTOM_TEETH, "~bt", true, false},
-    {TAG_SPCW, ELEM_SPEECH, "~wv", false, true},
-    {TAG_VISM, ELEM_VISEME_TRACK, "~vs", false, true},
-    {TAG_EXPR, ELEM_EXPRESSION_TRACK, "~ex", false, true},
-    {TAG_MOTN, ELEM_MOTION_TRACK, "~mt", false, true},
-    {TAG_ACTN, ELEM_ACTION_TRACK, "~ac", false, true},
-    {TAG_ADID, ELEM_SOUND_CLIP_TRACK, "~ai", false, true},
-    {TAG_BGRJ, ELEM_BACKGROUND, "~bg", true, true},
-    {TAG_BGDN, 0, nullptr, true, true},
-    {TAG_ADWA, ELEM_AUDIO_CLIP, "~au", false, true},
-    {TAG_ADDN, 0, nullptr, false, true},
-    {TAG_BGID, 0, nullptr, false, true},
-    {TAG_MARK, 0, nullptr, false, true},
-    {TAG_SCPT, 0, nullptr, false, true},
+    {TAG_MESH, ELEM_MESH, "~hm", true, false, kMaxMeshElementBytes},
+    {TAG_FTXJ, ELEM_FACE_TEXTURE, "~ft", true, false, kMaxPictureElementBytes},
+    {TAG_MSKJ, ELEM_FACE_MASK, "~fm", true, false, kMaxPictureElementBytes},
+    {TAG_TTTJ, ELEM_TOP_TEETH, "~tt", true, false, kMaxPictureElementBytes},
+    {TAG_BTTJ, ELEM_BOTTOM_TEETH, "~bt", true, false, kMaxPictureElementBytes},
+    {TAG_SPCW, ELEM_SPEECH, "~wv", false, true, kMaxSpeechElementBytes},
+    {TAG_VISM, ELEM_VISEME_TRACK, "~vs", false, true, kMaxTrackElementBytes},
+    {TAG_EXPR, ELEM_EXPRESSION_TRACK, "~ex", false, true, kMaxTrackElementBytes},
+    {TAG_MOTN, ELEM_MOTION_TRACK, "~mt", false, true, kMaxTrackElementBytes},
+    {TAG_ACTN, ELEM_ACTION_TRACK, "~ac", false, true, kMaxTrackElementBytes},
+    {TAG_ADID, ELEM_SOUND_CLIP_TRACK, "~ai", false, true, kMaxTrackElementBytes},
+    {TAG_BGRJ, ELEM_BACKGROUND, "~bg", true, true, kMaxPictureElementBytes},
+    {TAG_BGDN, 0, nullptr, true, true, 0},
+    {TAG_ADWA, ELEM_AUDIO_CLIP, "~au", false, true, kMaxAudioClipElementBytes},
+    {TAG_ADDN, 0, nullptr, false, true, 0},
+    {TAG_BGID, 0, nullptr, false, true, 0},
+    {TAG_MARK, 0, nullptr, false, true, 0},
+    {TAG_SCPT, 0, nullptr, false, true, 0},
 };
 
 template <size_t N>

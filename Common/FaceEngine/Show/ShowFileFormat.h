@@ -76,6 +76,7 @@ struct ElementTagInfo {
     const char* prefix;  // temporary-file prefix of the extracted element, or nullptr
     bool inHeadDefinition;
     bool inHeadAnimation;
+    uint64_t maxBytes;  // the most an extracted element may hold; 0 for the others
 };
 
 // The entry for `tag`, or nullptr for a tag no pack knows.

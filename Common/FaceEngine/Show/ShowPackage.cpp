@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "PackFile.h"
 #include "SafeFileWriter.h"
 #include "ShowElements.h"
+#include "ShowFileBreach.h"
 #include "ShowInfoRecords.h"
 #include "TempFile.h"
 #include "TempFileName.h"
@@ -86,9 +88,6 @@ void ShowPackage::ReportFileError(FileErrorCause cause, const char* path) const 
 }
 
 void ShowPackage::ReportMessage(int32_t stringId, const char* arg0, const char* arg1) const {
-    if (sink_ == nullptr) {
-        return;
-    }
     std::vector<std::string> args;
     if (arg0 != nullptr) {
         args.emplace_back(arg0);
@@ -96,7 +95,23 @@ void ShowPackage::ReportMessage(int32_t stringId, const char* arg0, const char* 
     if (arg1 != nullptr) {
         args.emplace_back(arg1);
     }
-    sink_->ShowMessage(stringId, args);
+    ReportMessage(stringId, args);
+}
+
+void ShowPackage::ReportMessage(int32_t stringId, const std::vector<std::string>& args) const {
+    if (sink_ != nullptr) {
+        sink_->ShowMessage(stringId, args);
+    }
+}
+
+void ShowPackage::ReportBreach(const char* path, const ShowFileBreach& breach) const {
+    const std::string bytes = std::to_string(breach.bytes);
+    const std::string cap = std::to_string(breach.cap);
+    if (breach.part.empty()) {
+        ReportMessage(IDS_SHOW_FILE_TOO_LARGE, {path, bytes, cap});
+    } else {
+        ReportMessage(IDS_SHOW_PART_TOO_LARGE, {path, breach.part, bytes, cap});
+    }
 }
 
 void ShowPackage::Reset() {
@@ -177,6 +192,10 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
     }
     const FileIdentity identity = file.Identity();
     if (!ReadFileStart(file, path, kProjectMagic, sizeof kProjectMagic, IDS_PROJECT_BAD_MAGIC)) {
+        return 0;
+    }
+    if (const std::optional<ShowFileBreach> breach = FindProjectBreach(file)) {
+        ReportBreach(path, *breach);
         return 0;
     }
 
@@ -302,6 +321,11 @@ int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, Show
     const char* magic = headDefinition ? kHeadDefinitionMagic : kHeadAnimationMagic;
     size_t magicSize = headDefinition ? sizeof kHeadDefinitionMagic : sizeof kHeadAnimationMagic;
     if (!ReadFileStart(file, path, magic, magicSize, IDS_PACK_BAD_MAGIC)) {
+        return 0;
+    }
+    if (const std::optional<ShowFileBreach> breach =
+            FindPackBreach(file, file.Position() + file.Remaining(), headDefinition != 0)) {
+        ReportBreach(path, *breach);
         return 0;
     }
     FileErrorCause cause = FileErrorCause::Read;

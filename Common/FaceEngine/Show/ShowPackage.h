@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FileIdentity.h"
 #include "MessageSink.h"
@@ -25,6 +27,7 @@
 #include "ShowFileFormat.h"
 
 class ShowElements;
+struct ShowFileBreach;
 struct ShowInfoRecords;
 class PackFile;
 class SafeFileWriter;
@@ -156,6 +159,9 @@ private:
     void ReportFileError(FileErrorCause cause, const char* path) const;
     void ReportMessage(int32_t stringId, const char* arg0 = nullptr,
                        const char* arg1 = nullptr) const;
+    void ReportMessage(int32_t stringId, const std::vector<std::string>& args) const;
+    // A file refused before its read for a cap it breaks.
+    void ReportBreach(const char* path, const ShowFileBreach& breach) const;
 
     MessageSink* sink_;
     char projectPath_[kMaxPath];

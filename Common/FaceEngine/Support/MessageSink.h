@@ -9,11 +9,14 @@
 #include <vector>
 
 // Show file messages (texts in the resource library).
-inline constexpr int32_t IDS_PROJECT_BAD_MAGIC = 59424;   // (path)
-inline constexpr int32_t IDS_FILE_VERSION_NEWER = 59425;  // (version found, version known)
-inline constexpr int32_t IDS_PACK_BAD_CHUNK = 59426;      // ()
-inline constexpr int32_t IDS_PACK_BAD_MAGIC = 59427;      // (path)
+inline constexpr int32_t IDS_PROJECT_BAD_MAGIC = 59424;     // (path)
+inline constexpr int32_t IDS_FILE_VERSION_NEWER = 59425;    // (version found, version known)
+inline constexpr int32_t IDS_PACK_BAD_CHUNK = 59426;        // ()
+inline constexpr int32_t IDS_PACK_BAD_MAGIC = 59427;        // (path)
 inline constexpr int32_t IDS_FILE_CHANGED_ON_DISK = 59435;  // (path)
+// A file refused before its read for a cap of ShowFileLimits.h it breaks.
+inline constexpr int32_t IDS_SHOW_PART_TOO_LARGE = 59436;  // (path, part, bytes claimed, cap)
+inline constexpr int32_t IDS_SHOW_FILE_TOO_LARGE = 59437;  // (path, bytes claimed together, cap)
 
 // The kinds of file failure the platform's standard file error report tells apart.
 enum class FileErrorCause {

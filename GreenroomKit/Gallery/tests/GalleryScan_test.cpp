@@ -221,9 +221,9 @@ TEST_F(GalleryThumbnailFiles, NamesAreUpperCasedAndNumberedWhileTaken) {
     EXPECT_EQ(GalleryDbHelper::MakeThumbnailPath(static_cast<GalleryFileType>(5), "", "x", path), 0);
 }
 
-// A name the type's extension does not end, or one near the file system's
-// limit of 255 bytes, still gets a free name or a failure: it never loops.
-TEST_F(GalleryThumbnailFiles, EveryNameGetsAFreeNumberedNameOrAFailure) {
+// A name the type's extension does not end still gets a free numbered name:
+// it never loops.
+TEST_F(GalleryThumbnailFiles, EveryNameGetsAFreeNumberedName) {
     struct Case {
         GalleryFileType type;
         std::string name;
@@ -232,8 +232,6 @@ TEST_F(GalleryThumbnailFiles, EveryNameGetsAFreeNumberedNameOrAFailure) {
         {FILETYPE_HAP, "voice.xhap", {"VOICE.XHAP", "VOICE.XHAP1", "VOICE.XHAP2"}},
         {FILETYPE_HDP, "noextension", {"NOEXTENSION", "NOEXTENSION1", "NOEXTENSION2"}},
         {FILETYPE_PVP, "a.bmp", {"A.BMP", "A1.BMP", "A2.BMP"}},
-        {FILETYPE_HDP, std::string(251, 'n') + ".hdp", {std::string(251, 'N') + ".BMP", "", ""}},
-        {FILETYPE_HDP, std::string(300, 'n') + ".hdp", {"", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +248,44 @@ TEST_F(GalleryThumbnailFiles, EveryNameGetsAFreeNumberedNameOrAFailure) {
         }
         EXPECT_EQ(names, c.expected);
     }
+}
+
+// [tpfilepath] holds 255 characters: a longer path is cut short before its
+// number and ".BMP", never inside a character, and every try fits.
+TEST_F(GalleryThumbnailFiles, ALongNameIsCutShortToAPathThatFits) {
+    const std::string folder = Path("Thumbnail/HDP/");
+    const size_t room = GalleryDbHelper::kMaxThumbnailPathBytes - folder.size();
+    const std::string accented = "\xC3\xA9";  // é, two bytes
+    struct Case {
+        std::string name;
+        std::vector<std::string> expected;  // the names of three tries
+    } cases[] = {
+        {std::string(room - 4, 'n') + ".hdp", {std::string(room - 4, 'N') + ".BMP", std::string(room - 5, 'N') + "1.BMP",
+                                               std::string(room - 5, 'N') + "2.BMP"}},
+        {std::string(300, 'm') + ".x.hdp", {std::string(room - 4, 'M') + ".BMP", std::string(room - 5, 'M') + "1.BMP",
+                                            std::string(room - 5, 'M') + "2.BMP"}},
+        {std::string(room - 4, 'n') + ".xhap", {std::string(room - 4, 'N') + ".XHA",
+                                                std::string(room - 4, 'N') + ".XH1",
+                                                std::string(room - 4, 'N') + ".XH2"}},
+    };
+    // A stem of two-byte characters whose cut would fall inside one.
+    std::string split((room - 5) % 2, 'A');
+    while (split.size() < room) split += accented;
+    for (const Case& c : {cases[0], cases[1], cases[2], Case{split + ".hdp", {split.substr(0, room - 5) + ".BMP"}}}) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& expected : c.expected) {
+            std::string path;
+            ASSERT_EQ(GalleryDbHelper::MakeThumbnailPath(FILETYPE_HDP, "/any", c.name, path), 1);
+            EXPECT_EQ(path, folder + expected);
+            EXPECT_LE(path.size(), GalleryDbHelper::kMaxThumbnailPathBytes);
+            WriteAll(path, "bmp");
+        }
+    }
+    // A data folder that leaves no room for a name gives none.
+    GalleryDataFolder::SetExecutableFolderForTest(Path(std::string(250, 'f')), true);
+    std::string path = "untouched";
+    EXPECT_EQ(GalleryDbHelper::MakeThumbnailPath(FILETYPE_HDP, "/any", "a.hdp", path), 0);
+    EXPECT_EQ(path, "untouched");
 }
 
 TEST_F(GalleryThumbnailFiles, AFolderThatCannotBeMadeStillGivesItsPath) {

@@ -341,7 +341,7 @@ TEST_F(ListPage, AFileWithoutPictureLeavesTheGalleryUntilItCanBeDrawn) {
     EXPECT_EQ(page.GetThumbnailImages().GetImageCount(), 2);
 }
 
-TEST_F(ListPage, NoThumbnailFileStaysWithoutARowNamingIt) {
+TEST_F(ListPage, ALongNameKeepsItsRowWithAThumbnailPathThatFits) {
     // The data folder, "Thumbnail/HDP/" and this name pass the column's 255
     // characters; the pack's own path stays within the 260 a path may have.
     const std::string thumbnails = root_ + "/Thumbnail/HDP/";
@@ -357,15 +357,67 @@ TEST_F(ListPage, NoThumbnailFileStaysWithoutARowNamingIt) {
             for (const auto& entry : fs::directory_iterator(root_ + "/Thumbnail/HDP")) files.push_back(entry.path());
         return files;
     };
-    OpenPage();
+    HDPListPage& page = OpenPage();
     for (int load = 0; load < 3; ++load) {
         Reload();
         IdleUntilDone();
     }
+    EXPECT_EQ(Names(), (std::vector<QString>{"B.hdp", QString::fromStdString(longName)}));
+    for (int i = 0; i < 2; ++i) EXPECT_GE(Item(i)->imageIndex, 0) << i;
+    const std::string bitmap = Column("tpfilepath", longName);
+    EXPECT_LE(bitmap.size(), 255u + 1) << bitmap;
+    EXPECT_EQ(bitmap.rfind(thumbnails + std::string(10, 'L'), 0), 0u) << bitmap;
+    // Every bitmap is named by a row, and each row has its own.
     const std::string named = Sql("SELECT tpfilepath FROM HDP WHERE tpfilepath IS NOT NULL;");
     for (const std::string& file : bitmaps()) EXPECT_NE(named.find(file + "\n"), std::string::npos) << file;
-    EXPECT_LE(bitmaps().size(), 2u);
+    EXPECT_EQ(bitmaps().size(), 2u);
     EXPECT_EQ(Column("tpfilepath", "B.hdp"), root_ + "/Thumbnail/HDP/B.BMP\n");
+    EXPECT_EQ(page.GetThumbnailImages().GetImageCount(), 2);
+}
+
+TEST_F(ListPage, APictureThatCannotBeWrittenKeepsItsRowAndIsMadeAtTheNextLoad) {
+    WritePack("A.hdp");
+    AddRow("A.hdp");
+    WritePack("C.hdp", "New");  // changed since its row was read
+    AddRow("C.hdp", 2000, "2001-01-01 00:00:00");
+    // No bitmap can be written: a file stands where the folder goes (as a
+    // full disk refuses them, and as a test run as root is refused too).
+    const std::string blocker = root_ + "/Thumbnail/HDP";
+    fs::create_directories(root_ + "/Thumbnail");
+    std::ofstream(blocker) << "in the way";
+    HDPListPage& page = OpenPage();
+    std::vector<QString> boxes;
+    ModalsDuring(
+        [&] {
+            page.Load();
+            EnterThumbnailMode();
+            IdleUntilDone();
+            EXPECT_EQ(page.AddFile(WritePack("D.hdp")), 1);
+            IdleUntilDone();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 30000)) << "awaited the box telling why";
+            QApplication::processEvents();
+        },
+        [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes.push_back(box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+    EXPECT_EQ(Names(), (std::vector<QString>{"A.hdp", "C.hdp", "D.hdp"}));
+    EXPECT_EQ(page.LoadNextThumbnail(), 0);
+    EXPECT_EQ(Sql("SELECT filename || '|' || coalesce(tpfilepath, 'NULL') || '|' || coalesce(title, 'NULL') FROM HDP "
+                  "ORDER BY filename;"),
+              "A.hdp|NULL|NULL\nC.hdp|NULL|NULL\nD.hdp|NULL|NULL\n");
+    ASSERT_EQ(boxes.size(), 1u) << "told once";
+    EXPECT_TRUE(boxes[0].contains(QString::fromStdString(root_ + "/Thumbnail")) && boxes[0].contains("Not a directory"))
+        << boxes[0].toStdString();
+
+    fs::remove(blocker);
+    Reload();
+    IdleUntilDone();
+    for (int i = 0; i < 3; ++i) EXPECT_GE(Item(i)->imageIndex, 0) << i;
+    EXPECT_EQ(Column("title", "C.hdp"), "New\n");
+    EXPECT_EQ(Sql("SELECT count(*) FROM HDP WHERE tpfilepath IS NOT NULL;"), "3\n");
 }
 
 TEST_F(ListPage, ThumbnailSizeChangeReloadsAtTheNewSize) {

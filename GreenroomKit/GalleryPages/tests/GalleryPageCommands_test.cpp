@@ -8,9 +8,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CmdUI.h"
+#include "FifoRelease.h"
 #include "ComboItemData.h"
 #include "GalleryMessages.h"
 #include "GalleryPageFixture.h"
@@ -537,19 +541,32 @@ TEST_F(PageCommands, AnAddThatStoresNoRowSaysWhichFileAndWhy) {
     const std::string bare = WritePack("Bare.hdp", "Bare", false);  // no mesh: nothing to draw
     const std::string good = WritePack("Good.hdp");
     AddRow("Good.hdp");
+    // A FIFO named like a pack: a read of it would wait for a writer.
+    const std::string pipe = Path("Pipe.hdp");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    FifoRelease release(pipe);
+    // A name of 255 bytes, which the file system takes and a path of the readers does not.
+    const std::string longest = Path(std::string(251, 'L') + ".hdp");
+    WriteFile(std::string(251, 'L') + ".hdp", "x");
     HDPListPage& page = OpenWiredPage();
     page.Load();
+    IdleUntilDone();
     Select(0);
     const std::pair<std::string, const char*> cases[] = {
         {Path("Junk.hdp"), " was not added to the gallery: it is not a readable PuppetVoice file."},
         {bare, " was not added to the gallery: no picture can be made from it."},
+        {pipe, " was not added to the gallery: it is not a regular file (a FIFO, a device or a socket)."},
+        {longest, " was not added to the gallery: its path is longer than the 259 bytes a show file's path may have."},
     };
     for (const auto& [path, told] : cases) {
         SCOPED_TRACE(path);
         const std::vector<Box> boxes = ChooseFileDuring([&] { page.AddWithDialog(); }, path);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QString::fromStdString(path + told));
+        // Nothing was added, so nothing was reloaded: the item keeps its picture.
+        EXPECT_GE(Item(0)->imageIndex, 0);
     }
+    EXPECT_FALSE(release.Released()) << "a read of the FIFO waited for a writer";
     // A copy to a new name is added as well, and told as well.
     WriteFile("Good.hdp", "no longer a pack");
     const std::vector<Box> boxes = ChooseFileDuring([&] { page.CopySelected(); }, Path("Copy.hdp"));
@@ -559,6 +576,50 @@ TEST_F(PageCommands, AnAddThatStoresNoRowSaysWhichFileAndWhy) {
     EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "Good.hdp\n");
     EXPECT_TRUE(fs::exists(Path("Copy.hdp")));
     EXPECT_FALSE(fs::exists(root_ + "/Thumbnail/HDP/BARE.BMP"));
+}
+
+TEST_F(PageCommands, ReportsOfNewFilesIntoAFullTableOpenNoBoxAndTheLimitIsToldOnce) {
+    Sql("BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+        "INSERT INTO HDP(filename, filefolder, size, date, categoryid) SELECT printf('F%04d.hdp', i), '" + files_ +
+        "', 2000, '" + kFarFuture + "', 0 FROM n; COMMIT;");
+    const std::string other = WritePack("Other.hdp");
+    HDPListPage& page = OpenWiredPage();
+    std::vector<QString> boxes;
+    bool handled = false;  // every report returned
+    ModalsDuring(
+        [&] {
+            // Reports delivered one after another, as the channel hands them
+            // on: none may show a box while it is handled.
+            for (int report = 0; report < 300; ++report) {
+                page.AddReported(other);
+                ASSERT_TRUE(boxes.empty()) << "report " << report << " opened a box";
+            }
+            handled = true;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 30000)) << "awaited the limit's box";
+            for (int report = 0; report < 300; ++report) page.AddReported(other);
+            QApplication::processEvents();
+        },
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || box->property("seen").toBool()) return;
+            box->setProperty("seen", true);
+            boxes.push_back(box->text());
+            if (boxes.size() > 1) {
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            // Reports that come while the first box is open tell nothing
+            // more. They come from its own event loop, where the boxes a
+            // fault would open inside it are answered as well.
+            QTimer::singleShot(0, box, [&page, &other, box] {
+                for (int report = 0; report < 100; ++report) page.AddReported(other);
+                box->button(QMessageBox::Ok)->click();
+            });
+        });
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith("A table of the gallery holds at most 1000 files")) << boxes[0].toStdString();
+    EXPECT_EQ(Column("count(*)", "Other.hdp"), "0\n");
 }
 
 TEST_F(PageCommands, CopyAsksBeforeReplacingAndNeverEmptiesTheSource) {
@@ -598,6 +659,18 @@ TEST_F(PageCommands, CopyAsksBeforeReplacingAndNeverEmptiesTheSource) {
               source + " could not be copied to " + Path("none/D.hdp") + ": No such file or directory.");
     EXPECT_EQ(Read(source), bytes);
     EXPECT_EQ(Sql("SELECT count(*) FROM HDP;"), "3\n");
+
+    // A file become a FIFO is not read, which would wait for a writer.
+    fs::remove(source);
+    ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+    FifoRelease release(source);
+    Select(0);
+    boxes = ChooseFileDuring([&] { page.CopySelected(); }, Path("E.hdp"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), source + " could not be copied to " + Path("E.hdp") +
+                                               ": it is not a regular file (a FIFO, a device or a socket).");
+    EXPECT_FALSE(fs::exists(Path("E.hdp")));
+    EXPECT_FALSE(release.Released()) << "the copy waited for a writer";
 }
 
 TEST_F(PageCommands, ContextMenusViewModesAndSorting) {

@@ -125,7 +125,7 @@ TEST_F(GalleryBuild, ARowThatCannotBeStoredLosesOnlyItselfAlsoOnAFullDisk) {
     for (int i = 1; i < 200; ++i) {
         ASSERT_EQ(::link(Path("tree/0.hdp").c_str(), Path("tree/" + std::to_string(i) + ".hdp").c_str()), 0);
     }
-    // A folder name longer than the field holds.
+    // A folder name longer than the field holds, in a path longer than the readers take.
     const std::string deep = Path("tree/" + std::string(200, 'd') + "/" + std::string(100, 'e'));
     fs::create_directories(deep);
     ASSERT_EQ(::link(Path("tree/0.hdp").c_str(), (deep + "/deep.hdp").c_str()), 0);
@@ -142,6 +142,7 @@ TEST_F(GalleryBuild, ARowThatCannotBeStoredLosesOnlyItselfAlsoOnAFullDisk) {
         gallery.InsertHDPRows(items);
         ASSERT_EQ(gallery.LeftOut().size(), 1u);
         EXPECT_EQ(gallery.LeftOut()[0].path, deep + "/deep.hdp");
+        EXPECT_EQ(gallery.LeftOut()[0].reason, "its path is longer than the 259 bytes a show file's path may have");
     }
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP"), "200");
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM HDP WHERE filename = 'deep.hdp'"), "0");

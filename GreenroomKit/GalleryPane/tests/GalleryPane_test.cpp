@@ -111,12 +111,17 @@ private:
     QTimer timer_;
 };
 
-// A gallery dialog whose database file or tables can be made to fail.
+// What stands for the process being killed: nothing of the rebuild runs after it.
+struct Killed {};
+
+// A gallery dialog whose database file or tables can be made to fail, and
+// whose rebuild can be stopped after the old database got its back-up name.
 class FailingGalleryDialog : public GalleryDialog {
 public:
     bool failFile = false;
     bool failTables = false;
     bool failSync = false;
+    bool killAfterBackUp = false;
 
 protected:
     void CreateDatabaseFile(CDaoDatabase& database, const std::string& path) override {
@@ -129,6 +134,10 @@ protected:
     }
     bool SyncBuiltDatabase(CDaoDatabase& database) override {
         return !failSync && GalleryDialog::SyncBuiltDatabase(database);
+    }
+    void KeepDatabaseBackUp(const std::string& path, const std::string& backup) override {
+        GalleryDialog::KeepDatabaseBackUp(path, backup);
+        if (killAfterBackUp) throw Killed{};
     }
 };
 
@@ -409,6 +418,25 @@ TEST_F(GalleryPane, AFailedRebuildLeavesEverythingAsItWasAndListsTheOldRowsAgain
         EXPECT_TRUE(fs::exists(root_ + "/Thumbnail/HDP/OLD.BMP"));
         EXPECT_FALSE(fs::exists(db_ + ".new"));
     }
+}
+
+TEST_F(GalleryPane, AKillAfterTheBackUpOfARebuildLeavesTheOldGallery) {
+    WriteOldDatabase();
+    WriteGalleryFiles();
+    FailingGalleryDialog dialog;
+    ASSERT_TRUE(dialog.Create(GalleryDialog::IDD, &frame_));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
+    const std::string before = RegistryFixture::ReadFile(db_);
+    dialog.killAfterBackUp = true;
+    {
+        FolderDialogAnswer answer(IDOK, gallery_);
+        EXPECT_THROW(dialog.RebuildDatabase(0), Killed);
+    }
+    ASSERT_TRUE(fs::exists(db_)) << "no gallery is left";
+    EXPECT_TRUE(RegistryFixture::ReadFile(db_) == before) << "the database file changed";
+    EXPECT_TRUE(RegistryFixture::ReadFile(GalleryDataFolder::BackupDatabasePath()) == before);
+    EXPECT_EQ(Sql(db_, "SELECT group_concat(filename) FROM HDP"), "old.hdp");
 }
 
 TEST_F(GalleryPane, ABackUpThatCannotBeMadeIsToldAndTheOldGalleryStaysInUse) {

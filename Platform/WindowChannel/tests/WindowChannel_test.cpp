@@ -100,6 +100,7 @@ TEST_F(WindowChannelTest, RecordsAreAnsweredAndHandedOnByKind) {
         {std::string(kActivateRecord), true, true},
         {std::string(100, 'x'), true, false},
         {std::string(99, 'x'), false, false},                  // refused by the check
+        {std::string(), false, false},                         // refused: empty
         {std::string(kMaxRecordSize + 1, 'x'), false, false},  // refused: too long
     };
     size_t expected = 0;
@@ -136,6 +137,30 @@ TEST_F(WindowChannelTest, TheSenderHasItsReplyBeforeTheWorkIsDone) {
     release.set_value();
     owner.Close();
     EXPECT_TRUE(working);
+}
+
+TEST_F(WindowChannelTest, ConnectionsThatSendNothingHoldUpNoOther) {
+    WindowChannel owner(kClass);
+    ASSERT_EQ(owner.TakeClaim(), WindowChannel::Claim::Owner);
+    Inbox inbox;
+    ASSERT_TRUE(owner.Listen(inbox.Handler()));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, SocketPath().c_str());
+    std::vector<int> idle;
+    for (int i = 0; i < 30; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i << ": " << strerror(errno);
+    }
+    // A second start's activation is answered while they all say nothing;
+    // a bound that only a fault reaches, as each idle one alone may take a second.
+    int32_t reply = -1;
+    EXPECT_TRUE(WindowChannel::Send(kClass, std::string(kActivateRecord), 10000, &reply));
+    EXPECT_EQ(reply, kChannelReplyTaken);
+    EXPECT_TRUE(inbox.WaitFor(1));
+    for (int fd : idle) close(fd);
 }
 
 TEST_F(WindowChannelTest, ACrashedOwnersSocketIsReplaced) {
