@@ -535,6 +535,19 @@ def short_box_shows_its_caption(desktop):
         fail("%s: the box is %d pixels wide; its caption \"%s\" and the frame's buttons take %d"
              % (os.path.basename(shot), width, caption, needed))
     print("a short box is %d pixels wide, room for its caption \"%s\" (%d)" % (width, caption, needed))
+def settled(desktop, what, name, area, before):
+    """Waits until the picture of `area` differs from the one at `before`
+    and has stopped changing: two pictures in a row are the same."""
+    last = []
+
+    def changed_and_still():
+        now = desktop.shot("%s_%d" % (name, len(last) % 2), area)
+        still = bool(last) and desktop.same_picture(last[-1], now)
+        last.append(now)
+        return still and not desktop.same_picture(before, now)
+    wait_for(what, changed_and_still)
+
+
 def session_ends_with_a_box_on_the_dialog(desktop):
     """Properties of a head pack whose folder has gone: Edit, an author, OK
     gives the first of two boxes; the session's end (SIGTERM) then ends
@@ -555,7 +568,12 @@ def session_ends_with_a_box_on_the_dialog(desktop):
     dialog = wait_for("the properties dialog",
                       lambda: [w for w in desktop.windows() if w != desktop.window][:1])[0]
     desktop.xdotool("windowactivate", "--sync", dialog)
-    desktop.xdotool("key", "--clearmodifiers", "alt+e")  # the fields unlock
+    # A button's access key clicks it only once its pressed look has shown:
+    # what is typed before the fields unlock is lost.
+    area = desktop.whole_frame(dialog)
+    locked = desktop.shot("desktop_session_end_locked", area)
+    desktop.xdotool("key", "--clearmodifiers", "alt+e")
+    settled(desktop, "the properties' fields to unlock", "desktop_session_end_unlocked", area, locked)
     desktop.xdotool("key", "--clearmodifiers", "alt+a")
     desktop.xdotool("type", "Ada")
     desktop.xdotool("key", "--clearmodifiers", "alt+o")
