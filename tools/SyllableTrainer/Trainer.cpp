@@ -6,6 +6,7 @@
 #include <cmath>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "Inventory.h"
@@ -377,6 +378,58 @@ ModelSet Structure(int dimension, std::vector<int>& sizes, std::vector<int>& pos
 }
 
 }  // namespace
+
+namespace {
+
+void PutInts(std::string& out, const std::vector<int>& v) {
+    const uint32_t n = uint32_t(v.size());
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(int));
+}
+
+// Reads n values of T at at; false when the bytes run out.
+template <typename T>
+bool Take(const std::string& bytes, size_t& at, size_t n, T* out) {
+    if (n > (bytes.size() - at) / sizeof(T)) return false;
+    memcpy(out, bytes.data() + at, n * sizeof(T));
+    at += n * sizeof(T);
+    return true;
+}
+
+bool TakeInts(const std::string& bytes, size_t& at, std::vector<int>& v) {
+    uint32_t n = 0;
+    if (!Take(bytes, at, 1, &n) || n > (bytes.size() - at) / sizeof(int)) return false;
+    v.resize(n);
+    return Take(bytes, at, n, v.data());
+}
+
+}  // namespace
+
+std::string UtteranceBytes(const TrainingUtterance& u) {
+    std::string out;
+    PutInts(out, u.phones);
+    PutInts(out, u.flatSegment);
+    const uint32_t head[3] = {uint32_t(u.frames.firstFrame), uint32_t(u.frames.vectors.size()),
+                              uint32_t(u.frames.vectors.empty() ? 0 : u.frames.vectors[0].size())};
+    out.append(reinterpret_cast<const char*>(head), sizeof head);
+    for (const std::vector<float>& v : u.frames.vectors) {
+        out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+    }
+    return out;
+}
+
+bool UtteranceFromBytes(const std::string& bytes, TrainingUtterance& out) {
+    size_t at = 0;
+    uint32_t head[3] = {};
+    if (!TakeInts(bytes, at, out.phones) || !TakeInts(bytes, at, out.flatSegment) || !Take(bytes, at, 3, head)) {
+        return false;
+    }
+    out.frames.firstFrame = int(head[0]);
+    if (uint64_t(head[1]) * head[2] * sizeof(float) != bytes.size() - at) return false;
+    out.frames.vectors.assign(head[1], std::vector<float>(head[2]));
+    for (std::vector<float>& v : out.frames.vectors) Take(bytes, at, v.size(), v.data());
+    return true;
+}
 
 unsigned WorkerCount() {
     cpu_set_t set;
