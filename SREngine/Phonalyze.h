@@ -61,7 +61,9 @@ PHONALYZE_API int VREDestroy(void);                              /* _VREDestroy@
 /* Stops the search of a running recognition and returns once it has ended;
  * 0, or -1009. */
 PHONALYZE_API int VREAbort(void);                                /* _VREAbort@0 */
-/* Stored record count (> 0), or -1007, -1008, -1009. */
+/* Stored record count (> 0), or -1007, -1008, -1009. A wave whose channels,
+ * sample rate or sample width differ from the configuration's (mono, and
+ * WaveAudio.SampleRate, WaveAudio.BitsPerSample) is refused with -1007. */
 PHONALYZE_API int VREPhonalyze(const char* wavePath);            /* _VREPhonalyze@4 */
 /* As VREPhonalyze, on samples in the configured format. */
 PHONALYZE_API int VREPhonalyzeSample(const int16_t* samples, int count); /* _VREPhonalyzeSample@8 */

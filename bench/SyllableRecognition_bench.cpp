@@ -6,16 +6,29 @@
 // seconds of work per second of speech.
 //
 // BM_HeldOutSet recognises the whole held-out set the trainer wrote (voices,
-// variants and rates it never trained on) once and prints per voice the
-// syllables, substitutions, deletions, insertions, syllable error rate,
-// mean boundary error in frames of the syllables heard right, and the
-// real-time factor.
+// variants and rates it never trained on; syllables said one by one, and
+// phrases read with commas and without) once and prints per voice and
+// style, then per family and style, the syllables, substitutions,
+// deletions, insertions, syllable error rate, mean boundary error in frames
+// of the syllables heard right, the real-time factor and the recordings
+// heard without an error.
+//
+// BM_PeakMemoryByLength recognises the benchmark wave repeated 1 and n
+// times (up to three and a half minutes), each in a process of its own, and
+// shows the resident memory the longer run added at its peak and what each
+// second of speech beyond the shorter one added to it: that stays the same
+// at every n while memory grows linearly with the recording.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,7 +112,7 @@ void BM_PhonalyzeScaled128(benchmark::State& state) {
 }
 
 void PrintRow(const char* name, const heldout::Score& s, double seconds, double work) {
-    printf("%-28s %5d %4d %4d %4d %7.2f%% %6.2f %8.4f %4d/%d\n", name, s.syllables, s.substitutions, s.deletions,
+    printf("%-38s %5d %4d %4d %4d %7.2f%% %6.2f %8.4f %4d/%d\n", name, s.syllables, s.substitutions, s.deletions,
            s.insertions, 100.0 * s.ErrorRate(), s.boundaries > 0 ? double(s.boundaryFrames) / s.boundaries : 0.0,
            seconds > 0 ? work / seconds : 0.0, s.exact, s.recordings);
 }
@@ -114,15 +127,17 @@ void BM_HeldOutSet(benchmark::State& state) {
         heldout::Score score;
         double seconds = 0, work = 0;
     };
-    std::map<std::string, Row> rows;  // "<family> <voice>"
-    Row espeak, festival;
+    std::map<std::string, Row> rows;    // "<family> <style> <voice>"
+    std::map<std::string, Row> totals;  // "<family> <style>"
+    Row all;
     for (auto _ : state) {
         for (const heldout::Recording& r : speech) {
             const auto start = std::chrono::steady_clock::now();
             const std::vector<SyllableResult> heard = heldout::Hear(r.wave);
             const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const heldout::Score s = heldout::Compare(r.syllables, heard);
-            for (Row* row : {&rows[r.family + " " + r.voice], r.family == "festival" ? &festival : &espeak}) {
+            const std::string kind = r.family + " " + r.style;
+            for (Row* row : {&rows[kind + " " + r.voice], &totals[kind], &all}) {
                 row->score.Add(s);
                 row->seconds += r.seconds;
                 row->work += work;
@@ -130,14 +145,91 @@ void BM_HeldOutSet(benchmark::State& state) {
         }
     }
     VREDestroy();
-    printf("\n%-28s %5s %4s %4s %4s %8s %6s %8s %s\n", "held-out voice", "syl", "S", "D", "I", "SER",
+    printf("\n%-38s %5s %4s %4s %4s %8s %6s %8s %s\n", "held-out voice", "syl", "S", "D", "I", "SER",
            "bound", "rtf", "exact");
     for (const auto& [name, row] : rows) PrintRow(name.c_str(), row.score, row.seconds, row.work);
-    PrintRow("all espeak-ng", espeak.score, espeak.seconds, espeak.work);
-    PrintRow("all festival", festival.score, festival.seconds, festival.work);
-    state.counters["espeak_ser_percent"] = 100.0 * espeak.score.ErrorRate();
-    state.counters["festival_ser_percent"] = 100.0 * festival.score.ErrorRate();
-    state.counters["rtf"] = (espeak.work + festival.work) / (espeak.seconds + festival.seconds);
+    for (const auto& [name, row] : totals) {
+        PrintRow(("all " + name).c_str(), row.score, row.seconds, row.work);
+        std::string counter = name + "_ser_percent";
+        for (char& c : counter) c = c == ' ' || c == '-' ? '_' : c;
+        state.counters[counter] = 100.0 * row.score.ErrorRate();
+    }
+    state.counters["rtf"] = all.work / all.seconds;
+}
+
+// The benchmark wave's samples repeated, as a wave in the current folder.
+std::string RepeatedWave(int repeats) {
+    std::ifstream in(kWave, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() <= 44) return "";
+    const std::string data = bytes.substr(44);
+    std::string out = bytes.substr(0, 44);
+    for (int i = 0; i < repeats; ++i) out += data;
+    const uint32_t dataBytes = uint32_t(data.size()) * uint32_t(repeats), riffBytes = dataBytes + 36;
+    memcpy(&out[4], &riffBytes, 4);
+    memcpy(&out[40], &dataBytes, 4);
+    const std::string name = "repeated_" + std::to_string(repeats) + ".wav";
+    std::ofstream(name, std::ios::binary) << out;
+    return name;
+}
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
+long StatusKib(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    long value = -1;
+    while (status >> name) {
+        if (name == std::string(key) + ":") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+// What a process forked from this one adds to its resident memory at its
+// peak, in KiB, to initialise the recognizer and recognise the wave; -1
+// when that failed.
+long PeakKibOfRecognition(const std::string& wave) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        const long before = StatusKib("VmRSS");
+        const bool ok = VREInit((kSet + "/Phonalyze.cfg").c_str()) == 0 && VREPhonalyze(wave.c_str()) > 0;
+        const long added = ok && before >= 0 ? StatusKib("VmHWM") - before : -1;
+        const bool written = write(pipeFds[1], &added, sizeof added) == ssize_t(sizeof added);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    long added = -1;
+    if (pid < 0 || read(pipeFds[0], &added, sizeof added) != ssize_t(sizeof added)) added = -1;
+    close(pipeFds[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return added;
+}
+
+void BM_PeakMemoryByLength(benchmark::State& state) {
+    const int repeats = int(state.range(0));
+    const std::string one = RepeatedWave(1), many = RepeatedWave(repeats);
+    long shortPeak = 0, longPeak = 0;
+    for (auto _ : state) {
+        shortPeak = PeakKibOfRecognition(one);
+        longPeak = PeakKibOfRecognition(many);
+    }
+    unlink(one.c_str());
+    unlink(many.c_str());
+    if (shortPeak < 0 || longPeak < 0) {
+        state.SkipWithError("a recognition failed");
+        return;
+    }
+    state.counters["seconds"] = WaveSeconds() * repeats;
+    state.counters["peak_kib_at_1"] = double(shortPeak);
+    state.counters["peak_kib"] = double(longPeak);
+    state.counters["kib_per_second"] = double(longPeak - shortPeak) / (WaveSeconds() * (repeats - 1));
 }
 
 }  // namespace
@@ -146,3 +238,4 @@ BENCHMARK(BM_HeldOutSet)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_FrontEndAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhonalyzeTrained)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhonalyzeScaled128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryByLength)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);

@@ -5,3 +5,8 @@
 // token converts from its leading digits (none: 0), as atoi and atof do.
 int ParseIntList(const char* text, int max, int* out);
 int ParseFloatList(const char* text, int max, float* out);
+
+// atof in the C locale whatever the process's: a host that set a locale
+// with a decimal comma would otherwise read "0.707" as 0. (atoi reads its
+// digits alike in every locale.)
+double ParseDecimal(const char* text);

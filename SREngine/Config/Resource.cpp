@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ListParse.h"
 #include "RegularFile.h"
 #include "Report.h"
 
@@ -159,7 +160,7 @@ int Resource::GetFloat(const char* section, const char* key, float* out) {
     if (GetValue(section, key, value) != 0) {
         return -1;
     }
-    *out = static_cast<float>(atof(value));
+    *out = static_cast<float>(ParseDecimal(value));
     return 0;
 }
 

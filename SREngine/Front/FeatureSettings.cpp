@@ -1,10 +1,13 @@
 // The checks of the front end's settings before anything is built: a value
-// that would make a calculator loop, read or write outside its buffers, or
-// deliver nothing fails the initialisation with a report naming its key.
+// that would make a calculator loop, read or write outside its buffers,
+// overflow a position, or deliver nothing fails the initialisation with a
+// report naming its key.
 #include <initializer_list>
 
 #include "Delta.h"
 #include "Feature.h"
+#include "Fft.h"
+#include "Mfcc.h"
 #include "Report.h"
 #include "Resource.h"
 
@@ -12,12 +15,25 @@ namespace {
 
 constexpr const char* kTag = "Feature::InitFeatureEx";
 
-// A present integer setting must be positive; a missing one is left to the
+// Windows and shifts in samples: what the FFT takes. A shift beyond it would
+// skip more than a window, and one of 2^30 or more overflowed the read
+// position within two frames.
+constexpr int kMaxSamples = Fft::kMaxWindow;
+
+struct SizeKey {
+    const char* key;
+    int max;
+};
+
+// A present size setting must lie in 1 .. max; a missing one is left to the
 // calculator that reads it.
-int CheckPositive(Resource* resource, const char* section, const char* key) {
-    int value = 0;
-    if (resource->GetInt(section, key, &value) == 0 && value <= 0) {
-        return ReportError(kTag, -1, "Resource [%s.%s] must be above 0.", section, key);
+int CheckSizes(Resource* resource, const char* section, std::initializer_list<SizeKey> keys) {
+    for (const SizeKey& k : keys) {
+        int value = 0;
+        if (resource->GetInt(section, k.key, &value) == 0 && (value < 1 || value > k.max)) {
+            return ReportError(kTag, -1, "Resource [%s.%s] must lie in 1 .. %d.", section, k.key,
+                               k.max);
+        }
     }
     return 0;
 }
@@ -26,31 +42,30 @@ int CheckPositive(Resource* resource, const char* section, const char* key) {
 
 int Feature::CheckSettings(Resource* resource) {
     bool created[FT_COUNT] = {};
+    bool delta = false;
     for (int i = 0; i < numFeatures_; ++i) {
         const int type = types_[i];
         if (type < 0 || type >= FT_COUNT) {
             continue;
         }
         created[type] = true;
+        delta = delta || kFeatureTypes[type].calculator == Calculator::kDelta;
         for (FeatureType need : kFeatureTypes[type].needs) {
             if (need != FT_NONE) created[need] = true;
         }
     }
-    int numCepstrum = 0;
-    if (created[FT_MFCC]) {
-        for (const char* key : {"WindowSize", "WindowShift", "NumMelFilter"}) {
-            if (CheckPositive(resource, "SigProc", key) != 0) return -1;
-        }
-        if (resource->GetInt("SigProc", "NumCpestrum", &numCepstrum) == 0 &&
-            (numCepstrum < 1 || numCepstrum > kMaxCepstrum)) {
-            return ReportError(kTag, -1, "Resource [SigProc.NumCpestrum] must lie in 1 .. %d.",
-                               kMaxCepstrum);
-        }
+    if (created[FT_MFCC] &&
+        CheckSizes(resource, "SigProc",
+                   {{"WindowSize", kMaxSamples}, {"WindowShift", kMaxSamples},
+                    {"NumMelFilter", Mfcc::kMaxFilters}, {"NumCpestrum", kMaxCepstrum}}) != 0) {
+        return -1;
     }
-    if (created[FT_PITCH]) {
-        for (const char* key : {"WindowSize", "WindowShift"}) {
-            if (CheckPositive(resource, "Pitch", key) != 0) return -1;
-        }
+    if (created[FT_PITCH] &&
+        CheckSizes(resource, "Pitch", {{"WindowSize", kMaxSamples}, {"WindowShift", kMaxSamples}}) != 0) {
+        return -1;
+    }
+    if (delta && CheckSizes(resource, "Feature", {{"DeltaShift", Delta::kMaxShift}}) != 0) {
+        return -1;
     }
     return CheckDimensions(resource);
 }

@@ -233,6 +233,29 @@ int WaitForSpeech(float* vector) {
     }
 }
 
+// A wave whose channels, rate or sample width differ from the configuration's
+// would be read as if it had them: the wrong syllables, reported as a
+// success. The format tag is not examined. One that cannot be opened is left
+// to the load, which fails it.
+bool WaveHasConfiguredFormat(const char* wavePath) {
+    WaveFile wave;
+    WaveFileFormat format;
+    if (wave.Open(wavePath) != 0 || wave.GetFormat(&format) != 0) {
+        return true;
+    }
+    const unsigned rate = static_cast<unsigned>(g.feature->SampleRate());
+    const unsigned bits = static_cast<unsigned>(g.feature->BitsPerSample());
+    if (format.channels == 1 && format.samplesPerSec == rate && format.bitsPerSample == bits) {
+        return true;
+    }
+    ReportError("VREPhonalyze", VRE_ERR_WAVE,
+                "Wave [%s] has channels %u, rate %u, bits %u; the configuration takes channels 1, "
+                "rate %u, bits %u (sox in.wav -c 1 -r %u -b %u out.wav converts it).",
+                wavePath, unsigned{format.channels}, unsigned{format.samplesPerSec},
+                unsigned{format.bitsPerSample}, rate, bits, rate, bits);
+    return false;
+}
+
 int Search(int skipped) {
     const int n = g.lexicon->Count();
     std::vector<int32_t> ids(VRE_MAX_RESULTS), starts(VRE_MAX_RESULTS), ends(VRE_MAX_RESULTS);
@@ -262,6 +285,22 @@ int Search(int skipped) {
         g_resultCount = stored;
     }
     return g_resultCount > 0 ? g_resultCount : VRE_ERR_NO_RESULT;
+}
+
+// A run on a wave taken as the configuration's format.
+int Run(const char* wavePath) {
+    if (g.feature->ComputeCepMean(wavePath) == -1 || g.feature->LoadWaveFile(wavePath) == -1 ||
+        FatalReported()) {
+        return VRE_ERR_WAVE;
+    }
+    std::vector<float> vector(g.feature->TotalDimension() > 0 ? g.feature->TotalDimension() : 1);
+    const int skipped = WaitForSpeech(vector.data());
+    if (skipped < 0) {
+        return VRE_ERR_NO_RESULT;
+    }
+    const int result = Search(skipped);
+    g.feature->DeleteTempWave();
+    return result;
 }
 
 }  // namespace
@@ -305,21 +344,10 @@ int Phonalyze(const char* wavePath) {
     if (!Ready()) {
         return VRE_ERR_NOT_INITIALIZED;
     }
-    if (wavePath == nullptr || access(wavePath, F_OK) != 0) {
+    if (wavePath == nullptr || access(wavePath, F_OK) != 0 || !WaveHasConfiguredFormat(wavePath)) {
         return VRE_ERR_WAVE;
     }
-    if (g.feature->ComputeCepMean(wavePath) == -1 || g.feature->LoadWaveFile(wavePath) == -1 ||
-        FatalReported()) {
-        return VRE_ERR_WAVE;
-    }
-    std::vector<float> vector(g.feature->TotalDimension() > 0 ? g.feature->TotalDimension() : 1);
-    const int skipped = WaitForSpeech(vector.data());
-    if (skipped < 0) {
-        return VRE_ERR_NO_RESULT;
-    }
-    const int result = Search(skipped);
-    g.feature->DeleteTempWave();
-    return result;
+    return Run(wavePath);
 }
 
 int PhonalyzeSample(const int16_t* samples, int count) {
@@ -351,7 +379,8 @@ int PhonalyzeSample(const int16_t* samples, int count) {
     const RemovedAtEnd removal{name};
     const uint32_t bytes = static_cast<uint32_t>(count) * 2;
     const bool written = (bytes == 0 || wave.Write(samples, bytes) == 0) && wave.Close() == 0;
-    return written ? Phonalyze(name) : VRE_ERR_WAVE;
+    // Its samples are the configuration's whatever its header says.
+    return written ? Run(name) : VRE_ERR_WAVE;
 }
 
 int NumResults() { return g_resultCount; }

@@ -148,8 +148,12 @@ void TreeSearch::Expand(float threshold, float baseThreshold) {
     for (int i = 0; i < previous->Internal().Count(); ++i) {
         const SearchToken& t = *previous->Internal().At(i);
         const int last = t.numStates - 1;
-        if ((!IsRoot(t) && !IsActive(t.total[last])) || t.duration[last] < params_.minDuration ||
-            t.duration[last] > params_.maxDuration) {
+        // The root (silence) is exempt from all three: a syllable may follow
+        // a word end at once, as connected speech does. An inactive last
+        // state of the root enters nothing, its score lying below the beams
+        // and no higher than a fresh token's.
+        if (!IsRoot(t) && (!IsActive(t.total[last]) || t.duration[last] < params_.minDuration ||
+                           t.duration[last] > params_.maxDuration)) {
             continue;
         }
         const float s = t.total[last];

@@ -12,8 +12,6 @@ constexpr char kTag[] = "MFCC";
 constexpr char kInitTag[] = "Mfcc::InitFeature";
 constexpr double kPi = 3.14159265;
 constexpr double kNoEnergy = -300.0;
-// Far more than any configuration needs, small enough that no size overflows.
-constexpr int kMaxFilters = 1024;
 
 template <typename T>
 T* Take(long count) {

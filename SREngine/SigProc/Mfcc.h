@@ -17,6 +17,9 @@ struct MelFilter {
 
 class Mfcc : public _Feature {
 public:
+    // Far more than any configuration needs, small enough that no size overflows.
+    static constexpr int kMaxFilters = 1024;
+
     Mfcc() = default;
     ~Mfcc() override;
 

@@ -48,21 +48,32 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& in, double ratio) {
     return out;
 }
 
-std::string PhonemeText(const UtteranceSpec& spec, const std::vector<Syllable>& syllables) {
+// What espeak-ng is given: phoneme input, each syllable stressed and
+// followed by a comma, or text for its reader.
+std::string EspeakText(const UtteranceSpec& spec, const std::vector<Syllable>& syllables) {
     std::string text;
     for (size_t i = 0; i < spec.syllables.size(); ++i) {
         const Syllable& s = syllables[size_t(spec.syllables[i])];
-        text += std::string("[[") + s.consonant + "'" + s.vowel + "]]";
-        text += i + 1 < spec.syllables.size() ? ", " : ".";
+        text += spec.style == Style::kIsolated ? std::string("[[") + s.consonant + "'" + s.vowel + "]]" : s.spelling;
+        text += i + 1 == spec.syllables.size() ? "." : spec.style == Style::kConnected ? " " : ", ";
     }
     return text;
 }
 
+// The synthesiser's allophones of our phones: espeak-ng's Spanish says "b"
+// between vowels as the fricative "B".
+std::string OurPhone(const std::string& name) { return name == "B" ? "b" : name; }
+
+// A pause shorter than this between two syllables is no pause: its samples
+// go to the consonant after it (a stop's closure is silent too).
+constexpr int kMinPauseMs = 15;
+
 // Marks (phone name, start sample) as spans up to total: anything but the
 // inventory's letters is silence, and consecutive silences merge; then the
-// spans must be silence, and consonant, vowel, silence per syllable. The
-// spans carry recognizer phone ids.
-bool SpansFromMarks(const std::vector<std::pair<std::string, int32_t>>& marks, int32_t total,
+// spans must be silence, consonant and vowel per syllable with a silence
+// after each (isolated speech) or only where the synthesiser paused (a
+// phrase), and silence at the end. The spans carry recognizer phone ids.
+bool SpansFromMarks(const std::vector<std::pair<std::string, int32_t>>& marks, int32_t total, int32_t sampleRate,
                     const UtteranceSpec& spec, std::vector<PhoneSpan>& out) {
     const std::string letters = std::string(kConsonants) + kVowels;
     std::vector<std::string> names{kSilence};
@@ -80,17 +91,32 @@ bool SpansFromMarks(const std::vector<std::pair<std::string, int32_t>>& marks, i
         spans.push_back({0, total, total});
     }
     spans.back().end = total;
+    // Pauses too short to be one go to the consonant after them.
+    const int32_t shortest = kMinPauseMs * sampleRate / 1000;
+    for (size_t k = 1; k + 1 < names.size(); ++k) {
+        if (names[k] == kSilence && spans[k].end - spans[k].start < shortest) {
+            spans[k + 1].start = spans[k].start;
+            names.erase(names.begin() + long(k));
+            spans.erase(spans.begin() + long(k));
+        }
+    }
     const std::vector<Syllable> syllables = Syllables();
-    std::vector<std::string> expected{kSilence};
-    for (int id : spec.syllables) {
-        expected.push_back(std::string(1, syllables[size_t(id)].consonant));
-        expected.push_back(std::string(1, syllables[size_t(id)].vowel));
-        expected.push_back(kSilence);
+    size_t k = 1;
+    for (size_t i = 0; i < spec.syllables.size(); ++i) {
+        const Syllable& s = syllables[size_t(spec.syllables[i])];
+        if (k + 2 > names.size() || names[k] != std::string(1, s.consonant) || names[k + 1] != std::string(1, s.vowel)) {
+            return false;
+        }
+        spans[k].phone = PhoneIndex(names[k]);
+        spans[k + 1].phone = PhoneIndex(VowelPhone(s.consonant, s.vowel));
+        k += 2;
+        const bool last = i + 1 == spec.syllables.size();
+        const bool pause = k < names.size() && names[k] == kSilence;
+        if ((last || spec.style == Style::kIsolated) && !pause) return false;
+        if (pause) spans[k++].phone = PhoneIndex(kSilence);
     }
-    if (names != expected) return false;
-    for (size_t k = 0; k < spans.size(); ++k) {
-        spans[k].phone = k % 3 == 2 ? PhoneIndex(VowelPhone(names[k - 1][0], names[k][0])) : PhoneIndex(names[k]);
-    }
+    if (k != names.size()) return false;
+    spans[0].phone = PhoneIndex(kSilence);
     out = spans;
     return true;
 }
@@ -112,6 +138,8 @@ NativeSpeech SetPauses(const NativeSpeech& in, const Conditions& c) {
     out.sampleRate = in.sampleRate;
     const int32_t edge = kEdgeMs * in.sampleRate / 1000;
     const size_t last = in.phones.size() - 1;
+    const int silence = PhoneIndex(kSilence);
+    size_t gap = 0;  // pauses between syllables so far
     const auto copy = [&](int32_t from, int32_t count, bool fadeIn) {
         out.samples.insert(out.samples.end(), in.samples.begin() + from, in.samples.begin() + from + count);
         Fade(out.samples, out.samples.size() - size_t(count), size_t(count), fadeIn);
@@ -125,11 +153,11 @@ NativeSpeech SetPauses(const NativeSpeech& in, const Conditions& c) {
             copy(span.end - keep, keep, true);
         } else if (k == last) {
             copy(span.start, std::min(length, edge), false);
-        } else if (k % 3 == 0) {  // a pause between two syllables
-            const size_t gap = k / 3 - 1;
+        } else if (span.phone == silence) {  // a pause between two syllables
             const int32_t want = gap < c.pausesMs.size() && c.pausesMs[gap] >= 0
                                      ? int32_t(int64_t(c.pausesMs[gap]) * in.sampleRate / 1000)
                                      : length;
+            ++gap;
             const int32_t keep = std::min({length / 2, want / 2, edge});
             copy(span.start, keep, false);
             out.samples.insert(out.samples.end(), size_t(want - 2 * keep), 0);
@@ -144,19 +172,38 @@ NativeSpeech SetPauses(const NativeSpeech& in, const Conditions& c) {
 
 }  // namespace
 
+const char* StyleName(Style style) {
+    switch (style) {
+        case Style::kCommas: return "commas";
+        case Style::kConnected: return "connected";
+        default: return "isolated";
+    }
+}
+
+std::vector<size_t> SyllableOnsets(const std::vector<PhoneSpan>& phones) {
+    static const std::vector<std::string> names = PhoneNames();
+    std::vector<size_t> out;
+    for (size_t k = 0; k + 1 < phones.size(); ++k) {
+        const std::string& name = names[size_t(phones[k].phone)];
+        if (name.size() == 1 && strchr(kConsonants, name[0]) != nullptr) out.push_back(k);
+    }
+    return out;
+}
+
 bool SpeakWithEspeak(const UtteranceSpec& spec, NativeSpeech& out, std::string& error) {
     RawSpeech raw;
-    if (!SynthesizeRaw(PhonemeText(spec, Syllables()), spec.voice.c_str(), int(spec.rate), true, raw)) {
+    const bool phonemes = spec.style == Style::kIsolated;
+    if (!SynthesizeRaw(EspeakText(spec, Syllables()), spec.voice.c_str(), int(spec.rate), phonemes, raw)) {
         error = "espeak-ng gave no speech for voice " + spec.voice;
         return false;
     }
     std::vector<std::pair<std::string, int32_t>> marks;
     for (const PhonemeMark& mark : raw.phonemes) {
-        marks.push_back({mark.name, int32_t(int64_t(mark.startMs) * raw.sampleRate / 1000)});
+        marks.push_back({OurPhone(mark.name), int32_t(int64_t(mark.startMs) * raw.sampleRate / 1000)});
     }
     out.sampleRate = raw.sampleRate;
     out.samples = std::move(raw.samples);
-    if (!SpansFromMarks(marks, int32_t(out.samples.size()), spec, out.phones)) {
+    if (!SpansFromMarks(marks, int32_t(out.samples.size()), out.sampleRate, spec, out.phones)) {
         error = "espeak-ng's phonemes do not match the syllables (voice " + spec.voice + ")";
         return false;
     }
@@ -172,7 +219,7 @@ bool FromFestival(const FestivalSpeech& speech, const UtteranceSpec& spec, Nativ
     }
     out.sampleRate = speech.sampleRate;
     out.samples = speech.samples;
-    if (!SpansFromMarks(marks, int32_t(out.samples.size()), spec, out.phones)) {
+    if (!SpansFromMarks(marks, int32_t(out.samples.size()), out.sampleRate, spec, out.phones)) {
         error = "festival's segments do not match the syllables (voice " + spec.voice + ")";
         return false;
     }
@@ -221,11 +268,13 @@ Utterance Render(const NativeSpeech& speech, const UtteranceSpec& spec) {
     double peak = 1.0;
     for (float v : speechLevel) peak = std::max(peak, double(std::abs(v)));
     const double toPeak = 32767.0 * std::pow(10.0, c.peakDbfs / 20.0) / peak;
+    // A syllable in a phrase reaches from the end of the one before it.
     Choice choice(c.seed);
-    for (size_t k = 1; k + 1 < phones.size(); k += 3) {
+    const auto middle = [](const PhoneSpan& p) { return (p.start + p.end) / 2; };
+    for (size_t k : SyllableOnsets(phones)) {
         const double gain = toPeak * std::pow(10.0, choice.Uniform(-c.syllableGainDb, c.syllableGainDb) / 20.0);
-        const int32_t from = (phones[k - 1].start + phones[k - 1].end) / 2;
-        const int32_t to = (phones[k + 2].start + phones[k + 2].end) / 2;
+        const int32_t from = phones[k - 1].phone == silence ? middle(phones[k - 1]) : phones[k].start;
+        const int32_t to = phones[k + 2].phone == silence ? middle(phones[k + 2]) : phones[k + 1].end;
         for (int32_t i = from; i < to; ++i) speechLevel[size_t(i)] *= float(gain);
     }
 

@@ -1,6 +1,6 @@
-// Speech for training and testing: syllables spoken by espeak-ng (as
-// stressed phoneme input) or by festival, separated by pauses, with every
-// phone's sample span, then resampled to the recognizer's rate and put
+// Speech for training and testing: syllables spoken by espeak-ng or by
+// festival, one by one with pauses between them or read as one phrase, with
+// every phone's sample span, then resampled to the recognizer's rate and put
 // through the recording conditions of Conditions.h.
 #pragma once
 
@@ -15,11 +15,21 @@ class Feature;
 
 enum class Family { kEspeak, kFestival, kSilence };
 
+// How the syllables are said. Isolated: each stressed on its own (espeak-ng's
+// phoneme input, festival a sentence each), the pauses between them set by
+// the conditions. Commas and connected: the text reader reads them as one
+// phrase, with commas between them or blanks only, pausing where it will.
+enum class Style { kIsolated, kCommas, kConnected };
+
+// "isolated", "commas", "connected".
+const char* StyleName(Style style);
+
 struct UtteranceSpec {
     Family family = Family::kEspeak;
     std::string voice;  // espeak-ng "es", "es-419", with a "+variant"; festival "czech_dita"
     double rate = 150;  // espeak-ng: words a minute; festival: duration stretch
     std::vector<int> syllables;  // lexicon ids; none for a recording of silence or noise alone
+    Style style = Style::kIsolated;
     Conditions conditions;
 };
 
@@ -29,8 +39,9 @@ struct PhoneSpan {
     int32_t end = 0;    // one past the last
 };
 
-// A synthesiser's output at its own rate: silence, then consonant, vowel,
-// silence for each syllable.
+// A synthesiser's output at its own rate: silence, then consonant and vowel
+// for each syllable, a silence between two syllables where it paused, and a
+// silence at the end.
 struct NativeSpeech {
     int32_t sampleRate = 0;
     std::vector<int16_t> samples;
@@ -42,6 +53,9 @@ struct Utterance {
     std::vector<int16_t> samples;  // kSampleRate, 16 bits
     std::vector<PhoneSpan> phones;  // the whole recording, silences included
 };
+
+// The index of each syllable's consonant in phones; its vowel follows it.
+std::vector<size_t> SyllableOnsets(const std::vector<PhoneSpan>& phones);
 
 // espeak-ng speaks the syllables; false when its phonemes are not the
 // syllables' (error says so).

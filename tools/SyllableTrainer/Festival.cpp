@@ -129,9 +129,11 @@ std::string OurName(const FestivalVoice& voice, const std::string& name) {
 
 }  // namespace
 
-std::string FestivalText(const FestivalVoice& voice, const std::vector<std::string>& syllables) {
+std::string FestivalText(const FestivalVoice& voice, const std::vector<std::string>& syllables, bool commas) {
     std::string text;
-    for (size_t i = 0; i < syllables.size(); ++i) text += Word(voice, syllables[i]) + (i + 1 < syllables.size() ? ", " : ".");
+    for (size_t i = 0; i < syllables.size(); ++i) {
+        text += Word(voice, syllables[i]) + (i + 1 == syllables.size() ? "." : commas ? ", " : " ");
+    }
     return text;
 }
 

@@ -26,8 +26,9 @@ struct FestivalSpeech {
 
 // The text festival reads for a run of syllable spellings, spelt so that
 // the voice's letter-to-sound rules give exactly these phones ("ti" is
-// written "ty" for Czech, whose "ti" is palatal).
-std::string FestivalText(const FestivalVoice& voice, const std::vector<std::string>& syllables);
+// written "ty" for Czech, whose "ti" is palatal), with commas between them
+// or blanks only.
+std::string FestivalText(const FestivalVoice& voice, const std::vector<std::string>& syllables, bool commas);
 
 // A text and its duration stretch (1 is the voice's own rate, 2 twice as slow).
 struct FestivalLine {

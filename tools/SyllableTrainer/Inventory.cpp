@@ -36,9 +36,8 @@ bool IsVowelPhone(const std::string& name) {
 }  // namespace
 
 std::vector<std::string> StatesOfPhone(const std::string& name) {
-    if (name == kSilence) return {kSilence};
     const std::string letter = CodebookOfPhone(name);
-    const int n = IsVowelPhone(name) ? 3 : 2;
+    const int n = name == kSilence ? 2 : IsVowelPhone(name) ? 5 : 2;
     std::vector<std::string> out;
     for (int s = 0; s < n; ++s) {
         const bool context = IsVowelPhone(name) && s < kContextStates;
@@ -51,7 +50,7 @@ std::string CodebookOfPhone(const std::string& name) { return name == kSilence ?
 
 int CodebookSize(const std::string& codebook) {
     if (codebook == kSilence) return 32;
-    return IsVowelPhone(codebook) ? 48 : 32;
+    return IsVowelPhone(codebook) ? 80 : 64;
 }
 
 int PhoneIndex(const std::string& name) {

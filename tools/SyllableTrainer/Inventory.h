@@ -24,8 +24,10 @@ std::vector<Syllable> Syllables();
 // The first kContextStates states of a vowel depend on the consonant before
 // it ("a_b" is the "a" of "ba"), where the consonant's place is heard in the
 // vowel's onset; its other states, and every codebook, are the vowel's own.
-// 0: every vowel is one phone.
-inline constexpr int kContextStates = 0;
+// 0: every vowel is one phone. Measured on the held-out set once phrases
+// were trained: 0 gives about the same espeak-ng figures and three festival
+// syllables more heard wrong said one by one.
+inline constexpr int kContextStates = 1;
 
 // The phone that says vowel after consonant.
 std::string VowelPhone(char consonant, char vowel);
@@ -35,16 +37,25 @@ std::string VowelPhone(char consonant, char vowel);
 std::vector<std::string> PhoneNames();
 
 // The HMM states of a phone, left to right, by name: phones naming the same
-// state share it. The silence model has one (only its last state moves a
-// syllable's start on, so a single state puts starts at the onset), stops
-// are short at fast rates, vowels long.
+// state share it. The silence model has two: between two syllables the
+// search passes through its last state, so at least one frame of silence
+// lies between them; with one state, a syllable may follow a word end at
+// once, and a long onset was heard as two syllables ("ne nu" for "nu") at
+// slow rates. Only the last state moves a syllable's start on, so starts
+// come a frame or so early. Stops are short at fast rates; vowels have five
+// (with three, phrases read without pauses lost nearly twice as many
+// syllables).
 std::vector<std::string> StatesOfPhone(const std::string& name);
 
 // The codebook a phone's states weigh: its letter's ("a" for "a_b").
 std::string CodebookOfPhone(const std::string& name);
 
-// Gaussians in a codebook: silence has to cover digital zero and every kind
-// and level of noise.
+// Gaussians in a codebook, reached by doubling from one a state position:
+// silence has to cover digital zero and every kind and level of noise; a
+// consonant or vowel both its sound said alone and run into its neighbours
+// in phrases (half as many consonant Gaussians: festival's held-out voices
+// heard a tenth more syllables wrong; half as many vowel ones: phrases a
+// little worse).
 int CodebookSize(const std::string& codebook);
 
 // Index of a phone in PhoneNames(), -1 when it is none of them.

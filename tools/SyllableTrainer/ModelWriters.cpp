@@ -291,16 +291,16 @@ std::string ConfigFileBytes(const ConfigPaths& paths) {
         "TreeLexicon " + paths.treeLexicon,
         "",
         // Measured on the held-out set: beams of 100 lose nothing against
-        // open ones (30 already loses), at most 80 of the tree's 154 states
-        // stay active, one root token is all a flat unigram ever has, and a
-        // phone's last state must last seven frames (none: one syllable
-        // heard as two; five against two: fewer festival insertions; seven
-        // against five: the same espeak-ng figures, and the step of a floor
-        // before speech, which five heard as a short syllable now and then,
-        // is too short for one; nine and twelve lose fast syllables) and at
-        // most 1.5 s (40 frames cuts the slowest vowels). WeightLM scales
-        // look-ahead deltas that a flat unigram keeps at 0 (10, 30, 100 and
-        // 300 give the same records).
+        // open ones (50 loses syllables of phrases), at most 80 of the
+        // tree's 245 states stay active (400 gives the same records), one
+        // root token is all a flat unigram ever has, and a syllable's last
+        // state must last two frames (the silence model's two states keep
+        // one syllable from being heard as two; with three, phrases read
+        // without pauses lose a tenth more syllables, with four half as
+        // many again: at 252 words a minute one syllable in ten lasts under
+        // nine frames) and at most 1.5 s (40 frames cuts the slowest
+        // vowels). WeightLM scales look-ahead deltas that a flat unigram
+        // keeps at 0 (10, 30, 100 and 300 give the same records).
         "Resource TreeSearch",
         "WeightLM 10.0",
         "ExtraBeamWidth 0.0",
@@ -309,7 +309,7 @@ std::string ConfigFileBytes(const ConfigPaths& paths) {
         "BeamWidthWordEnd 100.0",
         "MaxActiveState 80",
         "MaxWordTransition 8",
-        "MinDuration 7",
+        "MinDuration 2",
         "MaxDuration 150",
         "TimeModulo 1",
     };

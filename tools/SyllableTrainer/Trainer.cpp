@@ -6,6 +6,7 @@
 #include <cmath>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "Inventory.h"
@@ -33,30 +34,35 @@ std::vector<int> StateSequence(const ModelSet& model, const std::vector<int>& ph
     return out;
 }
 
-// Per Gaussian: the log constant, with the inverse variances; per state the
-// log weights.
+// Per Gaussian: the log constant, with the means and inverse variances
+// dimension-major (dimension d of Gaussian g at d * size + g), so that a
+// vector's distances to a codebook's Gaussians are summed side by side; per
+// state the log weights.
 struct Prepared {
-    std::vector<std::vector<double>> logConstant;           // [codebook][gaussian]
-    std::vector<std::vector<std::vector<double>>> inverse;  // [codebook][gaussian][dim]
-    std::vector<std::vector<double>> logWeight;             // [state][gaussian]
+    std::vector<std::vector<double>> logConstant;  // [codebook][gaussian]
+    std::vector<std::vector<float>> mean;          // [codebook][dim * size + gaussian]
+    std::vector<std::vector<double>> inverse;      // [codebook][dim * size + gaussian]
+    std::vector<std::vector<double>> logWeight;    // [state][gaussian]
 };
 
 Prepared Prepare(const ModelSet& model) {
     Prepared out;
     for (const Codebook& codebook : model.codebooks) {
+        const size_t G = codebook.size(), D = size_t(model.dimension);
         std::vector<double> constants;
-        std::vector<std::vector<double>> inverses;
-        for (const TrainedGaussian& g : codebook) {
+        std::vector<float> means(D * G);
+        std::vector<double> inverses(D * G);
+        for (size_t g = 0; g < G; ++g) {
             double logDet = 0.0;
-            std::vector<double> inv(g.var.size());
-            for (size_t d = 0; d < g.var.size(); ++d) {
-                logDet += std::log(double(g.var[d]));
-                inv[d] = 1.0 / g.var[d];
+            for (size_t d = 0; d < D; ++d) {
+                logDet += std::log(double(codebook[g].var[d]));
+                means[d * G + g] = codebook[g].mean[d];
+                inverses[d * G + g] = 1.0 / codebook[g].var[d];
             }
             constants.push_back(-0.5 * (logDet + model.dimension * kLog2Pi));
-            inverses.push_back(inv);
         }
         out.logConstant.push_back(constants);
+        out.mean.push_back(means);
         out.inverse.push_back(inverses);
     }
     for (const TrainedState& state : model.states) {
@@ -67,21 +73,24 @@ Prepared Prepare(const ModelSet& model) {
     return out;
 }
 
-// Log densities of one codebook for one vector.
+// Log densities of one codebook for one vector. Each Gaussian's sum runs
+// over the dimensions in order, as one at a time would.
 void EvaluateCodebook(const ModelSet& model, const Prepared& prep, int codebook, const float* x,
                       std::vector<double>& out) {
-    const Codebook& gaussians = model.codebooks[size_t(codebook)];
-    out.resize(gaussians.size());
-    for (size_t g = 0; g < gaussians.size(); ++g) {
-        const float* mean = gaussians[g].mean.data();
-        const double* inv = prep.inverse[size_t(codebook)][g].data();
-        double sum = 0.0;
-        for (int d = 0; d < model.dimension; ++d) {
-            const double diff = x[d] - mean[d];
-            sum += diff * diff * inv[d];
+    const size_t G = model.codebooks[size_t(codebook)].size();
+    const float* mean = prep.mean[size_t(codebook)].data();
+    const double* inv = prep.inverse[size_t(codebook)].data();
+    out.assign(G, 0.0);
+    double* sum = out.data();
+    for (int d = 0; d < model.dimension; ++d, mean += G, inv += G) {
+        const float xd = x[d];
+        for (size_t g = 0; g < G; ++g) {
+            const double diff = xd - mean[g];
+            sum[g] += diff * diff * inv[g];
         }
-        out[g] = prep.logConstant[size_t(codebook)][g] - 0.5 * sum;
     }
+    const double* constant = prep.logConstant[size_t(codebook)].data();
+    for (size_t g = 0; g < G; ++g) sum[g] = constant[g] - 0.5 * sum[g];
 }
 
 // The state's log-likelihood from its codebook's densities; with posterior,
@@ -133,6 +142,18 @@ bool ViterbiAlign(const ModelSet& model, const Prepared& prep, const TrainingUtt
     std::vector<std::vector<double>> densities(model.codebooks.size());
     std::vector<bool> used(model.codebooks.size(), false);
     for (int s : seq) used[size_t(model.states[size_t(s)].codebook)] = true;
+    // A state met again in the sequence (silence, a repeated phone) is
+    // scored once a frame.
+    std::vector<double> likelihood(model.states.size());
+    std::vector<size_t> scoredAt(model.states.size(), SIZE_MAX);
+    const auto stateLikelihood = [&](int state, size_t t) {
+        if (scoredAt[size_t(state)] != t) {
+            likelihood[size_t(state)] =
+                StateLogLikelihood(prep, densities[size_t(model.states[size_t(state)].codebook)], state);
+            scoredAt[size_t(state)] = t;
+        }
+        return likelihood[size_t(state)];
+    };
     for (size_t t = 0; t < T; ++t) {
         const float* x = u.frames.vectors[t].data();
         for (size_t c = 0; c < used.size(); ++c) {
@@ -152,10 +173,7 @@ bool ViterbiAlign(const ModelSet& model, const Prepared& prep, const TrainingUtt
                     advanced[t * S + j] = 1;
                 }
             }
-            const int state = seq[j];
-            next[j] = from <= kNone ? kNone
-                                    : from + StateLogLikelihood(prep, densities[size_t(model.states[size_t(state)].codebook)],
-                                                                state);
+            next[j] = from <= kNone ? kNone : from + stateLikelihood(seq[j], t);
         }
         for (size_t j = 0; j < S; ++j) {
             if (j < first || j > last) next[j] = kNone;
@@ -360,6 +378,58 @@ ModelSet Structure(int dimension, std::vector<int>& sizes, std::vector<int>& pos
 }
 
 }  // namespace
+
+namespace {
+
+void PutInts(std::string& out, const std::vector<int>& v) {
+    const uint32_t n = uint32_t(v.size());
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(int));
+}
+
+// Reads n values of T at at; false when the bytes run out.
+template <typename T>
+bool Take(const std::string& bytes, size_t& at, size_t n, T* out) {
+    if (n > (bytes.size() - at) / sizeof(T)) return false;
+    memcpy(out, bytes.data() + at, n * sizeof(T));
+    at += n * sizeof(T);
+    return true;
+}
+
+bool TakeInts(const std::string& bytes, size_t& at, std::vector<int>& v) {
+    uint32_t n = 0;
+    if (!Take(bytes, at, 1, &n) || n > (bytes.size() - at) / sizeof(int)) return false;
+    v.resize(n);
+    return Take(bytes, at, n, v.data());
+}
+
+}  // namespace
+
+std::string UtteranceBytes(const TrainingUtterance& u) {
+    std::string out;
+    PutInts(out, u.phones);
+    PutInts(out, u.flatSegment);
+    const uint32_t head[3] = {uint32_t(u.frames.firstFrame), uint32_t(u.frames.vectors.size()),
+                              uint32_t(u.frames.vectors.empty() ? 0 : u.frames.vectors[0].size())};
+    out.append(reinterpret_cast<const char*>(head), sizeof head);
+    for (const std::vector<float>& v : u.frames.vectors) {
+        out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+    }
+    return out;
+}
+
+bool UtteranceFromBytes(const std::string& bytes, TrainingUtterance& out) {
+    size_t at = 0;
+    uint32_t head[3] = {};
+    if (!TakeInts(bytes, at, out.phones) || !TakeInts(bytes, at, out.flatSegment) || !Take(bytes, at, 3, head)) {
+        return false;
+    }
+    out.frames.firstFrame = int(head[0]);
+    if (uint64_t(head[1]) * head[2] * sizeof(float) != bytes.size() - at) return false;
+    out.frames.vectors.assign(head[1], std::vector<float>(head[2]));
+    for (std::vector<float>& v : out.frames.vectors) Take(bytes, at, v.size(), v.data());
+    return true;
+}
 
 unsigned WorkerCount() {
     cpu_set_t set;

@@ -6,6 +6,7 @@
 // by splitting along the way. Deterministic: same data, same model.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Corpus.h"
@@ -16,6 +17,11 @@ struct TrainingUtterance {
     std::vector<int> flatSegment;  // per vector: index into phones by the spans
     FeatureFrames frames;
 };
+
+// An utterance as bytes, and back (false for bytes that are none), to pass
+// between processes.
+std::string UtteranceBytes(const TrainingUtterance& u);
+bool UtteranceFromBytes(const std::string& bytes, TrainingUtterance& out);
 
 // The spans as they fall on the vectors: a frame belongs to the phone under
 // the centre of its window.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "DecimalCommaLocale.h"
+#include "ListParse.h"
 #include "Report.h"
 #include "ScratchDir.h"
 
@@ -173,6 +175,23 @@ TEST(ResourceTest, ReadOnlyFileIsReadAndMissingFileIsFatal) {
     EXPECT_TRUE(FatalReported());
     ClearFatalReport();
     EXPECT_EQ(none.GetInt("A", "Key", &value), -1);
+}
+
+TEST(ResourceTest, NumbersReadAsWrittenUnderADecimalCommaLocale) {
+    // A Qt host sets its locale from the environment; under de_DE, atof read
+    // "0.25" as 0 and the model readers' lists likewise.
+    ScratchDir dir;
+    Resource resource(dir.Write("cfg", kConfig).c_str());
+    const DecimalCommaLocale locale;
+    if (locale.Name().empty()) GTEST_SKIP() << "no locale with a decimal comma on this host";
+    float ratio = 0.0f;
+    ASSERT_EQ(resource.GetFloat("SigProc", "Ratio", &ratio), 0);
+    EXPECT_FLOAT_EQ(ratio, 0.25f);
+    float list[3] = {};
+    EXPECT_EQ(ParseFloatList("0.707 -1.5e-2\n3,5", 3, list), 3);
+    EXPECT_FLOAT_EQ(list[0], 0.707f);
+    EXPECT_FLOAT_EQ(list[1], -0.015f);
+    EXPECT_FLOAT_EQ(list[2], 3.0f);  // a comma ends the number, as in the C locale
 }
 
 }  // namespace

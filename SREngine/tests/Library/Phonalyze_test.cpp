@@ -413,10 +413,54 @@ TEST(PhonalyzeTest, EightBitSpeechIsHeardAsSixteenBitSpeech) {
     for (const int bits : {16, 8}) {
         SCOPED_TRACE(std::to_string(bits) + " bits");
         ASSERT_EQ(VREInit((bits == 8 ? config8 : config).c_str()), 0);
-        EXPECT_EQ(VREPhonalyze(dir.Write("width.wav", WaveAtWidth(samples, bits)).c_str()), 2);
+        const std::string wave = WaveAtWidth(samples, bits);
+        EXPECT_EQ(VREPhonalyze(dir.Write("width.wav", wave).c_str()), 2);
+        EXPECT_EQ(Text(Results()), kExpected);
+        // Samples handed over are the configuration's, whatever their header says.
+        std::vector<int16_t> data((wave.size() - 44) / 2);
+        memcpy(data.data(), wave.data() + 44, data.size() * 2);
+        EXPECT_EQ(VREPhonalyzeSample(data.data(), int(data.size())), 2);
         EXPECT_EQ(Text(Results()), kExpected);
         EXPECT_EQ(VREDestroy(), 0);
     }
+}
+
+TEST(PhonalyzeTest, AWaveInAnotherFormatIsRefusedWithItsReport) {
+    // Read as 16 kHz mono 16-bit, each of these gave syllables at the wrong
+    // times, or the wrong ones, as a success. sox makes them from the tones.
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2);
+    const struct {
+        const char* sox;  // the output's format
+        const char* format;
+    } cases[] = {
+        {"-r 44100 -c 2", "channels 2, rate 44100, bits 16"},
+        {"-r 22050", "channels 1, rate 22050, bits 16"},
+        {"-c 2", "channels 2, rate 16000, bits 16"},
+        {"-b 8", "channels 1, rate 16000, bits 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sox);
+        const std::string other = dir.File("other.wav");
+        bool ok = false;
+        RunTool("sox " + wave + " " + c.sox + " " + other, &ok);
+        ASSERT_TRUE(ok);
+        CaptureStderr();
+        EXPECT_EQ(VREPhonalyze(other.c_str()), VRE_ERR_WAVE);
+        EXPECT_EQ(GetCapturedStderr(), "Error [VREPhonalyze -1007] : Wave [" + other + "] has " + c.format +
+                                           "; the configuration takes channels 1, rate 16000, bits 16 "
+                                           "(sox in.wav -c 1 -r 16000 -b 16 out.wav converts it).\n");
+        EXPECT_EQ(Text(Results()), kExpected);  // the last run's records stay
+    }
+    // The format tag is not examined: 16 kHz mono 16-bit is taken as it is.
+    std::string bytes = ScratchDir::Read(wave);
+    bytes[20] = 3;
+    EXPECT_EQ(VREPhonalyze(dir.Write("tagged.wav", bytes).c_str()), 2);
+    EXPECT_EQ(Text(Results()), kExpected);
+    EXPECT_EQ(VREDestroy(), 0);
 }
 
 TEST(PhonalyzeTest, ExportsNineNamesOnly) {

@@ -127,7 +127,6 @@ TEST(TreeSearchDecodeTest, MaxDurationCutsLongModelsButLeafZero) {
     TreeSearchParameters p;
     p.maxDuration = 4;
     ToneSearch s(p, "", -1.0f);  // fewer words are better
-    // The root too expands only up to 4 frames into a silence: short ones here.
     // B (leaf 1) lasts at most 4 frames a word: its 8 frames become several b.
     const std::vector<Entry> b = s.Run(Frames('-', 3) + Frames('B', 8) + Frames('-', 3));
     ASSERT_GE(b.size(), 2u);
@@ -143,16 +142,42 @@ TEST(TreeSearchDecodeTest, MaxDurationCutsLongModelsButLeafZero) {
     EXPECT_EQ(a, (std::vector<Entry>{{0, 3, 10}}));
 }
 
-TEST(TreeSearchDecodeTest, MinDurationHoldsTheRootInSilence) {
-    const std::string pattern = Frames('-', 10) + Frames('A', 6) + Frames('-', 3) + Frames('B', 6) + Frames('-', 6);
+TEST(TreeSearchDecodeTest, TheRootExpandsAtAnyDurationFromAnActiveLastState) {
+    // "a", a gap of silence, "b", with MinDuration 4. The root (silence)
+    // is held to no duration: "b" follows a word end at once, as connected
+    // speech does (before, it waited MinDuration frames in the root and "a"
+    // ran on into the gap). While its last state is inactive the root
+    // enters nothing: a two-state silence passes to its last state first.
+    // Its first state moves no word start, so there only the words and
+    // their ends are checked.
+    const std::string twoStateSilence = "NumTriphone 3\nTriphone A(*,*)\nStates 0 0\nTriphone B(*,*)\n"
+                                        "States 1 1\nTriphone SIL(*,*)\nStates 2 2\n";
+    const struct {
+        const char* kind;
+        std::string triphones;
+        int gap;
+    } cases[] = {
+        {"no gap: the root's duration 0", "", 0},
+        {"below MinDuration", "", 2},
+        {"at MinDuration", "", 4},
+        {"after a frame with an inactive last state", twoStateSilence, 1},
+        {"two states, below MinDuration", twoStateSilence, 3},
+    };
     TreeSearchParameters p;
-    p.minDuration = 3;  // the three silent frames are enough
-    EXPECT_EQ(ToneSearch(p).Run(pattern), (std::vector<Entry>{{0, 10, 15}, {1, 19, 24}}));
-    p.minDuration = 4;  // one more: B can start a frame late only
-    const std::vector<Entry> late = ToneSearch(p).Run(pattern);
-    ASSERT_EQ(late.size(), 2u);
-    EXPECT_EQ(late[0], (Entry{0, 10, 15}));
-    EXPECT_EQ(late[1], (Entry{1, 20, 24}));
+    p.minDuration = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ToneSearch s(p, c.triphones);
+        const int b = 16 + c.gap;
+        std::vector<Entry> path =
+            s.Run(Frames('-', 10) + Frames('A', 6) + Frames('-', c.gap) + Frames('B', 6) + Frames('-', 6));
+        if (!c.triphones.empty()) {
+            for (Entry& e : path) e.start = -1;
+            EXPECT_EQ(path, (std::vector<Entry>{{0, -1, 15}, {1, -1, b + 5}}));
+        } else {
+            EXPECT_EQ(path, (std::vector<Entry>{{0, 10, 15}, {1, b, b + 5}}));
+        }
+    }
 }
 
 TEST(TreeSearchDecodeTest, LongSilenceBecomesOneSentenceStartRecord) {

@@ -1,6 +1,6 @@
 // The held-out speech the trainer writes (work/heldout/NNN.wav with its
-// NNN.txt: "<family> <voice> <rate>", then "<id> <first sample> <end
-// sample>" per syllable), recognised through the library's C exports, and
+// NNN.txt: "<family> <voice> <rate> <style>", then "<id> <first sample>
+// <end sample>" per syllable), recognised through the library's C exports, and
 // scored as a speech recognizer is: the syllable error rate is
 // substitutions + deletions + insertions over the reference syllables, from
 // the alignment of least edits.
@@ -21,6 +21,7 @@ constexpr int kShift = 160;  // samples a frame
 
 struct Spoken {
     int id, start, end;  // stored frames
+    int firstSample;
 };
 
 // A sample position as a stored frame: front-end frame k starts at sample
@@ -32,6 +33,7 @@ struct Recording {
     std::string family;  // "espeak-ng" or "festival"
     std::string voice;   // "es+m5", "czech_ph"
     std::string rate;
+    std::string style;   // "isolated", "commas" or "connected"
     std::vector<Spoken> syllables;
     double seconds = 0;
 };
@@ -44,9 +46,9 @@ inline std::vector<Recording> Load(const std::string& folder, const std::vector<
         if (!times) continue;
         Recording r;
         r.wave = folder + "/" + name + ".wav";
-        times >> r.family >> r.voice >> r.rate;
+        times >> r.family >> r.voice >> r.rate >> r.style;
         int id, start, end;
-        while (times >> id >> start >> end) r.syllables.push_back({id, StoredFrame(start), StoredFrame(end - 1)});
+        while (times >> id >> start >> end) r.syllables.push_back({id, StoredFrame(start), StoredFrame(end - 1), start});
         std::ifstream wave(r.wave, std::ios::binary | std::ios::ate);
         r.seconds = double(std::max<std::streamoff>(0, wave.tellg() - std::streamoff(44))) / 2.0 / 16000.0;
         out.push_back(r);
@@ -54,12 +56,14 @@ inline std::vector<Recording> Load(const std::string& folder, const std::vector<
     return out;
 }
 
-// Every recording of the folder, or those listed in its small.txt.
+// Every recording of the folder, numbered from 000 on, or those listed in
+// its small.txt.
 inline std::vector<Recording> LoadAll(const std::string& folder) {
     std::vector<std::string> names;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0;; ++i) {
         char name[16];
         snprintf(name, sizeof name, "%03d", i);
+        if (!std::ifstream(folder + "/" + name + ".txt")) break;
         names.push_back(name);
     }
     return Load(folder, names);

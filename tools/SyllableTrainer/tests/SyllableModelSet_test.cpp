@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DecimalCommaLocale.h"
 #include "HeldOutScore.h"
 #include "Phonalyze.h"
 #include "ScratchDir.h"
@@ -126,22 +128,37 @@ protected:
     std::vector<heldout::Recording> speech = heldout::LoadSmall(kHeldOut);
 };
 
-// The small held-out set: espeak-ng variants and rates, and festival voices,
-// that the trainer never heard. Syllable error rate at most 5% for
-// espeak-ng; festival's voices are held at the 65% the model set stays
-// under now (55% on this set), short of the 10% aimed at, so that the
-// figure cannot grow unseen; the syllables heard in their place start and
-// end near the synthesiser's times (4.5 frames on average: the seven
-// frames a phone's last state must last put some ends a little late).
-TEST_F(SyllableModelSet, HeldOutVoicesAreHeardWithinTheirErrorRates) {
+// The syllables of the recordings of a family and style in the whole
+// held-out set: espeak-ng variants and rates, and festival voices, that the
+// trainer never heard, saying syllables one by one or reading them as
+// phrases of 4 to 8.
+struct Ceiling {
+    const char* family;
+    const char* style;
+    double errorRate;  // the most syllable error allowed
+};
+
+void PrintTo(const Ceiling& c, std::ostream* out) { *out << c.family << " " << c.style; }
+
+class HeldOutSpeech : public ::testing::TestWithParam<Ceiling> {
+protected:
+    ScratchDir dir{true};  // the library's temporary waves go here
+};
+
+// Syllable error rate within its ceiling; the syllables heard in the place
+// of those said start and end near the synthesiser's times (4.5 frames on
+// average); every syllable is said.
+TEST_P(HeldOutSpeech, IsHeardWithinItsErrorRate) {
+    const Ceiling& c = GetParam();
     ASSERT_EQ(VREInit(kConfig.c_str()), 0);
     ASSERT_EQ(VREGetNumTotalSyl(), 45);
-    heldout::Score espeak, festival;
+    heldout::Score score;
     std::vector<int> seen(45, 0);
-    for (const heldout::Recording& h : speech) {
+    for (const heldout::Recording& h : heldout::LoadAll(kHeldOut)) {
+        if (h.family != c.family || h.style != c.style) continue;
         const std::vector<SyllableResult> heard = heldout::Hear(h.wave);
         const heldout::Score s = heldout::Compare(h.syllables, heard);
-        (h.family == "festival" ? festival : espeak).Add(s);
+        score.Add(s);
         if (s.Errors() > 0) {
             std::string said;
             for (const heldout::Spoken& sp : h.syllables) said += std::to_string(sp.id) + " ";
@@ -151,16 +168,29 @@ TEST_F(SyllableModelSet, HeldOutVoicesAreHeardWithinTheirErrorRates) {
         for (const heldout::Spoken& sp : h.syllables) ++seen[size_t(sp.id)];
     }
     VREDestroy();
-    ASSERT_GE(espeak.syllables, 80);
-    ASSERT_GE(festival.syllables, 80);
-    EXPECT_LE(espeak.ErrorRate(), 0.05) << espeak.substitutions << " S, " << espeak.deletions << " D, "
-                                        << espeak.insertions << " I of " << espeak.syllables;
-    EXPECT_LE(festival.ErrorRate(), 0.65) << festival.substitutions << " S, " << festival.deletions << " D, "
-                                          << festival.insertions << " I of " << festival.syllables;
-    EXPECT_LE(2 * espeak.boundaryFrames, 9 * espeak.boundaries);
-    EXPECT_LE(2 * festival.boundaryFrames, 9 * festival.boundaries);
+    ASSERT_GE(score.syllables, 150);
+    EXPECT_LE(score.ErrorRate(), c.errorRate) << score.substitutions << " S, " << score.deletions << " D, "
+                                              << score.insertions << " I of " << score.syllables;
+    EXPECT_LE(2 * score.boundaryFrames, 9 * score.boundaries);
     for (int id = 0; id < 45; ++id) EXPECT_GT(seen[size_t(id)], 0) << "syllable " << id << " never said";
 }
+
+// espeak-ng's held-out variants and rates: syllables one by one at most 3%,
+// phrases with commas 5%, phrases without pauses 10%. festival's held-out
+// voices stay within what the model set reached before it heard phrases
+// (48.9% one by one, 81.7% and 93.9% of phrases), short of the 10% aimed
+// at, so that the figures cannot grow unseen.
+INSTANTIATE_TEST_SUITE_P(SyllableModelSet, HeldOutSpeech,
+                         ::testing::Values(Ceiling{"espeak-ng", "isolated", 0.03},
+                                           Ceiling{"espeak-ng", "commas", 0.05},
+                                           Ceiling{"espeak-ng", "connected", 0.10},
+                                           Ceiling{"festival", "isolated", 0.489},
+                                           Ceiling{"festival", "commas", 0.817},
+                                           Ceiling{"festival", "connected", 0.939}),
+                         [](const ::testing::TestParamInfo<Ceiling>& info) {
+                             return std::string(info.param.family[0] == 'e' ? "Espeak" : "Festival") +
+                                    char(toupper(info.param.style[0])) + (info.param.style + 1);
+                         });
 
 // Nothing said, nothing heard: digital silence, a low Gaussian noise floor,
 // white noise at -40 dBFS, each alone, give -1008 and leave no result; a
@@ -206,6 +236,67 @@ TEST_F(SyllableModelSet, SilenceAndNoiseAloneAreNoResult) {
     VREDestroy();
 }
 
+// Speech from the first sample. espeak-ng's "pa, ta, ka" as a new user
+// makes it, without padding, was heard "na ta ka": the search first waited
+// seven frames in silence. Held-out recordings cut so that their first
+// syllable begins 20 ms into them keep it (a third did); cut at the
+// syllable itself, the front end hands the search nothing of its first two
+// frames (the vector dropped while waiting and the one that ends the wait),
+// so the burst of a stop there is lost, but its vowel is still heard.
+TEST_F(SyllableModelSet, SpeechFromTheFirstSampleKeepsItsFirstSyllable) {
+    bool ok = false;
+    RunTool("espeak-ng -v es -w " + dir.File("x.wav") + " \"pa, ta, ka\"", &ok);
+    ASSERT_TRUE(ok);
+    RunTool("sox -R " + dir.File("x.wav") + " -r 16000 -c 1 -b 16 " + dir.File("in.wav"), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(VREInit(kConfig.c_str()), 0);
+    EXPECT_EQ(Spelling(heldout::Hear(dir.File("in.wav"))), "pa ta ka");
+
+    std::vector<heldout::Recording> starts;
+    for (const heldout::Recording& h : heldout::LoadAll(kHeldOut)) {
+        const size_t kind = std::count_if(starts.begin(), starts.end(), [&h](const heldout::Recording& r) {
+            return r.family == h.family && r.style == h.style;
+        });
+        if (h.family == "espeak-ng" && kind < 20) starts.push_back(h);
+    }
+    ASSERT_EQ(starts.size(), 60u);
+    int checked = 0, keptAt20Ms = 0, vowelAt0Ms = 0;
+    for (const heldout::Recording& h : starts) {
+        const std::vector<SyllableResult> whole = heldout::Hear(h.wave);
+        if (whole.empty() || whole[0].syllableId != h.syllables[0].id) continue;  // a miss of its own
+        const std::vector<int16_t> samples = WaveSamples(h.wave);
+        const size_t onset = size_t(h.syllables[0].firstSample);
+        ASSERT_GE(onset, 320u);
+        const auto firstHeard = [&](size_t lead) {
+            const std::vector<int16_t> cut(samples.begin() + long(onset - lead), samples.end());
+            const std::vector<SyllableResult> heard = heldout::Hear(dir.Write("cut.wav", WaveBytes(cut)));
+            return heard.empty() ? std::string() : Spelling({heard[0]});
+        };
+        const std::string said = Spelling({whole[0]});
+        keptAt20Ms += firstHeard(320) == said ? 1 : 0;
+        const std::string atOnset = firstHeard(0);
+        vowelAt0Ms += atOnset.size() == 2 && atOnset[1] == said[1] ? 1 : 0;
+        ++checked;
+    }
+    VREDestroy();
+    EXPECT_GE(checked, 50);
+    EXPECT_GE(4 * keptAt20Ms, 3 * checked) << keptAt20Ms << " of " << checked << " kept at 20 ms";
+    EXPECT_GE(10 * vowelAt0Ms, 9 * checked) << vowelAt0Ms << " of " << checked << " with their vowel at 0 ms";
+}
+
+// The new user's phrase, made as from the command line: espeak-ng's text
+// reader, its wave brought to the configuration's format by sox.
+TEST_F(SyllableModelSet, ANewUsersPhraseGivesItsSixSyllables) {
+    bool ok = false;
+    RunTool("espeak-ng -v es -w " + dir.File("x.wav") + " \"pa ta ka la mi no\"", &ok);
+    ASSERT_TRUE(ok);
+    RunTool("sox -R " + dir.File("x.wav") + " -r 16000 -c 1 -b 16 " + dir.File("in.wav") + " pad 0.3 0", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(VREInit(kConfig.c_str()), 0);
+    EXPECT_EQ(Spelling(heldout::Hear(dir.File("in.wav"))), "pa ta ka la mi no");
+    VREDestroy();
+}
+
 // Every header form and layout of the genone and state files, and text and
 // binary phone sets and triphones, load to the same model: the same records.
 TEST_F(SyllableModelSet, EveryFileFormGivesTheSameRecords) {
@@ -215,6 +306,22 @@ TEST_F(SyllableModelSet, EveryFileFormGivesTheSameRecords) {
                              "VersionedBinaryWIG", "WigBinary", "WigText", "WisBinary", "PlainText"}) {
         SCOPED_TRACE(form);
         EXPECT_EQ(RecogniseAll(kWork + "/forms/" + form + ".cfg", speech), expected);
+    }
+}
+
+// A host that took its locale from a decimal-comma environment, as a Qt
+// program does, loads the text forms of the model and hears as the C locale
+// does (their numbers read as 0 once, and VREInit failed with -1002).
+TEST_F(SyllableModelSet, TextFormsLoadUnderADecimalCommaLocale) {
+    speech.resize(2);
+    const char* const forms[] = {"VersionedTextWIS", "VersionedTextWIG", "WigText", "PlainText"};
+    std::vector<std::vector<std::string>> expected;
+    for (const char* form : forms) expected.push_back(RecogniseAll(kWork + "/forms/" + form + ".cfg", speech));
+    const DecimalCommaLocale locale;
+    if (locale.Name().empty()) GTEST_SKIP() << "no locale with a decimal comma on this host";
+    for (size_t i = 0; i < std::size(forms); ++i) {
+        SCOPED_TRACE(forms[i]);
+        EXPECT_EQ(RecogniseAll(kWork + "/forms/" + forms[i] + ".cfg", speech), expected[i]);
     }
 }
 

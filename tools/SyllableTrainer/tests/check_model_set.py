@@ -147,7 +147,9 @@ for _ in range(r.one("i")):
     phones.append(name[:-1].decode())
 check(r.done(), "Phoneme: bytes left over")
 check(phones == [line[0] for line in text_lines(work + "/forms/PlainText/Phoneme")], "Phoneme binary != text")
-check(phones == sorted(["SIL"] + list("bmptklnsfaeiou")), "phone set %r" % phones)
+# The vowels after each consonant ("a_b": the "a" of "ba").
+check(phones == sorted(["SIL"] + list("bmptklnsf") + [v + "_" + c for v in "aeiou" for c in "bmptklnsf"]),
+      "phone set %r" % phones)
 
 # Triphones: "x(*,*)" for every phone, its states in order.
 r = Reader(set_dir + "/Model/Triphone")
@@ -165,8 +167,10 @@ for i in range(int(lines[0][1])):
     text.append((2047, phones.index(word[:word.index("(")]), 2047, [int(v) for v in ids[1:]]))
     check(word.endswith("(*,*)"), "Triphone word " + word)
 check(binary == text, "Triphone binary != text")
+# A vowel's states after its first are shared by its phones.
 flat = [s for t in binary for s in t[3]]
-check(flat == list(range(len(states))), "triphone states are not every state once, in order")
+first_met = sorted(set(flat), key=flat.index)
+check(first_met == list(range(len(states))), "triphone states are not every state, first met in order")
 
 # Tree lexicon against the lexicon: the root's children are the consonants,
 # each consonant's leaves its vowels, each leaf the id of its syllable.
