@@ -142,7 +142,9 @@ TEST(JpegLoader, ErrorAfterTheRowsAreAllocatedGivesNull) {
 
 TEST(JpegLoader, FileWithoutItsEndMarkerIsRefused) {
     std::vector<uint8_t> whole = ReadBytes(Fixture("red_blue_2x1.jpg"));
-    std::string path = std::string(PV_BINARY_DIR) + "/jpeg_without_eoi.jpg";
+    char folder[] = "/tmp/pvjpegXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/without_eoi.jpg";
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(whole.data()),
@@ -151,7 +153,8 @@ TEST(JpegLoader, FileWithoutItsEndMarkerIsRefused) {
     int32_t width = -1;
     int32_t height = -1;
     EXPECT_EQ(LoadJpegFile(path.c_str(), 0, width, height), nullptr);
-    std::remove(path.c_str());
+    unlink(path.c_str());
+    rmdir(folder);
 }
 
 // A FIFO named as a picture (a pack's background) is refused at once: no
