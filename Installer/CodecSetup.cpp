@@ -113,12 +113,8 @@ int RunCodecSetup(VersionQuery version) {
     {
         // Anything but a regular file (a FIFO would make the run wait for
         // ever) is no icm.inf.
-        const int fd = OpenRegularFile("icm.inf");
-        std::unique_ptr<FILE, int (*)(FILE*)> file(fd >= 0 ? fdopen(fd, "r") : nullptr, fclose);
+        std::unique_ptr<FILE, int (*)(FILE*)> file(OpenRegularStream("icm.inf", "r"), fclose);
         if (!file) {
-            if (fd >= 0) {
-                close(fd);
-            }
             return Fail("icm.inf not found!");
         }
         std::string message;

@@ -19,6 +19,7 @@ int OpenRegularFile(const char* path, std::string* reason) {
         return -1;
     };
     if (path == nullptr || path[0] == '\0') {
+        errno = 0;
         return refuse(strerror(ENOENT));
     }
     // O_NONBLOCK changes nothing for a regular file's reads.
@@ -30,12 +31,26 @@ int OpenRegularFile(const char* path, std::string* reason) {
     if (fstat(fd, &info) != 0) {
         const int error = errno;
         close(fd);
+        errno = error;
         return refuse(strerror(error));
     }
     if (!S_ISREG(info.st_mode)) {
         close(fd);
+        errno = 0;
         return refuse(S_ISDIR(info.st_mode) ? "it is a folder"
                                             : "it is not a regular file (a FIFO, a device or a socket)");
     }
     return fd;
+}
+
+std::FILE* OpenRegularStream(const char* path, const char* mode) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, mode);
+    if (stream == nullptr) {
+        close(fd);
+    }
+    return stream;
 }

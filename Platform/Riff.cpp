@@ -50,8 +50,6 @@ int32_t RiffFile::Open(const char* path, RiffOpenMode mode, size_t bufferSize) {
             break;
     }
     // A wave read from outside may be a FIFO or a device: never wait on one.
-    // Refusing one sets no errno, so none stale may decide the result.
-    errno = 0;
     int fd = mode == RIFF_OPEN_READ ? OpenRegularFile(path) : open(path, flags, 0644);
     if (fd < 0) {
         buffer_.reset();

@@ -116,7 +116,7 @@ void GalleryListPage::AddReported(const std::string& path) {
     // it would each open another inside it. The limit alone is told, once.
     if (refusal.kind != AddRefusal::TableFull || tableFullTold || !GetWidget()) return;
     tableFullTold = true;
-    QTimer::singleShot(0, GetWidget(), [this] { AfxMessageBox(AfxLoadString(kTableFull), ProgramFullName(), MB_OK); });
+    QTimer::singleShot(0, GetWidget(), [this, path, refusal] { TellNotAdded(path, refusal); });
 }
 
 void GalleryListPage::TellNotAdded(const std::string& path, const AddRefusal& refusal) {

@@ -155,7 +155,7 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
     if (!built) {
         std::error_code ignored;
         fs::remove(building, ignored);
-        AfxMessageBox(AfxLoadString(IDS_BUILD_FAILED), MB_OK);
+        AfxMessageBox(IDS_BUILD_FAILED, MB_OK);
         if (!existed) return 0;
         OpenAndAttach(path);
         return 1;

@@ -1,7 +1,6 @@
 #include "MainFrame.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -14,7 +13,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QToolBar>
 #include <climits>
 #include <map>

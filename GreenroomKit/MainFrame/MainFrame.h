@@ -220,6 +220,8 @@ private:
     void InstallMenuImages();
     // The path of the file the frame shows; empty for the untitled project.
     std::string ShownPath() const;
+    // Opens the shown file again, as a selection does, without a box.
+    void ReopenShown();
     // The gallery reads the file's row again.
     void RefreshGalleryItem(GalleryFileType type, const char* path);
     // The read into `package` of a head (or animation) source: a project's

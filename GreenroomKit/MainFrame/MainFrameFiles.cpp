@@ -275,25 +275,18 @@ void CPVGreenroomKitMainFrame::OnFileProperties() {
     if (m_bUntitled) return;
     const GalleryFileType type = m_currentFileType;
     if (ViewOfFileType(type) < 0) return;
-    char path[kMaxPath] = "";
+    // A report that re-reads the shown file waits until the dialog closes,
+    // so the path stays the one shown.
+    const std::string path = ShownPath();
     CFilePropertiesDialog dialog(&m_package, type, this);
     // Written while the dialog is open, so that a file that cannot be written
     // keeps what was typed for another try.
     dialog.SetFileWriter([&] {
         int written = 0;
         switch (type) {
-            case FILETYPE_PVP:
-                m_package.GetProjectPath(path, sizeof path);
-                written = m_package.WriteProject();
-                break;
-            case FILETYPE_HDP:
-                m_package.GetHeadDefinitionPath(path, sizeof path);
-                written = m_package.WritePack(1);
-                break;
-            case FILETYPE_HAP:
-                m_package.GetHeadAnimationPath(path, sizeof path);
-                written = m_package.WritePack(0);
-                break;
+            case FILETYPE_PVP: written = m_package.WriteProject(); break;
+            case FILETYPE_HDP: written = m_package.WritePack(1); break;
+            case FILETYPE_HAP: written = m_package.WritePack(0); break;
         }
         if (!written) AfxMessageBox(IDS_PROPERTIES_NOT_WRITTEN, MB_OK | MB_ICONERROR);
         return written != 0;
@@ -303,11 +296,11 @@ void CPVGreenroomKitMainFrame::OnFileProperties() {
     m_propertiesOpen = false;
     if (stored) {
         ShowFileContent(type, FALSE);
-        RefreshGalleryItem(type, path);
+        RefreshGalleryItem(type, path.c_str());
     }
     if (m_reopenAfterProperties) {
         m_reopenAfterProperties = false;
-        if (GetSafeHwnd()) ReopenShownFile(ShownPath());
+        if (GetSafeHwnd()) ReopenShown();
     }
 }
 
@@ -331,8 +324,14 @@ void CPVGreenroomKitMainFrame::ReopenShownFile(const std::string& path) {
         m_reopenAfterProperties = true;
         return;
     }
+    ReopenShown();
+}
+
+void CPVGreenroomKitMainFrame::ReopenShown() {
     // A report opens no box: a file that no longer reads leaves the preview
     // as it was.
+    const std::string shown = ShownPath();
+    if (shown.empty()) return;
     m_package.SetMessageSink(nullptr);
     OnGallerySelect(m_currentFileType, shown.c_str());
     m_package.SetMessageSink(&m_messageSink);

@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QHelpEvent>
-#include <QIcon>
-#include <QPixmap>
 #include <QToolBar>
 
 #include "AfxResources.h"
@@ -13,7 +11,6 @@
 #include "FrameWnd.h"
 #include "HeadView.h"
 #include "ResizeWatcher.h"
-#include "ResourceLibrary.h"
 #include "ResourceIds.h"
 #include "ShownText.h"
 #include "WindowStyles.h"
@@ -27,7 +24,6 @@ constexpr DWORD TOOLBAR_STYLE = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM | CBRS
 
 constexpr int kSliderButton = 8;
 constexpr int kSliderWidth = 60;
-constexpr int kImageWidth = 16, kImageHeight = 15;  // of toolbar 137's buttons
 constexpr int kTipCapacity = 80;  // the tip text buffer, its terminator included
 
 // A place with its x edges times sx and its y edges times sy, each edge
@@ -140,31 +136,11 @@ BOOL CProjectWindowDialog::CreateToolBar() {
     if (!m_wndToolBar.Create(this, TOOLBAR_STYLE, AFX_IDW_TOOLBAR) || !m_wndToolBar.LoadToolBar(IDR_PROJECT_TOOLBAR))
         return FALSE;
     m_wndToolBar.GetToolBar()->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    SetMutedPicture();
+    // A checked button is drawn with its icon's On pictures: the mute button,
+    // checked while muted, shows the muted picture whether the mouse is over
+    // it or not.
+    m_wndToolBar.SetCheckedImage(ID_MUTE, IDB_PROJECT_TOOLBAR_HOT_MUTED);
     return SetHotImages(m_bMuted ? IDB_PROJECT_TOOLBAR_HOT_MUTED : IDB_PROJECT_TOOLBAR_HOT);
-}
-
-// A checked button is drawn with its icon's On pictures: the mute button,
-// checked while muted, shows the muted picture whether the mouse is over it
-// or not.
-void CProjectWindowDialog::SetMutedPicture() {
-    const ResourceLibrary* resources = AfxGetResourceHandle();
-    if (!resources) return;
-    const std::vector<QImage> images =
-        CToolBar::CutStrip(resources->LoadBitmap(IDB_PROJECT_TOOLBAR_HOT_MUTED), kImageWidth, kImageHeight);
-    size_t image = 0;  // separators have none
-    for (int i = 0; i < m_wndToolBar.GetCount(); ++i) {
-        if (m_wndToolBar.GetItemID(i) == ID_SEPARATOR) continue;
-        if (m_wndToolBar.GetItemID(i) == ID_MUTE && image < images.size()) {
-            QAction* action = m_wndToolBar.GetButtonAction(i);
-            QIcon icon = action->icon();
-            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active})
-                icon.addPixmap(QPixmap::fromImage(images[image]), mode, QIcon::On);
-            action->setIcon(icon);
-            return;
-        }
-        ++image;
-    }
 }
 
 BOOL CProjectWindowDialog::SetHotImages(UINT nIDBitmap) {

@@ -107,7 +107,6 @@ private:
     CBitmapToggleButton* CreateLockButton(UINT nID, Place place);
     CPictureWnd* CreatePicture(UINT placeholderId, int32_t mode, const QString& title, Place place);
     BOOL SetHotImages(UINT nIDBitmap);
-    void SetMutedPicture();
     void PositionToolBar();
     void PostToOwner(UINT message);
 

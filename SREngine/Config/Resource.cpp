@@ -24,12 +24,8 @@ Resource::Resource(const char* path) {
         return;
     }
     snprintf(path_, sizeof path_, "%s", path);
-    const int fd = OpenRegularFile(path_);
-    file_ = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    file_ = OpenRegularStream(path_, "r");
     if (file_ == nullptr) {
-        if (fd >= 0) {
-            close(fd);
-        }
         ReportFatalError("Resource::Resource", -1, "open file [%s]", path_);
     }
 }

@@ -96,16 +96,27 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
 }
 
 BOOL CToolBar::SetHotImages(UINT nIDBitmap) {
+    return AddImages(nIDBitmap, {QIcon::Active}, QIcon::Off, 0);
+}
+
+BOOL CToolBar::SetCheckedImage(UINT nID, UINT nIDBitmap) {
+    return AddImages(nIDBitmap, {QIcon::Normal, QIcon::Active}, QIcon::On, nID);
+}
+
+BOOL CToolBar::AddImages(UINT nIDBitmap, std::initializer_list<QIcon::Mode> modes, QIcon::State state,
+                         UINT onlyId) {
     const ResourceLibrary* resources = AfxGetResourceHandle();
     if (!resources) return FALSE;
     const std::vector<QImage> images = CutStrip(resources->LoadBitmap(nIDBitmap), m_width, m_height);
     if (images.empty()) return FALSE;
-    size_t image = 0;
+    size_t image = 0;  // separators have none
     for (Button& button : m_buttons) {
         if (button.style & TBBS_SEPARATOR) continue;
         if (image >= images.size()) break;
+        const QPixmap picture = QPixmap::fromImage(images[image++]);
+        if (onlyId != 0 && button.id != onlyId) continue;
         QIcon icon = button.action->icon();
-        icon.addPixmap(QPixmap::fromImage(images[image++]), QIcon::Active);
+        for (QIcon::Mode mode : modes) icon.addPixmap(picture, mode, state);
         button.action->setIcon(icon);
     }
     return TRUE;

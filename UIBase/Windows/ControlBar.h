@@ -5,8 +5,10 @@
 // separator of a given width that holds a control (a combo box, a slider).
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QRect>
+#include <initializer_list>
 #include <vector>
 
 #include "BarStyles.h"
@@ -38,6 +40,9 @@ public:
     BOOL LoadToolBar(UINT nIDResource);
     // Images shown while the mouse is over a button, cut from a strip.
     BOOL SetHotImages(UINT nIDBitmap);
+    // The picture of button nID while it is checked, with the mouse over it
+    // or not, cut from a strip of the bar's images.
+    BOOL SetCheckedImage(UINT nID, UINT nIDBitmap);
 
     int GetCount() const { return static_cast<int>(m_buttons.size()); }
     UINT GetItemID(int nIndex) const;
@@ -63,6 +68,9 @@ private:
         QWidget* host = nullptr;
     };
     void OnButton(UINT id);
+    // Adds the strip's images to the buttons' icons in the modes and state
+    // given: to every button, or only to button onlyId when it is not 0.
+    BOOL AddImages(UINT nIDBitmap, std::initializer_list<QIcon::Mode> modes, QIcon::State state, UINT onlyId);
 
     std::vector<Button> m_buttons;
     int m_width = 16, m_height = 15;

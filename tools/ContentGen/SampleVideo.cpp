@@ -24,7 +24,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kFrameMs = 40;
 constexpr uint32_t kFramesPerSecond = 1000 / kFrameMs;
 constexpr uint32_t kSpeechBytesPerFrame = 32000 / kFramesPerSecond;
-constexpr int32_t kFapEntries = 68;
 
 void Append(Bytes& out, const Bytes& more) {
     out.insert(out.end(), more.begin(), more.end());
@@ -101,11 +100,11 @@ Bytes FormatHeader(const Bytes& extension, size_t frameBytes) {
 // Every FAP of the frame: a mask of all 68, then their values.
 Bytes FapChunk(const FapFrame& faps) {
     Bytes data(9, 0);
-    for (int32_t entry = 0; entry < kFapEntries; ++entry) {
+    for (int32_t entry = 0; entry < kFapCount; ++entry) {
         data[entry / 8] |= static_cast<uint8_t>(1u << (entry % 8));
     }
     LittleEndianBytes values;
-    for (int32_t entry = 0; entry < kFapEntries; ++entry) {
+    for (int32_t entry = 0; entry < kFapCount; ++entry) {
         values.I32(faps[entry]);
     }
     Append(data, values.Take());

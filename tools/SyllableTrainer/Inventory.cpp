@@ -37,7 +37,7 @@ bool IsVowelPhone(const std::string& name) {
 
 std::vector<std::string> StatesOfPhone(const std::string& name) {
     const std::string letter = CodebookOfPhone(name);
-    const int n = name == kSilence ? 2 : IsVowelPhone(name) ? 5 : 2;
+    const int n = IsVowelPhone(name) ? 5 : 2;
     std::vector<std::string> out;
     for (int s = 0; s < n; ++s) {
         const bool context = IsVowelPhone(name) && s < kContextStates;

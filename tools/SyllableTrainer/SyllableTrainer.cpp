@@ -116,7 +116,7 @@ struct FestivalBatch {
     std::vector<FestivalSpeech> speech;  // per line
 };
 
-// The lines festival reads for a spec.
+// The lines festival reads for an utterance.
 std::vector<std::string> FestivalLines(const FestivalVoice& voice, const UtteranceSpec& spec) {
     const std::vector<Syllable> syllables = Syllables();
     std::vector<std::string> spellings;
@@ -192,7 +192,7 @@ void AddFestivalSpecs(std::vector<FestivalBatch>& batches, const FestivalPlan* p
     }
 }
 
-// Each spec's speech, from the lines festival read for it.
+// Each utterance's speech, from the lines festival read for it.
 bool FestivalSpeechOf(const FestivalBatch& b, std::vector<NativeSpeech>& out) {
     size_t line = 0;
     for (const UtteranceSpec& spec : b.specs) {

@@ -7,7 +7,7 @@
 
 #include "FapTables.h"
 #include "ProgramFolder.h"
-#include "RegularStream.h"
+#include "RegularFile.h"
 
 namespace {
 

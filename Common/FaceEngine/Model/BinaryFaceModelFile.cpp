@@ -6,7 +6,7 @@
 
 #include "BinaryFaceModelSource.h"
 #include "FaceModelFiles.h"
-#include "RegularStream.h"
+#include "RegularFile.h"
 
 namespace {
 

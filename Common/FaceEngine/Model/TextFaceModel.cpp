@@ -10,7 +10,7 @@
 
 #include "FaceModelContent.h"
 #include "FaceModelFiles.h"
-#include "RegularStream.h"
+#include "RegularFile.h"
 
 namespace {
 

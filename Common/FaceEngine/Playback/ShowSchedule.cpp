@@ -68,8 +68,7 @@ void QueueShowEvents(const ShowData& show, const ShowPackage& package, PlayRange
     for (int32_t i = 0; i < show.GetVisemeCount(); ++i) {
         const VisemeCue& cue = *show.GetViseme(i);
         if (!Overlaps(cue, range)) continue;
-        const int64_t scaled = std::max<int64_t>(ShareOf63(cue.value), 0) *
-                               static_cast<uint32_t>(cue.duration) / 1600;
+        const int64_t scaled = ShareOf63(cue.value) * static_cast<uint32_t>(cue.duration) / 1600;
         sink.AddViseme(cue.viseme, Intensity(scaled), Ms(cue.start), Ms(cue.duration));
     }
     for (int32_t i = 0; i < show.GetHeadMotionCount(); ++i) {

@@ -193,10 +193,7 @@ void HeadPlayer::LoadBackground(const char* path) {
     if (path != nullptr && path[0] != '\0') {
         // Refused by its header when it has another size, before any decoding.
         picture = std::make_unique<TextureImage>(path, 0, kBackgroundSide, kBackgroundSide);
-        int32_t width = 0;
-        int32_t height = 0;
-        picture->GetSize(width, height);
-        if (!picture->IsLoaded() || width != kBackgroundSide || height != kBackgroundSide) {
+        if (!picture->IsLoaded()) {
             return;
         }
     }

@@ -10,7 +10,7 @@
 
 #include "JpegDecode.h"
 #include "JpegLoader.h"
-#include "RegularStream.h"
+#include "RegularFile.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "ByteOrder.h"
 #include "FileIo.h"
@@ -26,9 +25,6 @@ PackFile::~PackFile() {
 
 bool PackFile::OpenRead(const char* path) {
     Close();
-    // A refusal of what is no regular file sets no errno: none stale is left
-    // for the report of the failure to name.
-    errno = 0;
     int fd = OpenRegularFile(path);
     if (fd < 0) {
         return false;

@@ -23,7 +23,7 @@ bool SkipInfoRecords(PackFile& file, uint64_t end) {
         if (InfoRecordSize(tag) == 0) {
             return file.Unread(kInfoRecordHeaderSize);  // the element chunks begin here
         }
-        if (file.Position() + length > end || !file.Seek(file.Position() + length)) {
+        if (file.Position() + length > end || !file.Skip(length)) {
             return false;
         }
         if (InfoRecordEndsBlock(tag)) {
@@ -68,7 +68,7 @@ std::optional<ShowFileBreach> WalkPack(PackFile& file, uint64_t end, bool headDe
                 return ShowFileBreach{"", total, kMaxPackElementBytes};
             }
         }
-        if (!file.Seek(file.Position() + length)) {
+        if (!file.Skip(length)) {
             return std::nullopt;
         }
     }
@@ -77,9 +77,9 @@ std::optional<ShowFileBreach> WalkPack(PackFile& file, uint64_t end, bool headDe
 
 }  // namespace
 
-std::optional<ShowFileBreach> FindPackBreach(PackFile& file, uint64_t end, bool headDefinition) {
+std::optional<ShowFileBreach> FindPackBreach(PackFile& file, bool headDefinition) {
     const uint64_t start = file.Position();
-    std::optional<ShowFileBreach> breach = WalkPack(file, end, headDefinition);
+    std::optional<ShowFileBreach> breach = WalkPack(file, start + file.Remaining(), headDefinition);
     file.Seek(start);
     return breach;
 }
@@ -92,8 +92,7 @@ std::optional<ShowFileBreach> FindProjectBreach(PackFile& file) {
     for (;;) {
         uint32_t tag = 0;
         uint32_t length = 0;
-        if (file.Position() + 4 > end || file.ReadU32(tag) != PackRead::Ok ||
-            tag == PROJECT_CHUNK_END || file.Position() + 4 > end ||
+        if (file.ReadU32(tag) != PackRead::Ok || tag == PROJECT_CHUNK_END ||
             file.ReadU32(length) != PackRead::Ok) {
             break;
         }
@@ -115,7 +114,7 @@ std::optional<ShowFileBreach> FindProjectBreach(PackFile& file) {
         const bool headDefinition = tag == PROJECT_CHUNK_HDP;
         const uint64_t packStart =
             (headDefinition ? sizeof kHeadDefinitionMagic : sizeof kHeadAnimationMagic) + 2;
-        if (pack && length >= packStart && file.Seek(file.Position() + packStart)) {
+        if (pack && length >= packStart && file.Skip(packStart)) {
             breach = WalkPack(file, chunkEnd, headDefinition);
             if (breach) {
                 break;

@@ -17,12 +17,12 @@ struct ShowFileBreach {
 };
 
 // The first cap broken by the pack whose info records begin at the file's
-// position and which ends at `end`; the file is put back where it was. The
+// position and which ends with the file; the file is put back where it was. The
 // walk takes the chunks as the reader does and stops, finding nothing, where
 // the reader fails (a record or chunk cut short, a tag the kind does not
 // take): the reader reports that itself. Only the first 100 backgrounds and
 // audio clips count, as only they are extracted.
-std::optional<ShowFileBreach> FindPackBreach(PackFile& file, uint64_t end, bool headDefinition);
+std::optional<ShowFileBreach> FindPackBreach(PackFile& file, bool headDefinition);
 
 // The same for a project whose chunks begin at the file's position: each
 // chunk against its cap, all of them together, and the elements of every

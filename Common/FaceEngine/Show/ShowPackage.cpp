@@ -324,7 +324,7 @@ int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, Show
         return 0;
     }
     if (const std::optional<ShowFileBreach> breach =
-            FindPackBreach(file, file.Position() + file.Remaining(), headDefinition != 0)) {
+            FindPackBreach(file, headDefinition != 0)) {
         ReportBreach(path, *breach);
         return 0;
     }

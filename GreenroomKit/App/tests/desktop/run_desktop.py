@@ -166,8 +166,7 @@ class Desktop:
         window = window or self.window
         shell = self.xdotool("getwindowgeometry", "--shell", window).stdout
         values = dict(line.split("=") for line in shell.split() if "=" in line)
-        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], self.env, False).stdout
-        left, right, top, bottom = ([int(n) for n in re.findall(r"\d+", extents.split("=")[-1])] + [0] * 4)[:4]
+        left, right, top, bottom = self.frame_extents(window)
         x, y = int(values["X"]) - left, int(values["Y"]) - top
         return x, y, int(values["WIDTH"]) + left + right, int(values["HEIGHT"]) + top + bottom
 
@@ -176,6 +175,14 @@ class Desktop:
         values = dict(line.split("=") for line in shell.split() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def frame_extents(self, window):
+        """The window manager's frame around a window: left, right, top,
+        bottom (all 0 while it has none)."""
+        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], self.env, False).stdout
+        if "=" not in extents:
+            return 0, 0, 0, 0
+        return tuple(([int(n) for n in re.findall(r"\d+", extents.split("=")[-1])] + [0] * 4)[:4])
+
     def frame_of(self, window):
         """The client rectangle of a window, from xwininfo's absolute place
         (xdotool adds the client's place in its frame once more), and the
@@ -183,9 +190,7 @@ class Desktop:
         info = run(["xwininfo", "-id", str(window)], self.env).stdout
         field = lambda name: int(re.search(name + r":\s*(-?\d+)", info).group(1))
         client = (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
-        extents = run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], self.env, False).stdout
-        numbers = ([int(n) for n in re.findall(r"\d+", extents.split("=")[-1])] + [0] * 4)[:4]
-        return client, tuple(numbers) if "=" in extents else (0, 0, 0, 0)
+        return client, self.frame_extents(window)
 
     def whole_frame(self, window=None):
         """The window with its decorations: x, y, width, height."""
