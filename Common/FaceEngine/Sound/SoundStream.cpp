@@ -64,6 +64,7 @@ void SoundStream::Close() {
     m_timerPeriod = kTimerPeriodMs;
     m_duration = 0;
     m_startTime = 0;
+    m_lastTakeTime = 0;
     m_elapsed = 0;
     m_dataEnded = false;
     m_lastPlay = 0;
@@ -84,6 +85,7 @@ void SoundStream::Play() {
         return;
     }
     m_startTime = timeGetTime();
+    m_lastTakeTime = m_startTime;
     m_elapsed = 0;
     std::unique_ptr<PeriodicTimer> timer(new (std::nothrow) PeriodicTimer);
     if (!timer || timer->Start(m_timerPeriod, m_timerPeriod, this, SoundStreamTimerCallback) != 1) {
@@ -131,11 +133,13 @@ int SoundStream::OnTimer() {
     // busy is cleared before.
     std::lock_guard<std::mutex> guard(m_tickLock);
     int result = 0;
-    const uint32_t elapsed = timeGetTime() - m_startTime;
-    CountPlayedBytes();
+    const uint32_t now = timeGetTime();
+    const uint32_t elapsed = now - m_startTime;
+    CountPlayedBytes(now);
     const bool allPlayed = m_playedBytes >= m_reader->GetDataSize();
-    // A device that stopped taking sound does not hold the show for ever.
-    const bool deviceStalled = elapsed >= m_duration + m_bufferLength;
+    // A device that stopped taking sound does not hold the show for ever;
+    // one that only plays slowly is waited for, however far behind it is.
+    const bool deviceStalled = now - m_lastTakeTime >= kDeviceStallMs;
     if (elapsed >= m_duration && (allPlayed || deviceStalled)) {
         m_elapsed = elapsed;
         Stop();
@@ -171,10 +175,13 @@ int32_t SoundStream::Refill() {
     return result;
 }
 
-void SoundStream::CountPlayedBytes() {
+void SoundStream::CountPlayedBytes(uint32_t now) {
     uint32_t play = 0;
     if (m_buffer->GetCurrentPosition(&play, nullptr) != 1) {
         return;
+    }
+    if (play != m_lastPlay) {
+        m_lastTakeTime = now;
     }
     // The ticks come far more often than the device plays the whole buffer.
     m_playedBytes += (play + m_bufferBytes - m_lastPlay) % m_bufferBytes;

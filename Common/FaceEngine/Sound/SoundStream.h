@@ -33,6 +33,8 @@ public:
     // A show's player ends one millisecond before the duration; the clock
     // waits short of that for the device.
     static constexpr uint32_t kEndHoldMs = 2;
+    // A device that has taken nothing for this long is given up.
+    static constexpr uint32_t kDeviceStallMs = 3000;
 
     SoundStream() = default;
     ~SoundStream();  // Close
@@ -56,8 +58,8 @@ public:
     // Wall time since Play at the last tick, in 50 ms steps; it stays at the
     // first tick at or after the duration that finds every byte of the data
     // played by the device. Until then it stays kEndHoldMs short of the
-    // duration (a device that takes nothing for the buffer's length past the
-    // duration is given up).
+    // duration (a device that has taken nothing for kDeviceStallMs is given
+    // up).
     uint32_t GetElapsedMs() const { return m_elapsed.load(); }
     bool IsPlaying() const;
     uint32_t GetDuration() const { return m_duration; }
@@ -69,8 +71,9 @@ private:
     int OnTimer();
     // The tick's fill: data while there is some, then silence.
     int32_t Refill();
-    // Adds the play cursor's advance since the last count.
-    void CountPlayedBytes();
+    // Adds the play cursor's advance since the last count, noting when the
+    // device last took any.
+    void CountPlayedBytes(uint32_t now);
     uint32_t HeldEndMs() const;
     void Prime();
     int32_t FillFromFile(uint32_t n);
@@ -109,6 +112,7 @@ private:
     bool m_dataEnded = false;  // a read came up short: only silence follows
     uint32_t m_lastPlay = 0;     // the play cursor at the last count
     uint64_t m_playedBytes = 0;  // played by the device since the start of the data
+    uint32_t m_lastTakeTime = 0; // when the play cursor last moved (or Play)
     mutable std::mutex m_stateLock;  // playing and the timer
     std::mutex m_tickLock;           // held by a running tick
 };

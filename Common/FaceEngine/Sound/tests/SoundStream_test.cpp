@@ -115,28 +115,50 @@ TEST_F(SoundStreamTest, PlaysAStopAndPlaysAgainFromTheStart) {
 }
 
 // A device that plays slower than the wall clock still plays every byte
-// before the stream stops, and the clock waits for it short of the end.
+// before the stream stops, however far behind it falls, and the clock waits
+// for it short of the end. The speech is longer than the buffer, and the
+// device ends up further behind than the buffer is long.
 TEST_F(SoundStreamTest, ADeviceRunningLatePlaysTheWholeWaveBeforeTheStop) {
     device_.Release();
-    DiskAudio late(48);  // 32 ms of sound every 48 ms at best
+    DiskAudio late(80);  // 32 ms of sound every 80 ms at best
     ASSERT_EQ(device_.Open(&kWindow, &kPreviewFormat), 1);
     std::string path = Path("late.wav");
-    const std::vector<uint8_t> data = RampData(16000);
+    const std::vector<uint8_t> data = RampData(35200);  // 2.2 s
     ASSERT_TRUE(WriteFile(path, Wave(kPreviewFormat, data)));
     SoundStream stream;
     ASSERT_EQ(stream.Open(path.c_str(), &device_), 1);
+    ASSERT_EQ(stream.GetBufferBytes(), 64000u);
     stream.Play();
     uint32_t held = 0;
     const uint32_t start = timeGetTime();
     while (stream.IsPlaying() && timeGetTime() - start < kWaitMs) {
-        if (stream.GetElapsedMs() < 1000) held = std::max(held, stream.GetElapsedMs());
+        if (stream.GetElapsedMs() < 2200) held = std::max(held, stream.GetElapsedMs());
         Sleep(5);
     }
-    EXPECT_GE(stream.GetElapsedMs(), 1000u);
-    EXPECT_EQ(held, 1000u - SoundStream::kEndHoldMs) << "the clock waited short of the end";
+    const uint32_t stoppedAfter = timeGetTime() - start;
+    EXPECT_GE(stream.GetElapsedMs(), 2200u);
+    EXPECT_EQ(held, 2200u - SoundStream::kEndHoldMs) << "the clock waited short of the end";
     stream.Close();
     device_.Release();
-    EXPECT_EQ(FindPlays(late.Output(), data, 0).size(), 1u) << "the whole wave once";
+    EXPECT_EQ(FindPlays(late.Output(), data, 0).size(), 1u)
+        << "the whole wave once; the stream stopped after " << stoppedAfter << " ms";
+}
+
+// A device that takes nothing for a few seconds does not hold the stream
+// for ever: it ends, and the clock reaches the end.
+TEST_F(SoundStreamTest, ADeviceThatTakesNothingStillEndsTheStream) {
+    device_.Release();
+    // One block at the start, then nothing for longer than the stream waits.
+    DiskAudio stalled(SoundStream::kDeviceStallMs + 1500);
+    ASSERT_EQ(device_.Open(&kWindow, &kPreviewFormat), 1);
+    std::string path = Path("stalled.wav");
+    ASSERT_TRUE(WriteFile(path, Wave(kPreviewFormat, RampData(4800))));  // 0.3 s
+    SoundStream stream;
+    ASSERT_EQ(stream.Open(path.c_str(), &device_), 1);
+    stream.Play();
+    WaitUntilStopped(stream);
+    EXPECT_GE(stream.GetElapsedMs(), SoundStream::kDeviceStallMs);
+    stream.Close();
 }
 
 TEST_F(SoundStreamTest, AShortEightBitWaveFillsItsBufferAndEndsIn0x80) {
