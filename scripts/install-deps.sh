@@ -8,7 +8,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs zlib1g-dev libsqlite3-dev sqlite3
-  qt6-base-dev libsdl2-dev libasound2-dev
+  qt6-base-dev libsdl2-dev libasound2-dev libsoxr-dev
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   espeak-ng libespeak-ng-dev sox imagemagick
   # The syllable trainer's second synthesiser family (never the Italian or

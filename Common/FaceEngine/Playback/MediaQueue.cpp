@@ -108,7 +108,9 @@ int32_t MediaQueue::PopDueImage(char (&path)[kMaxPath]) {
 
 void MediaQueue::CloseClip() {
     clipFile_.reset();
-    clipConverter_.reset();
+    if (clipConverter_) {
+        spareConverter_ = std::move(clipConverter_);
+    }
     clipData_ = RiffChunk{};
     clipRemaining_ = 0;
 }
@@ -120,23 +122,36 @@ void MediaQueue::DropEndedClips(int32_t clock) {
     }
 }
 
-bool MediaQueue::OpenClip(const QueuedSoundClip& clip) {
+MediaQueue::OpenResult MediaQueue::OpenClip(const QueuedSoundClip& clip) {
     std::unique_ptr<RiffFile> file;
     std::unique_ptr<WaveFormat> format;
     RiffChunk riffChunk;
     RiffChunk dataChunk;
     if (WaveOpenForRead(clip.path, file, format, riffChunk) != 0 ||
         WaveSeekToData(*file, dataChunk, riffChunk) != 0 || !ClipConverter::Accepts(*format) ||
-        dataChunk.size < format->blockAlign) {
-        return false;
+        dataChunk.size < ClipConverter::FrameBytes(*format)) {
+        return OpenResult::kUnplayable;
+    }
+    // The frame follows from the channels and sample width, whatever the
+    // header's block alignment says.
+    const uint32_t block = ClipConverter::FrameBytes(*format);
+    std::unique_ptr<ClipConverter> converter;
+    if (spareConverter_ && spareConverter_->IsReady() && spareConverter_->Converts(*format)) {
+        converter = std::move(spareConverter_);
+    } else {
+        spareConverter_.reset();
+        converter.reset(new (std::nothrow) ClipConverter(*format));
+        if (!converter || !converter->IsReady()) {
+            return OpenResult::kFailed;
+        }
     }
     clipFile_ = std::move(file);
-    clipConverter_ = std::make_unique<ClipConverter>(*format);
+    clipConverter_ = std::move(converter);
     clipData_ = dataChunk;
-    clipBlock_ = format->blockAlign;
+    clipBlock_ = block;
     clipRate_ = format->samplesPerSec;
     clipRemaining_ = dataChunk.size - dataChunk.size % clipBlock_;
-    return true;
+    return OpenResult::kOpen;
 }
 
 bool MediaQueue::EnterClip(int32_t clock) {
@@ -148,8 +163,19 @@ bool MediaQueue::EnterClip(int32_t clock) {
         offsetMs = static_cast<uint64_t>(static_cast<int64_t>(clock) - currentClip_.start) % lengthMs;
     }
     // offsetMs < lengthMs, so the skip stays within the data.
-    const uint64_t skip = clipConverter_->Start(offsetMs * kOutputSamplesPerMs);
-    return SkipClipData(static_cast<uint32_t>(skip * clipBlock_));
+    const uint64_t skip =
+        clipConverter_->Start(clipRemaining_ / clipBlock_, offsetMs * kOutputSamplesPerMs);
+    return clipConverter_->IsReady() && SkipClipData(static_cast<uint32_t>(skip * clipBlock_));
+}
+
+int64_t MediaQueue::ReadClipFrames(uint8_t* data, uint32_t frames) {
+    const uint32_t bytes = std::min(frames, clipRemaining_ / clipBlock_) * clipBlock_;
+    uint32_t read = 0;
+    if (WaveReadData(*clipFile_, bytes, data, clipData_, read) != 0) {
+        return -1;
+    }
+    clipRemaining_ -= read;
+    return read / clipBlock_;
 }
 
 bool MediaQueue::SkipClipData(uint32_t bytes) {
@@ -175,15 +201,15 @@ int32_t MediaQueue::ReadDueSound(int32_t ms, std::unique_ptr<int16_t[]>& buffer,
     if (clips_.empty() || clock < clips_.front().start) {
         return 1;
     }
-    if (clipRemaining_ == 0) {
+    if (!clipConverter_) {
         currentClip_ = clips_.front();
-        if (!OpenClip(currentClip_)) {
-            // Unplayable: dropped, so the show plays on with the clips behind it.
-            CloseClip();
+        const OpenResult opened = OpenClip(currentClip_);
+        if (opened == OpenResult::kUnplayable) {
+            // Dropped, so the show plays on with the clips behind it.
             clips_.pop_front();
             return 1;
         }
-        if (!EnterClip(clock)) {
+        if (opened == OpenResult::kFailed || !EnterClip(clock)) {
             CloseClip();
             return 0;
         }
@@ -193,23 +219,21 @@ int32_t MediaQueue::ReadDueSound(int32_t ms, std::unique_ptr<int16_t[]>& buffer,
     const int64_t spanMs = std::min<int64_t>(std::clamp(ms, 0, kMaxPieceMs),
                                              int64_t{currentClip_.end} - clock);
     const auto samples = static_cast<uint32_t>(spanMs * kOutputSamplesPerMs);
-    const uint64_t frames =
-        std::min<uint64_t>(clipConverter_->FramesFor(samples), clipRemaining_ / clipBlock_);
-    const auto bytes = static_cast<uint32_t>(frames * clipBlock_);
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes + 1ull]);
     std::unique_ptr<int16_t[]> piece(new (std::nothrow) int16_t[samples + 1ull]());
-    uint32_t read = 0;
-    if (!data || !piece || WaveReadData(*clipFile_, bytes, data.get(), clipData_, read) != 0) {
+    const int64_t converted =
+        piece ? clipConverter_->Convert(samples, piece.get(),
+                                        [this](uint8_t* data, uint32_t frames) {
+                                            return ReadClipFrames(data, frames);
+                                        })
+              : -1;
+    if (converted < 0) {
         CloseClip();
         return 0;
     }
-    clipRemaining_ -= std::min(read, clipRemaining_);
-    const uint32_t converted = clipConverter_->Convert(data.get(), read / clipBlock_,
-                                                       clipRemaining_ == 0, samples, piece.get());
     buffer = std::move(piece);
-    size = converted * 2;
+    size = static_cast<uint32_t>(converted) * 2;
     volume = currentClip_.volume;
-    if (clipRemaining_ == 0) {
+    if (clipConverter_->Ended()) {
         CloseClip();  // reopened by the next call, at the phase its clock gives
     }
     return 1;

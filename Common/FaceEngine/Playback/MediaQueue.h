@@ -85,15 +85,20 @@ private:
     void CloseClip();
     // Removes the head clips whose span has passed.
     void DropEndedClips(int32_t clock);
-    // Opens the clip's wave at the start of its data. false when it cannot
-    // be played: not openable, no data chunk, no whole frame of data or a
-    // format the converter does not take.
-    bool OpenClip(const QueuedSoundClip& clip);
-    // Moves the open clip to the phase the clock gives; false when the seek fails.
+    enum class OpenResult { kOpen, kUnplayable, kFailed };
+    // Opens the clip's wave at the start of its data. kUnplayable when it
+    // cannot be played: not openable, no data chunk, no whole frame of data
+    // or a format the converter does not take; kFailed when memory for its
+    // conversion is short.
+    OpenResult OpenClip(const QueuedSoundClip& clip);
+    // Moves the open clip to the phase the clock gives; false when the seek
+    // fails or its converter cannot start.
     bool EnterClip(int32_t clock);
     // Moves `bytes` on from the start of the open clip's data; false when
     // the seek fails.
     bool SkipClipData(uint32_t bytes);
+    // The converter's source: the open clip's next whole frames.
+    int64_t ReadClipFrames(uint8_t* data, uint32_t frames);
 
     std::atomic<int32_t> clock_{0};
     QueuedImage currentImage_{};
@@ -104,9 +109,12 @@ private:
     std::deque<QueuedImage> images_;
     std::deque<QueuedSoundClip> clips_;
     std::unique_ptr<RiffFile> clipFile_;
-    std::unique_ptr<ClipConverter> clipConverter_;
+    std::unique_ptr<ClipConverter> clipConverter_;  // set while a clip is open
+    // The last closed clip's, for the next clip of its format: a looping
+    // clip reopens with every loop.
+    std::unique_ptr<ClipConverter> spareConverter_;
     RiffChunk clipData_{};
     uint32_t clipBlock_ = 1;      // bytes of one frame of the open clip
     uint32_t clipRate_ = 1;       // its frames a second
-    uint32_t clipRemaining_ = 0;  // data bytes still to read; 0: no clip open
+    uint32_t clipRemaining_ = 0;  // data bytes still to read
 };

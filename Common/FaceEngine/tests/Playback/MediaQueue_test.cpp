@@ -61,25 +61,25 @@ std::vector<int16_t> Samples(const Bytes& bytes) {
     return samples;
 }
 
-// The largest normalised correlation of `a` with `b` shifted by up to `lag`
-// samples either way: 1 for the same sound, near 0 for unrelated ones.
-double BestCorrelation(const std::vector<int16_t>& a, const std::vector<int16_t>& b, int lag) {
-    double best = -1.0;
-    for (int shift = -lag; shift <= lag; ++shift) {
-        double ab = 0.0, aa = 0.0, bb = 0.0;
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = static_cast<size_t>(lag); i + static_cast<size_t>(lag) < n; ++i) {
-            const double x = a[i];
-            const double y = b[static_cast<size_t>(static_cast<ptrdiff_t>(i) + shift)];
-            ab += x * y;
-            aa += x * x;
-            bb += y * y;
-        }
-        if (aa > 0.0 && bb > 0.0) {
-            best = std::max(best, ab / std::sqrt(aa * bb));
-        }
+double RmsOf(const std::vector<int16_t>& samples) {
+    double sum = 0.0;
+    for (int16_t s : samples) {
+        sum += static_cast<double>(s) * s;
     }
-    return best;
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+// How far below `reference` the difference of `heard` from it lies, in dB.
+double SignalToDifferenceDb(const std::vector<int16_t>& reference,
+                            const std::vector<int16_t>& heard) {
+    double signal = 0.0;
+    double difference = 0.0;
+    for (size_t i = 0; i < std::min(reference.size(), heard.size()); ++i) {
+        signal += static_cast<double>(reference[i]) * reference[i];
+        const double d = static_cast<double>(heard[i]) - reference[i];
+        difference += d * d;
+    }
+    return 10.0 * std::log10(signal / std::max(difference, 1e-9));
 }
 
 std::vector<int16_t> Ramp(int count, int first) {
@@ -189,6 +189,16 @@ TEST_F(MediaQueueTest, AShortClipLoopsThroughItsSpanAsSoxRepeatsIt) {
     ASSERT_EQ(late.AddSoundClip(clip.c_str(), 80, 0, 2500), 1);
     EXPECT_EQ(ReadAt(late, 1300, 0).volume, 80);  // opens the clip, reads nothing
     EXPECT_EQ(ReadSteps(late, 1300, 1700), RunCommand("sox '" + clip + "' -t raw - trim 0.3 0.4"));
+
+    // At another rate every loop is converted afresh, as sox converts it.
+    const std::string other = Work("other.wav");
+    ASSERT_EQ(std::system(("sox -D '" + clip + "' -r 22050 '" + other + "' rate").c_str()), 0);
+    MediaQueue resampled;
+    ASSERT_EQ(resampled.AddSoundClip(other.c_str(), 70, 0, 2000), 1);
+    EXPECT_GE(SignalToDifferenceDb(Samples(RunCommand("sox -D '" + other +
+                                                      "' -r 16000 -t raw - rate repeat 1")),
+                                   Samples(ReadSteps(resampled, 0, 2000))),
+              50.0);
 }
 
 // A clip sounds only within its span: one whose end has passed is dropped
@@ -235,7 +245,6 @@ TEST_F(MediaQueueTest, UnplayableClipsMakeWayForTheNextOne) {
         {"missing", Work("missing.wav")},
         {"not PCM", WaveFile("float.wav", MakeWave({.formatTag = 3}, Bytes(64, 1)))},
         {"no data chunk", WaveFile("nodata.wav", MakeWave({.withData = false}, {}))},
-        {"zero byte rate", WaveFile("zero.wav", MakeWave({.bytesPerSecond = 0}, Bytes(64, 1)))},
         {"empty data", WaveFile("empty.wav", MakeWave({}, {}))},
     };
     for (const Case& c : cases) {
@@ -250,6 +259,33 @@ TEST_F(MediaQueueTest, UnplayableClipsMakeWayForTheNextOne) {
         EXPECT_EQ(next.result, 1);
         EXPECT_EQ(next.volume, 60);
         EXPECT_EQ(next.data, SampleBytes(Ramp(640, 100)));
+    }
+}
+
+// The rate, the channels and the sample width say how a clip sounds; a byte
+// rate or block alignment that disagrees with them is not the clip's fault.
+TEST_F(MediaQueueTest, AClipWhoseByteRateOrBlockAlignIsOffPlaysAsItsFormatSays) {
+    const Bytes data = SampleBytes(Ramp(16000, 100));
+    const struct {
+        const char* name;
+        WaveSpec spec;
+    } cases[] = {
+        {"byte rate 32,001", {.bytesPerSecond = 32001}},
+        {"byte rate 31,999", {.bytesPerSecond = 31999}},
+        {"byte rate 0", {.bytesPerSecond = 0}},
+        {"block align 3", {.blockAlign = 3}},
+        {"block align 0", {.blockAlign = 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WaveFile("off.wav", MakeWave(c.spec, data));
+        MediaQueue queue;
+        ASSERT_EQ(queue.AddSoundClip(path.c_str(), 50, 0, 2000), 1);
+        EXPECT_EQ(ReadAt(queue, 0).data, SampleBytes(Ramp(640, 100)));
+        MediaQueue late;
+        ASSERT_EQ(late.AddSoundClip(path.c_str(), 50, 0, 2000), 1);
+        EXPECT_EQ(ReadAt(late, 1300).data, SampleBytes(Ramp(640, 100 + 300 * 16)))
+            << "entered at its phase";
     }
 }
 
@@ -280,18 +316,14 @@ TEST_F(MediaQueueTest, ClipsOfOtherWidthsAndChannelsBecomeSixteenBitMono) {
 }
 
 // Clips at other rates and in other layouts, as sox writes them, are heard
-// as sox hears them at 16 kHz mono: every 40 ms step full, the whole second
-// in 16,000 samples, the same sound within a sample's lag. Entered late, a
-// clip continues as it would have played from its start.
+// as sox's own rate conversion hears them at 16 kHz mono: every 40 ms step
+// full, the whole second in 16,000 samples, the difference 50 dB or more
+// below the sound. Entered late, a clip continues as it would have played
+// from its start.
 TEST_F(MediaQueueTest, ClipsAtOtherRatesSoundAsSoxResamplesThem) {
     if (!HaveSox()) {
         GTEST_SKIP() << "sox is not installed";
     }
-    const std::string synth = " synth 1 sine 150-3000 vol 0.5";
-    const std::string reference = Work("reference.wav");
-    ASSERT_EQ(std::system(("sox -D -n -r 16000 -c 1 -b 16 '" + reference + "'" + synth).c_str()), 0);
-    const std::vector<int16_t> expected = Samples(RunCommand("sox '" + reference + "' -t raw -"));
-    ASSERT_EQ(expected.size(), 16000u);
     struct Case {
         const char* name;
         const char* format;
@@ -306,18 +338,58 @@ TEST_F(MediaQueueTest, ClipsAtOtherRatesSoundAsSoxResamplesThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Work("clip.wav");
-        ASSERT_EQ(std::system(("sox -D -n " + std::string(c.format) + " '" + path + "'" + synth).c_str()), 0);
+        ASSERT_EQ(std::system(("sox -D -n " + std::string(c.format) + " '" + path +
+                               "' synth 1 sine 300-2500 vol 0.5").c_str()),
+                  0);
+        const std::string convert = " -r 16000 -c 1 -b 16 -e signed-integer -t raw - rate";
+        const std::vector<int16_t> expected =
+            Samples(RunCommand("sox -D '" + path + "'" + convert));
+        ASSERT_EQ(expected.size(), 16000u);
         MediaQueue queue;
         ASSERT_EQ(queue.AddSoundClip(path.c_str(), 50, 0, 2000), 1);
         const std::vector<int16_t> heard = Samples(ReadSteps(queue, 0, 1000));
         ASSERT_EQ(heard.size(), 16000u);
-        EXPECT_GT(BestCorrelation(heard, expected, 2), 0.98);
+        EXPECT_GE(SignalToDifferenceDb(expected, heard), 50.0);
 
         MediaQueue late;
         ASSERT_EQ(late.AddSoundClip(path.c_str(), 50, 0, 2000), 1);
         const std::vector<int16_t> entered = Samples(ReadSteps(late, 1300, 1500));
-        EXPECT_GT(BestCorrelation(entered, std::vector<int16_t>(heard.begin() + 4800, heard.begin() + 8000), 1),
-                  0.999);
+        const std::vector<int16_t> fromStart(heard.begin() + 4800, heard.begin() + 8000);
+        EXPECT_GE(SignalToDifferenceDb(fromStart, entered), 50.0);
+    }
+}
+
+// Tones above the speech's 8 kHz cannot be heard at 16 kHz: they are
+// filtered out, not folded down to lower tones.
+TEST_F(MediaQueueTest, TonesAboveEightKilohertzAreFilteredOut) {
+    if (!HaveSox()) {
+        GTEST_SKIP() << "sox is not installed";
+    }
+    struct Case {
+        const char* format;
+        int tone;
+    };
+    const Case cases[] = {
+        {"-r 44100 -c 1", 11000},
+        {"-r 22050 -c 1", 10000},
+        {"-r 48000 -c 2", 8500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + ", " + std::to_string(c.tone) + " Hz");
+        const std::string path = Work("tone.wav");
+        ASSERT_EQ(std::system(("sox -D -n " + std::string(c.format) + " -b 16 '" + path +
+                               "' synth 1 sine " + std::to_string(c.tone) + " vol 0.5").c_str()),
+                  0);
+        const std::vector<int16_t> clip = Samples(RunCommand("sox '" + path + "' -t raw -"));
+        MediaQueue queue;
+        ASSERT_EQ(queue.AddSoundClip(path.c_str(), 50, 0, 1000), 1);
+        const std::vector<int16_t> heard = Samples(ReadSteps(queue, 0, 1000));
+        ASSERT_EQ(heard.size(), 16000u);
+        // Away from the tone's abrupt start and end.
+        const double level = RmsOf(std::vector<int16_t>(clip.begin() + clip.size() / 10,
+                                                        clip.end() - clip.size() / 10));
+        const double left = RmsOf(std::vector<int16_t>(heard.begin() + 1600, heard.end() - 1600));
+        EXPECT_LE(20.0 * std::log10(std::max(left, 1e-9) / level), -60.0);
     }
 }
 
