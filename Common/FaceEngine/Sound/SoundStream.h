@@ -112,7 +112,7 @@ private:
     bool m_dataEnded = false;  // a read came up short: only silence follows
     uint32_t m_lastPlay = 0;     // the play cursor at the last count
     uint64_t m_playedBytes = 0;  // played by the device since the start of the data
-    uint32_t m_lastTakeTime = 0; // when the play cursor last moved (or Play)
+    uint32_t m_lastTakeTime = 0;  // when the play cursor last moved, or Play
     mutable std::mutex m_stateLock;  // playing and the timer
     std::mutex m_tickLock;           // held by a running tick
 };
