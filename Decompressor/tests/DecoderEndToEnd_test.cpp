@@ -1,7 +1,7 @@
 // Streams decoded by the aviframes host through the installed module: each
 // picture it writes against the same frame drawn directly with the head
 // renderer, ImageMagick's reading of its PNGs, the committed golden AVI and
-// the program folder's sample video.
+// the program folder's sample video, whole and damaged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>

@@ -22,9 +22,9 @@ struct ShowFileBreach {
 // walk takes the chunks as the reader does and stops, finding nothing, where
 // the reader fails (a record or chunk cut short, a tag the kind does not
 // take): the reader reports that itself. Only the first 100 backgrounds and
-// audio clips count, as only they are extracted. `room` gets the room in
-// the temporary folder, in blocks of `blockSize` bytes, that the elements
-// walked take.
+// audio clips count, as only they are extracted. `room` gets the bytes the
+// elements walked take in the temporary folder, each file in whole blocks of
+// `blockSize` bytes.
 std::optional<ShowFileBreach> FindPackBreach(PackFile& file, bool headDefinition,
                                              uint64_t blockSize, uint64_t& room);
 

@@ -164,7 +164,8 @@ private:
     // A file refused before its read for a cap it breaks.
     void ReportBreach(const char* path, const ShowFileBreach& breach) const;
     // Whether files taking `needed` bytes fit in the temporary folder's
-    // `room`; a file whose would not is refused before its read, reported.
+    // `room`; when they would not, the file at `path` is refused before its
+    // read, reported.
     bool HasTempRoom(const char* path, uint64_t needed, const TempFolderRoom& room) const;
 
     MessageSink* sink_;
