@@ -101,23 +101,25 @@ LRESULT DecoderInstance::ReadHeader(const BITMAPINFOHEADER& input) {
     if (step != StreamChunkReader::kEnd) {
         return ICERR_BADFORMAT;
     }
+    // A head that does not unzip would leave every frame without a model,
+    // drawing nothing: the stream is refused instead, at every try.
     StreamChunkReader reader(extension, size);
     while (reader.Next(chunk) == StreamChunkReader::kChunk) {
-        if (chunk.tag == kTagMono) {
-            LoadHeadPackage(chunk.data, chunk.length);
+        if (chunk.tag == kTagMono && !LoadHeadPackage(chunk.data, chunk.length)) {
+            return ICERR_BADFORMAT;
         }
     }
     m_headLoaded = 1;
     return ICERR_OK;
 }
 
-void DecoderInstance::LoadHeadPackage(const uint8_t* data, uint32_t length) {
+int32_t DecoderInstance::LoadHeadPackage(const uint8_t* data, uint32_t length) {
     if (length > static_cast<uint32_t>(INT32_MAX)) {
-        return;
+        return 0;
     }
     MemoryUnzip unzip(data, static_cast<int32_t>(length));
     if (unzip.Extract() != 1) {
-        return;
+        return 0;
     }
     StreamChunkReader reader(unzip.GetOutput(), unzip.GetOutputLength());
     StreamChunk chunk;
@@ -127,6 +129,7 @@ void DecoderInstance::LoadHeadPackage(const uint8_t* data, uint32_t length) {
             SetElement(element, chunk.data, chunk.length);
         }
     }
+    return 1;
 }
 
 void DecoderInstance::SetElement(int32_t element, const uint8_t* data, uint32_t length) {

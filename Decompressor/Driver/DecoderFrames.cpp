@@ -96,8 +96,13 @@ LRESULT DecoderInstance::DecompressFrame(const DecompressArgs& args) {
         BuildModel();
     }
     bool hurried = (args.flags & ICDECOMPRESS_HURRYUP) && (args.flags & ICDECOMPRESS_NOTKEYFRAME);
-    if (!hasFaps || hurried || m_faceModel == nullptr) {
+    if (!hasFaps || hurried) {
         return ICERR_OK;
+    }
+    // FAPs with no head to move: the picture the host gets would not be the
+    // frame, so the frame fails and the picture is left as it was.
+    if (m_faceModel == nullptr) {
+        return ICERR_BADFORMAT;
     }
     const BITMAPINFOHEADER* dest = args.dest;
     if (dest == nullptr || args.destData == nullptr) {

@@ -66,9 +66,9 @@ public:
     static LRESULT CheckInputFormat(const BITMAPINFOHEADER* input);
     LRESULT DecompressGetFormat(const BITMAPINFOHEADER* input, BITMAPINFOHEADER* output) const;
     LRESULT DecompressQuery(const DecompressArgs& args);
-    // Takes the elements of a zipped head package; an archive that does not
-    // unzip changes nothing.
-    void LoadHeadPackage(const uint8_t* data, uint32_t length);
+    // Takes the elements of a zipped head package: 1. 0 for an archive that
+    // does not unzip whole (its CRC, data or sizes off), which changes nothing.
+    int32_t LoadHeadPackage(const uint8_t* data, uint32_t length);
     LRESULT DecompressBegin(const DecompressArgs& args);
     LRESULT Decompress(const DecompressArgs& args);
     LRESULT DecompressEnd();
@@ -88,15 +88,16 @@ private:
     DecoderInstance() = default;
 
     // Walks the header's extension: ICERR_OK when its chunk list fills it
-    // exactly, with every MONO handed to LoadHeadPackage; else
-    // ICERR_BADFORMAT and nothing taken.
+    // exactly and every MONO in it unzips, each handed to LoadHeadPackage;
+    // else ICERR_BADFORMAT and the head is not loaded.
     LRESULT ReadHeader(const BITMAPINFOHEADER& input);
     void SetElement(int32_t element, const uint8_t* data, uint32_t length);
     void DropModel();
     // ICERR_OK for a frame's destination that the query passes and that has
     // the begun width and rows (either row order); else ICERR_BADFORMAT.
     LRESULT CheckFrameDestination(const BITMAPINFOHEADER& dest) const;
-    // One frame on a begun instance: its chunks taken, its FAPs drawn.
+    // One frame on a begun instance: its chunks taken, its FAPs drawn;
+    // ICERR_BADFORMAT for FAPs when no model can be built to draw them.
     LRESULT DecompressFrame(const DecompressArgs& args);
     // Deforms the model by the expanded FAPs and draws it into the
     // destination; ICERR_MEMORY when the renderer has no frame to draw into.

@@ -1,12 +1,13 @@
 // Streams decoded by the aviframes host through the installed module: each
 // picture it writes against the same frame drawn directly with the head
 // renderer, ImageMagick's reading of its PNGs, the committed golden AVI and
-// the program folder's sample video.
+// the program folder's sample video, whole and damaged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "AviReader.h"
+#include "CodecCalls.h"
 #include "DecoderTestSupport.h"
 #include "FapScheduler.h"
 #include "InstalledDriver.h"
@@ -35,8 +37,10 @@ using namespace decodertest;
 using pv10::Bytes;
 
 // The exit status of the program run with `args`, -1 when it did not run;
-// its standard error goes to the file `errors` when one is named.
-int RunProgram(std::vector<std::string> args, const std::string& errors = "") {
+// its standard error goes to the file `errors` when one is named, and it
+// runs in `folder` when one is named.
+int RunProgram(std::vector<std::string> args, const std::string& errors = "",
+               const std::string& folder = "") {
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -46,6 +50,9 @@ int RunProgram(std::vector<std::string> args, const std::string& errors = "") {
     posix_spawn_file_actions_init(&actions);
     if (!errors.empty()) {
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (!folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     }
     pid_t pid;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -249,6 +256,19 @@ TEST_F(DecoderEndToEndTest, HostRefusesWhatItCannotDecode) {
     ASSERT_TRUE(pv10::WriteFile(bad, pv10::Avi(pv10::FormatHeader(64, 64, Bytes(7, 0)), {pv10::Cfps({})})));
     EXPECT_EQ(RunProgram({PV_AVIFRAMES, bad, out}), 1);
     EXPECT_EQ(RunProgram({PV_AVIFRAMES, bad}), 2);
+    // A head without a mesh: begin passes, but no frame can be drawn.
+    Elements noMesh = DefaultHeadElements();
+    noMesh.erase("MESH");
+    std::string headless = dir_ + "/headless.avi";
+    ASSERT_TRUE(pv10::WriteFile(
+        headless, pv10::Avi(pv10::FormatHeader(64, 64, pv10::MonoExtension(Package(noMesh))),
+                            {pv10::Cfps({}), pv10::Cfps({})})));
+    const std::string messages = dir_ + "/messages.txt";
+    EXPECT_EQ(RunProgram({PV_AVIFRAMES, headless, out}, messages), 1);
+    const std::string told = ReadFile(messages);
+    EXPECT_NE(told.find("frame 0"), std::string::npos) << told;
+    EXPECT_NE(told.find("ICERR_BADFORMAT"), std::string::npos) << told;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 // Without the decompressor installed, the host says how to install it.
@@ -262,6 +282,88 @@ TEST_F(NoDecompressorTest, TheHostSaysToRunTheInstaller) {
     EXPECT_EQ(RunProgram({PV_AVIFRAMES, video, out}, messages), 1);
     EXPECT_NE(ReadFile(messages).find("run codecsetup"), std::string::npos) << ReadFile(messages);
     EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// The decompressor as a user installs it: the staged codecsetup run in a
+// program folder of the test's own, outside /dev/shm, from which a driver
+// may not load.
+class SetUpDecompressorTest : public RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        char scratch[] = "/tmp/decoder_setup_XXXXXX";
+        ASSERT_NE(mkdtemp(scratch), nullptr);
+        scratch_ = scratch;
+        const std::string program = scratch_ + "/PuppetVoice";
+        std::filesystem::create_directories(program);
+        std::filesystem::create_directories(scratch_ + "/system");
+        setenv("PV_SYSTEM_DIR", (scratch_ + "/system").c_str(), 1);
+        for (const char* name : {"codecsetup", "icm.inf", "pvicm32.so"}) {
+            std::filesystem::copy_file(kStage + "/" + name, program + "/" + name);
+        }
+        ASSERT_EQ(RunProgram({program + "/codecsetup"}, "", program), 0);
+    }
+    void TearDown() override {
+        unsetenv("PV_SYSTEM_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+        RegistryFixture::TearDown();
+    }
+
+    std::string scratch_;
+};
+
+// One byte of the sample video's zipped head changed (xor 0xFF): in its
+// deflated data, its stated CRC or its stated size. The host learns it at
+// query and begin, and aviframes says why and writes no picture.
+TEST_F(SetUpDecompressorTest, ADamagedHeadIsRefusedWithItsReason) {
+    const Bytes video = pv10::ReadFile(kStage + "/Samples/" + kSampleVideoName);
+    const std::string tag = "MONO";
+    const size_t zip = static_cast<size_t>(
+        std::search(video.begin(), video.end(), tag.begin(), tag.end()) - video.begin() + 8);
+    ASSERT_LT(zip + 30, video.size());
+    ASSERT_EQ(LoadU32(&video[zip]), 0x04034B50u);
+    // One member, its central entry right after its data.
+    const size_t data = zip + 30 + LoadU16(&video[zip + 26]) + LoadU16(&video[zip + 28]);
+    const size_t central = data + LoadU32(&video[zip + 18]);
+    ASSERT_EQ(LoadU32(&video[central]), 0x02014B50u);
+    ASSERT_TRUE(data < 5220 && 5220 < central);
+    const struct {
+        const char* what;
+        size_t at;
+    } damages[] = {{"first deflated byte", data},     {"byte 5220", 5220},
+                   {"middle", (data + central) / 2},  {"last deflated byte", central - 1},
+                   {"stated CRC", central + 16},      {"stated size", central + 24}};
+
+    const std::string path = scratch_ + "/damaged.avi";
+    const std::string out = scratch_ + "/out";
+    const std::string messages = scratch_ + "/messages.txt";
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        Bytes damaged = video;
+        damaged[damage.at] ^= 0xFF;
+        ASSERT_TRUE(pv10::WriteFile(path, damaged));
+
+        AviReader reader;
+        ASSERT_TRUE(reader.Open(path)) << reader.GetError();
+        Bytes format = reader.GetFormat();
+        auto* input = reinterpret_cast<BITMAPINFOHEADER*>(format.data());
+        HIC codec = ICLocate(ICTYPE_VIDEO, kFourCCPv10, input, nullptr, ICMODE_DECOMPRESS);
+        ASSERT_NE(codec, nullptr);
+        BITMAPINFOHEADER output{};
+        EXPECT_EQ(ICDecompressGetFormat(codec, input, &output), ICERR_OK);
+        EXPECT_EQ(ICDecompressQuery(codec, input, &output), ICERR_BADFORMAT);
+        EXPECT_EQ(ICDecompressBegin(codec, input, &output), ICERR_BADFORMAT);
+        ICClose(codec);
+
+        EXPECT_EQ(RunProgram({PV_AVIFRAMES, path, out}, messages), 1);
+        const std::string told = ReadFile(messages);
+        EXPECT_NE(told.find("damaged"), std::string::npos) << told;
+        EXPECT_NE(told.find("ICERR_BADFORMAT"), std::string::npos) << told;
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+    }
 }
 
 }  // namespace

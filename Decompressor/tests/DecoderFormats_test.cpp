@@ -137,16 +137,51 @@ TEST(DecoderFormats, AHeaderFailureSticks) {
     EXPECT_NE(fresh->GetModel(), nullptr);
 }
 
-// A MONO that does not unzip leaves the head absent and the query passes.
-TEST(DecoderFormats, AnArchiveThatDoesNotUnzipLeavesNoHead) {
-    Bytes header = pv10::FormatHeader(64, 64, pv10::Chunk("MONO", Bytes(30, 0x50)));
+// A MONO whose head cannot be extracted fails the query and begin, again at
+// every try, and leaves no head behind: not an archive, a member whose CRC,
+// deflated data or stated size is off.
+TEST(DecoderFormats, AHeadThatCannotBeExtractedIsABadFormat) {
+    const Bytes package = Package(DefaultHeadElements());
+    const Bytes stored = pv10::Zip({{"head", package}}, false);
+    const Bytes deflated = pv10::Zip({{"head", package}});
+    const size_t deflatedData = 30 + 4;  // the member's data follows its name "head"
+    const size_t central = deflatedData + LoadU32(&deflated[18]);
+    struct {
+        const char* name;
+        Bytes archive;
+        size_t damaged;  // the byte changed, or none
+    } cases[] = {
+        {"not an archive", Bytes(30, 0x50), SIZE_MAX},
+        {"stored, a byte of its data", stored, deflatedData + 100},
+        {"deflated, a byte of its data", deflated, deflatedData + 100},
+        {"deflated, its last byte", deflated, central - 1},
+        {"its stated CRC", deflated, central + 16},
+        {"its stated size", deflated, central + 24},
+    };
     BITMAPINFOHEADER dest = OutputFormat(64, 64);
-    OpenDecoder decoder;
-    ASSERT_EQ(decoder->DecompressBegin(Args(Format(header), &dest)), ICERR_OK);
-    Picture picture(PictureBytes(dest), 0x5A);
-    EXPECT_EQ(Decode(decoder, Format(header), pv10::Cfps({}), &dest, picture), ICERR_OK);
-    EXPECT_EQ(decoder->GetModel(), nullptr);
-    EXPECT_EQ(picture, Picture(PictureBytes(dest), 0x5A));
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.damaged != SIZE_MAX) {
+            c.archive[c.damaged] ^= 0xFF;
+        }
+        Bytes header = pv10::FormatHeader(64, 64, pv10::Chunk("MONO", c.archive));
+        OpenDecoder decoder;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(decoder->DecompressQuery(Args(Format(header), &dest)), ICERR_BADFORMAT);
+            EXPECT_EQ(decoder->DecompressBegin(Args(Format(header), &dest)), ICERR_BADFORMAT);
+        }
+        EXPECT_FALSE(decoder->IsHeadLoaded());
+        EXPECT_FALSE(decoder->IsBegun());
+        // Without a destination the header is not read, as before.
+        EXPECT_EQ(decoder->DecompressQuery(Args(Format(header), nullptr)), ICERR_OK);
+    }
+    // The same archives whole give the head.
+    for (const Bytes& archive : {stored, deflated}) {
+        Bytes header = pv10::FormatHeader(64, 64, pv10::Chunk("MONO", archive));
+        OpenDecoder decoder;
+        EXPECT_EQ(decoder->DecompressBegin(Args(Format(header), &dest)), ICERR_OK);
+        EXPECT_TRUE(decoder->IsHeadLoaded());
+    }
 }
 
 TEST(DecoderFormats, GetFormatDescribesThe32BitPicture) {

@@ -137,8 +137,10 @@ TEST_F(DecoderFramesTest, ANewFacePictureShowsWhenTheModelIsBuilt) {
 }
 
 // A package chunk that overruns the package is not taken, and a MESH that
-// does not read leaves no model: frames draw nothing until a good MESH comes.
-TEST_F(DecoderFramesTest, AMeshThatDoesNotReadDrawsNothingUntilAGoodOne) {
+// does not read leaves no model: a frame with FAPs cannot be drawn and says
+// so, leaving the picture, until a good MESH comes. A frame without FAPs
+// draws nothing either way, and one hurried past draws nothing by request.
+TEST_F(DecoderFramesTest, AMeshThatDoesNotReadFailsEachFrameUntilAGoodOne) {
     Elements elements = DefaultHeadElements();
     Bytes cut = pv10::Chunk("MESH", elements["MESH"]);
     StoreU32(&cut[4], LoadU32(&cut[4]) + 1);
@@ -146,15 +148,23 @@ TEST_F(DecoderFramesTest, AMeshThatDoesNotReadDrawsNothingUntilAGoodOne) {
     Bytes header = pv10::FormatHeader(kWidth, kHeight, pv10::MonoExtension(cut));
     OpenDecoder decoder;
     ASSERT_EQ(decoder->DecompressBegin(Args(Format(header), &dest_)), ICERR_OK);
-    Picture picture(PictureBytes(dest_), 0x33);
-    ASSERT_EQ(Decode(decoder, Format(header), pv10::CfpsAll(Turned(0)), &dest_, picture), ICERR_OK);
+    const Picture untouched(PictureBytes(dest_), 0x33);
+    Picture picture = untouched;
+    EXPECT_EQ(Decode(decoder, Format(header), pv10::CfpsAll(Turned(0)), &dest_, picture),
+              ICERR_BADFORMAT);
     EXPECT_EQ(decoder->GetModel(), nullptr);
-    EXPECT_EQ(picture, Picture(PictureBytes(dest_), 0x33));
+    EXPECT_EQ(picture, untouched);
+    EXPECT_EQ(Decode(decoder, Format(header), pv10::Chunk("BGBK", Bytes(12, 1)), &dest_, picture),
+              ICERR_OK);
+    EXPECT_EQ(Decode(decoder, Format(header), pv10::CfpsAll(Turned(0)), &dest_, picture,
+                     ICDECOMPRESS_HURRYUP | ICDECOMPRESS_NOTKEYFRAME),
+              ICERR_OK);
 
     Bytes broken = pv10::Chunk("MESH", Bytes(elements["MESH"].begin(), elements["MESH"].begin() + 100));
     pv10::Append(broken, pv10::CfpsAll(Turned(0)));
-    ASSERT_EQ(Decode(decoder, Format(header), broken, &dest_, picture), ICERR_OK);
+    EXPECT_EQ(Decode(decoder, Format(header), broken, &dest_, picture), ICERR_BADFORMAT);
     EXPECT_EQ(decoder->GetModel(), nullptr);
+    EXPECT_EQ(picture, untouched);
 
     // The good mesh comes without pictures: the head is drawn untextured.
     Bytes good = pv10::Chunk("MESH", elements["MESH"]);

@@ -84,6 +84,7 @@
 #define IDS_FILE_CHANGED_ON_DISK 59435
 #define IDS_SHOW_PART_TOO_LARGE 59436
 #define IDS_SHOW_FILE_TOO_LARGE 59437
+#define IDS_SHOW_NO_TEMP_ROOM 59620
 
 // About box and splash screen.
 #define IDD_ABOUTBOX 237

@@ -4,8 +4,9 @@
 // manager, asks it for its output format, and decompresses every frame into
 // one 32-bit picture, written as <folder>/frame000000.png (or .ppm, P6),
 // top row first. Each frame goes to the decompressor with biSizeImage set to
-// its own chunk's size. Exit status 0 when every frame was written. Without
-// a decompressor for PV10 video it says to run codecsetup.
+// its own chunk's size. Exit status 0 when every frame was written; else 1,
+// with what failed and the decompressor's reason. Without a decompressor
+// for PV10 video it says to run codecsetup.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,25 @@ constexpr FOURCC kPv10 = MakeFourCC('P', 'V', '1', '0');
 int Fail(const std::string& message) {
     std::fprintf(stderr, "aviframes: %s\n", message.c_str());
     return 1;
+}
+
+// What a decompressor's result code means, for the message that names it.
+std::string ReasonOf(LRESULT result) {
+    switch (result) {
+    case ICERR_BADFORMAT:
+        return "the data is damaged or in a format the decompressor does not read "
+               "(ICERR_BADFORMAT)";
+    case ICERR_MEMORY:
+        return "there is not enough memory (ICERR_MEMORY)";
+    case ICERR_BADPARAM:
+        return "the decompressor was given a bad parameter (ICERR_BADPARAM)";
+    case ICERR_UNSUPPORTED:
+        return "the decompressor does not support it (ICERR_UNSUPPORTED)";
+    case ICERR_ERROR:
+        return "the decompressor failed (ICERR_ERROR)";
+    default:
+        return "the decompressor answered " + std::to_string(result);
+    }
 }
 
 // The picture as red, green, blue rows, top row first.
@@ -55,18 +75,20 @@ bool WritePpm(const std::string& path, int32_t width, int32_t height,
 }
 
 // Decodes every frame of the open file with the codec.
-int DecodeFrames(HIC codec, AviReader& avi, BITMAPINFOHEADER* input, const std::string& folder,
-                 bool ppm) {
+int DecodeFrames(HIC codec, AviReader& avi, BITMAPINFOHEADER* input, const std::string& path,
+                 const std::string& folder, bool ppm) {
     BITMAPINFOHEADER output{};
-    if (ICDecompressGetFormat(codec, input, &output) != ICERR_OK) {
-        return Fail("the decompressor gives no output format");
+    LRESULT result = ICDecompressGetFormat(codec, input, &output);
+    if (result != ICERR_OK) {
+        return Fail(path + ": the decompressor gives no output format: " + ReasonOf(result));
     }
     if (output.biBitCount != 32 || output.biCompression != BI_RGB || output.biWidth < 1 ||
         output.biHeight == 0) {
-        return Fail("the output format is not a 32-bit picture");
+        return Fail(path + ": the output format is not a 32-bit picture");
     }
-    if (ICDecompressBegin(codec, input, &output) != ICERR_OK) {
-        return Fail("the decompressor refuses to begin");
+    result = ICDecompressBegin(codec, input, &output);
+    if (result != ICERR_OK) {
+        return Fail(path + ": the decompressor refuses to begin: " + ReasonOf(result));
     }
     int32_t width = output.biWidth;
     int32_t height = std::abs(output.biHeight);
@@ -76,14 +98,14 @@ int DecodeFrames(HIC codec, AviReader& avi, BITMAPINFOHEADER* input, const std::
     int status = 0;
     for (int32_t n = 0; n < avi.GetFrameCount() && status == 0; ++n) {
         if (!avi.ReadFrame(n, frame)) {
-            status = Fail("cannot read frame " + std::to_string(n));
+            status = Fail(path + ": cannot read frame " + std::to_string(n));
             break;
         }
         input->biSizeImage = static_cast<DWORD>(frame.size());
-        LRESULT result = ICDecompress(codec, 0, input, frame.data(), &output, pixels.data());
+        result = ICDecompress(codec, 0, input, frame.data(), &output, pixels.data());
         if (result != ICERR_OK) {
-            status = Fail("frame " + std::to_string(n) + " does not decompress (" +
-                          std::to_string(result) + ")");
+            status = Fail(path + ": frame " + std::to_string(n) +
+                          " does not decompress: " + ReasonOf(result));
             break;
         }
         char name[32];
@@ -127,7 +149,7 @@ int main(int argc, char** argv) {
         }
         return Fail(path + ": no decompressor for this video");
     }
-    int status = DecodeFrames(codec, avi, input, folder, ppm);
+    int status = DecodeFrames(codec, avi, input, path, folder, ppm);
     ICClose(codec);
     return status;
 }

@@ -3,6 +3,7 @@
 #include "PackFile.h"
 #include "ShowFileFormat.h"
 #include "ShowFileLimits.h"
+#include "TempFolderRoom.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ std::string TagText(uint32_t tag) {
             static_cast<char>(tag >> 16 & 0xFF), static_cast<char>(tag >> 24)};
 }
 
-std::optional<ShowFileBreach> WalkPack(PackFile& file, uint64_t end, bool headDefinition) {
+std::optional<ShowFileBreach> WalkPack(PackFile& file, uint64_t end, bool headDefinition,
+                                       uint64_t blockSize, uint64_t& room) {
+    room = 0;
     if (!SkipInfoRecords(file, end)) {
         return std::nullopt;
     }
@@ -67,6 +70,7 @@ std::optional<ShowFileBreach> WalkPack(PackFile& file, uint64_t end, bool headDe
             if (total > kMaxPackElementBytes) {
                 return ShowFileBreach{"", total, kMaxPackElementBytes};
             }
+            room += RoomForFile(length, blockSize);
         }
         if (!file.Skip(length)) {
             return std::nullopt;
@@ -77,18 +81,25 @@ std::optional<ShowFileBreach> WalkPack(PackFile& file, uint64_t end, bool headDe
 
 }  // namespace
 
-std::optional<ShowFileBreach> FindPackBreach(PackFile& file, bool headDefinition) {
+std::optional<ShowFileBreach> FindPackBreach(PackFile& file, bool headDefinition,
+                                             uint64_t blockSize, uint64_t& room) {
     const uint64_t start = file.Position();
-    std::optional<ShowFileBreach> breach = WalkPack(file, start + file.Remaining(), headDefinition);
+    std::optional<ShowFileBreach> breach =
+        WalkPack(file, start + file.Remaining(), headDefinition, blockSize, room);
     file.Seek(start);
     return breach;
 }
 
-std::optional<ShowFileBreach> FindProjectBreach(PackFile& file) {
+std::optional<ShowFileBreach> FindProjectBreach(PackFile& file, uint64_t blockSize,
+                                                ProjectRoom& room) {
     const uint64_t start = file.Position();
     const uint64_t end = start + file.Remaining();
     std::optional<ShowFileBreach> breach;
     uint64_t total = 0;
+    uint64_t infoChunk = 0;
+    uint64_t headDefinitionChunk = 0;
+    uint64_t headAnimationChunk = 0;
+    room = {};
     for (;;) {
         uint32_t tag = 0;
         uint32_t length = 0;
@@ -112,18 +123,27 @@ std::optional<ShowFileBreach> FindProjectBreach(PackFile& file) {
         }
         const uint64_t chunkEnd = file.Position() + length;
         const bool headDefinition = tag == PROJECT_CHUNK_HDP;
+        uint64_t& chunkRoom = tag == PROJECT_CHUNK_INFO ? infoChunk
+                              : headDefinition          ? headDefinitionChunk
+                                                        : headAnimationChunk;
+        chunkRoom = RoomForFile(length, blockSize);
         const uint64_t packStart =
             (headDefinition ? sizeof kHeadDefinitionMagic : sizeof kHeadAnimationMagic) + 2;
-        if (pack && length >= packStart && file.Skip(packStart)) {
-            breach = WalkPack(file, chunkEnd, headDefinition);
-            if (breach) {
-                break;
+        if (pack) {
+            uint64_t& elements = headDefinition ? room.headDefinition : room.headAnimation;
+            elements = 0;
+            if (length >= packStart && file.Skip(packStart)) {
+                breach = WalkPack(file, chunkEnd, headDefinition, blockSize, elements);
+                if (breach) {
+                    break;
+                }
             }
         }
         if (!file.Seek(chunkEnd)) {
             break;
         }
     }
+    room.chunks = infoChunk + headDefinitionChunk + headAnimationChunk;
     file.Seek(start);
     return breach;
 }

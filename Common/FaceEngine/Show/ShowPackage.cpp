@@ -17,6 +17,7 @@
 #include "ShowInfoRecords.h"
 #include "TempFile.h"
 #include "TempFileName.h"
+#include "TempFolderRoom.h"
 
 namespace {
 
@@ -54,6 +55,14 @@ public:
 std::string TempFolderName() {
     char folder[kMaxPath];
     return GetTempFolder(folder, sizeof folder) ? folder : "";
+}
+
+// The temporary folder's room; without limit when it cannot be told, and
+// then the extraction's own errors tell what went wrong.
+TempFolderRoom TempRoom() {
+    TempFolderRoom room{1, UINT64_MAX};
+    GetTempFolderRoom(room);
+    return room;
 }
 
 // The first entry named `name` (ignoring case), or -1.
@@ -112,6 +121,16 @@ void ShowPackage::ReportBreach(const char* path, const ShowFileBreach& breach) c
     } else {
         ReportMessage(IDS_SHOW_PART_TOO_LARGE, {path, breach.part, bytes, cap});
     }
+}
+
+bool ShowPackage::HasTempRoom(const char* path, uint64_t needed,
+                              const TempFolderRoom& room) const {
+    if (needed <= room.freeBytes) {
+        return true;
+    }
+    ReportMessage(IDS_SHOW_NO_TEMP_ROOM,
+                  {path, std::to_string(needed), TempFolderName(), std::to_string(room.freeBytes)});
+    return false;
 }
 
 void ShowPackage::Reset() {
@@ -194,8 +213,16 @@ int32_t ShowPackage::ReadProject(const char* path, int32_t flags) {
     if (!ReadFileStart(file, path, kProjectMagic, sizeof kProjectMagic, IDS_PROJECT_BAD_MAGIC)) {
         return 0;
     }
-    if (const std::optional<ShowFileBreach> breach = FindProjectBreach(file)) {
+    const TempFolderRoom room = TempRoom();
+    ProjectRoom needs{};
+    if (const std::optional<ShowFileBreach> breach = FindProjectBreach(file, room.blockSize, needs)) {
         ReportBreach(path, *breach);
+        return 0;
+    }
+    const uint64_t needed = needs.chunks +
+                            (flags & READ_PROJECT_HEAD_DEFINITION ? needs.headDefinition : 0) +
+                            (flags & READ_PROJECT_HEAD_ANIMATION ? needs.headAnimation : 0);
+    if (!HasTempRoom(path, needed, room)) {
         return 0;
     }
 
@@ -323,9 +350,14 @@ int32_t ShowPackage::ReadPackInto(const char* path, int32_t headDefinition, Show
     if (!ReadFileStart(file, path, magic, magicSize, IDS_PACK_BAD_MAGIC)) {
         return 0;
     }
+    const TempFolderRoom room = TempRoom();
+    uint64_t needed = 0;
     if (const std::optional<ShowFileBreach> breach =
-            FindPackBreach(file, headDefinition != 0)) {
+            FindPackBreach(file, headDefinition != 0, room.blockSize, needed)) {
         ReportBreach(path, *breach);
+        return 0;
+    }
+    if (!HasTempRoom(path, needed, room)) {
         return 0;
     }
     FileErrorCause cause = FileErrorCause::Read;

@@ -28,6 +28,7 @@
 
 class ShowElements;
 struct ShowFileBreach;
+struct TempFolderRoom;
 struct ShowInfoRecords;
 class PackFile;
 class SafeFileWriter;
@@ -162,6 +163,10 @@ private:
     void ReportMessage(int32_t stringId, const std::vector<std::string>& args) const;
     // A file refused before its read for a cap it breaks.
     void ReportBreach(const char* path, const ShowFileBreach& breach) const;
+    // Whether files taking `needed` bytes fit in the temporary folder's
+    // `room`; when they would not, the file at `path` is refused before its
+    // read, reported.
+    bool HasTempRoom(const char* path, uint64_t needed, const TempFolderRoom& room) const;
 
     MessageSink* sink_;
     char projectPath_[kMaxPath];

@@ -17,6 +17,9 @@ inline constexpr int32_t IDS_FILE_CHANGED_ON_DISK = 59435;  // (path)
 // A file refused before its read for a cap of ShowFileLimits.h it breaks.
 inline constexpr int32_t IDS_SHOW_PART_TOO_LARGE = 59436;  // (path, part, bytes claimed, cap)
 inline constexpr int32_t IDS_SHOW_FILE_TOO_LARGE = 59437;  // (path, bytes claimed together, cap)
+// A file refused before its read because its extracted files would not fit
+// in the temporary folder.
+inline constexpr int32_t IDS_SHOW_NO_TEMP_ROOM = 59620;  // (path, bytes they take, folder, bytes free)
 
 // The kinds of file failure the platform's standard file error report tells apart.
 enum class FileErrorCause {

@@ -60,6 +60,11 @@ TEST(PvrtLibrary, LoadsByBareNameFromTheStagedFolder) {
     EXPECT_EQ(library->LoadString(ID_PLAY)->section('\n', 1), "Play");
     EXPECT_FALSE(library->LoadString(1).has_value());
     for (UINT id = 59538; id <= 59544; ++id) EXPECT_TRUE(library->LoadString(id).has_value()) << id;  // expressions
+    // The show readers' messages, which the engine names by id alone.
+    for (UINT id : {IDS_PROJECT_BAD_MAGIC, IDS_FILE_VERSION_NEWER, IDS_PACK_BAD_CHUNK, IDS_PACK_BAD_MAGIC,
+                    IDS_FILE_CHANGED_ON_DISK, IDS_SHOW_PART_TOO_LARGE, IDS_SHOW_FILE_TOO_LARGE,
+                    IDS_SHOW_NO_TEMP_ROOM})
+        EXPECT_TRUE(library->LoadString(id).has_value()) << id;
     EXPECT_TRUE(library->LoadMenu(IDR_MAINFRAME).has_value());
     EXPECT_TRUE(library->LoadAccelerators(IDR_MAINFRAME).has_value());
     EXPECT_FALSE(library->LoadIcon(IDR_MAINFRAME).isNull());

@@ -1,10 +1,11 @@
 // Sparse show files, a few blocks on disk that claim elements of any size:
-// what breaks a cap is refused before anything is copied to the temporary
-// folder.
+// what breaks a cap, or would not fit in the temporary folder, is refused
+// before anything is copied there.
 #include "ShowFileLimits.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "ShowPackage.h"
 #include "ShowTestSupport.h"
+#include "TempRoomLimit.h"
 
 namespace {
 
@@ -127,9 +129,11 @@ using ShowFileLimits = TempFolderTest;
 
 TEST_F(ShowFileLimits, ACapBrokenIsToldAndNothingIsExtracted) {
     const uint64_t picture = kMaxPictureElementBytes;
-    SparseFile manyBackgrounds = HeadAnimation();
-    for (uint64_t total = 0; total <= kMaxPackElementBytes; total += picture)
-        manyBackgrounds.Chunk("BGRJ", picture);
+    const uint64_t clip = kMaxAudioClipElementBytes;
+    const uint64_t clips = kMaxPackElementBytes / clip + 1;
+    SparseFile manyClips = HeadAnimation();
+    for (uint64_t n = 0; n < clips; ++n)
+        manyClips.Chunk("ADWA", clip);
     struct Case {
         const char* name;
         SparseFile file;
@@ -161,10 +165,10 @@ TEST_F(ShowFileLimits, ACapBrokenIsToldAndNothingIsExtracted) {
          2,
          {"VISM element", std::to_string(kMaxTrackElementBytes + 1),
           std::to_string(kMaxTrackElementBytes)}},
-        {"backgrounds together",
-         manyBackgrounds,
+        {"sound clips together",
+         manyClips,
          2,
-         {std::to_string(kMaxPackElementBytes + picture), std::to_string(kMaxPackElementBytes)}},
+         {std::to_string(clips * clip), std::to_string(kMaxPackElementBytes)}},
         {"a project's pack",
          Project().ProjectPack(PROJECT_CHUNK_HDP, HeadDefinition().Chunk("FTXJ", picture + 1)),
          0,
@@ -191,6 +195,72 @@ TEST_F(ShowFileLimits, ACapBrokenIsToldAndNothingIsExtracted) {
         EXPECT_EQ(sink.reports[0].id,
                   c.told.size() == 2 ? IDS_SHOW_FILE_TOO_LARGE : IDS_SHOW_PART_TOO_LARGE);
         EXPECT_EQ(sink.reports[0].args, told);
+    }
+}
+
+// The room a file of `bytes` takes on a file system of `block`-byte blocks.
+uint64_t InBlocks(uint64_t bytes, uint64_t block) {
+    return (bytes + block - 1) / block * block;
+}
+
+// Shows as long as people make them are within the caps: three hours of
+// speech in the preview format, a quarter of an hour of 48 kHz 16-bit stereo
+// in one clip. What refuses them is a temporary folder without the room for
+// their files, told with the room they would take there and the room free.
+TEST_F(ShowFileLimits, LongShowsAreRefusedOnlyForWantOfTemporaryRoom) {
+    constexpr uint64_t kWaveHeader = 44;
+    const uint64_t speech = kWaveHeader + uint64_t{3} * 3600 * 16000 * 2;
+    const uint64_t clip = kWaveHeader + uint64_t{15} * 60 * 48000 * 2 * 2;
+    const SparseFile pack =
+        HeadAnimation().Chunk("SPCW", speech).Chunk("ADDN", 2).Chunk("ADWA", clip);
+    const SparseFile project =
+        Project().ProjectPack(PROJECT_CHUNK_HAP, pack).Data(EndTag());
+    struct statvfs folder {};
+    ASSERT_EQ(statvfs(tmp_.c_str(), &folder), 0);
+    const uint64_t block = folder.f_frsize;
+    const uint64_t elements = InBlocks(speech, block) + InBlocks(clip, block);
+    // A project's chunks are copied out first; its packs' elements come beside them.
+    const uint64_t infoChunk = 8 + 512 + 8 + 548;
+    const uint64_t chunks = InBlocks(infoChunk, block) + InBlocks(pack.Size(), block);
+
+    const uint64_t free = 64 * kMebibyte;
+    ScopedTempRoomLimit limit(free + block - 1);
+    for (int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        const std::string path = Work(kind == 0 ? "long.pvp" : "long.hap");
+        (kind == 0 ? project : pack).Write(path);
+        RecordingSink sink;
+        ShowPackage package(&sink);
+        const int32_t read = kind == 0 ? package.ReadProject(path.c_str(), READ_PROJECT_ALL)
+                                       : package.ReadPack(path.c_str(), 0);
+        EXPECT_EQ(read, 0);
+        EXPECT_TRUE(TmpEntries().empty());
+        ASSERT_EQ(sink.reports.size(), 1u);
+        EXPECT_EQ(sink.reports[0].id, IDS_SHOW_NO_TEMP_ROOM);
+        const uint64_t need = kind == 0 ? chunks + elements : elements;
+        EXPECT_EQ(sink.reports[0].args,
+                  (std::vector<std::string>{path, std::to_string(need), tmp_ + "/",
+                                            std::to_string(free)}));
+    }
+}
+
+// A pack whose files take exactly the room free is read; a block less, and
+// it is refused. Each file takes whole blocks, an empty one none.
+TEST_F(ShowFileLimits, APackIsReadWhenItsFilesFitTheRoomToTheBlock) {
+    const SparseFile pack = HeadDefinition().Chunk("MESH", 480).Chunk("FTXJ", 5000).Chunk("MSKJ", 0);
+    const std::string path = Work("small.hdp");
+    pack.Write(path);
+    struct statvfs folder {};
+    ASSERT_EQ(statvfs(tmp_.c_str(), &folder), 0);
+    const uint64_t need = InBlocks(480, folder.f_frsize) + InBlocks(5000, folder.f_frsize);
+    for (uint64_t free : {need, need - 1}) {
+        SCOPED_TRACE(free);
+        ScopedTempRoomLimit limit(free);
+        RecordingSink sink;
+        ShowPackage package(&sink);
+        EXPECT_EQ(package.ReadPack(path.c_str(), 1), free == need ? 1 : 0);
+        EXPECT_EQ(sink.Ids(), free == need ? std::vector<int32_t>{}
+                                           : std::vector<int32_t>{IDS_SHOW_NO_TEMP_ROOM});
     }
 }
 
