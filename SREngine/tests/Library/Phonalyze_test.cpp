@@ -535,6 +535,25 @@ TEST(PhonalyzeTest, EveryRefusedWaveIsNamedWithTheReason) {
     rmdir(dir.File("folder.wav").c_str());
 }
 
+TEST(PhonalyzeTest, AConfigurationThatBeginsWithAByteOrderMarkLoads) {
+    // Windows editors begin a UTF-8 file with one, and end its lines with CR
+    // LF. Before, the first key was not found: "WaveAudio.SampleRate is
+    // missing" and -1000.
+    ScratchDir dir(true);
+    std::string text;
+    for (char c : ScratchDir::Read(ToneSet(dir))) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    const std::string config = dir.Write("config", "\xEF\xBB\xBF" + text);
+    CaptureStderr();
+    EXPECT_EQ(VREInit(config.c_str()), 0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(VREPhonalyze(ToneWave(dir, "speech.wav", kPattern).c_str()), 2);
+    EXPECT_EQ(Text(Results()), kExpected);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
 TEST(PhonalyzeTest, ExportsNineNamesOnly) {
     bool ok = false;
     std::istringstream out(RunTool("nm -D --defined-only " PHONALYZE_LIBRARY, &ok));
