@@ -4,10 +4,10 @@
 // section of a name is searched. Keys and section names are case-sensitive.
 //
 // Lines end with LF, a CR just before it is dropped; a UTF-8 byte-order mark
-// before the first line is skipped. A line of more than 511
-// characters is reported and skipped; a value of more than 255 is reported
-// and counts as missing. Lookups write nothing when a key is missing: the
-// caller decides whether it is required.
+// before the first line is skipped. A line of more than 511 characters is
+// reported and skipped; a value of more than 255 is reported and counts as
+// missing. Lookups write nothing when a key is missing: the caller decides
+// whether it is required.
 #pragma once
 
 #include <cstdio>

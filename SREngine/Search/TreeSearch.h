@@ -18,10 +18,10 @@
 
 class Feature;
 class GenoneMgr;
-class StopRequest;
 class LookAhead;
 class ObjectMgr;
 class StateMgr;
+class StopRequest;
 class TreeLexicon;
 class TreeModel;
 class TreeSearchSpace;
