@@ -95,8 +95,8 @@ TEST(PhonalyzeThreadsTest, AbortWhileTheRecognizerIsBuiltAndFreed) {
 
 TEST(PhonalyzeThreadsTest, AbortEndsTheRunningSearchAndReturnsWithIt) {
     // Runs back to back; aborts from a second thread, one after the other.
-    // An abort that meets a search stops it and returns once it has ended;
-    // one that meets none has no effect. Before, an abort waited for a moment
+    // An abort that meets a run stops it and returns once it has ended; one
+    // between two runs has no effect. Before, an abort waited for a moment
     // without any search, one or more whole runs later.
     ScratchDir dir(true);
     const std::string config = ToneSet(dir);
@@ -160,8 +160,8 @@ TEST(PhonalyzeThreadsTest, AnAbortBeforeTheSearchEndsTheRun) {
             result = VREPhonalyze(wave.c_str());
             ended = true;
         });
-        // A tenth of the recording copied.
-        while (FileSize(temp) < 1920000 && !ended) std::this_thread::yield();
+        // Its copy has begun (the short run removed the wave at its end).
+        while (FileSize(temp) <= 44 && !ended) std::this_thread::yield();
         EXPECT_EQ(VREAbort(), 0);
         run.join();
         EXPECT_EQ(result, VRE_ERR_NO_RESULT);
