@@ -328,7 +328,7 @@ TEST(PhonalyzeTest, AFifoInPlaceOfAFileIsRefusedWithoutWaitingForAWriter) {
         {"good", "Lexicon", false, VRE_ERR_NO_LEXICON, "fail to open ["},
         {"good", "TreeLexicon", false, VRE_ERR_NO_TREE_LEXICON, "Fail to open ["},
         {"noise-comp", "noise.wav", false, 0, "No noise recording from ["},
-        {"good", "speech.wav", true, VRE_ERR_WAVE, ""},
+        {"good", "speech.wav", true, VRE_ERR_WAVE, "Error [VREPhonalyze -1007] : Wave ["},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
