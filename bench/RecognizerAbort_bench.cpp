@@ -30,11 +30,21 @@ const std::string kConfig = std::string(PV_STAGE_DIR) + "/Phonalyze/Phonalyze.cf
 constexpr int kRate = 16000;
 constexpr int kSeconds = 600;
 
-// The recognizer's temporary waves go to a folder of the benchmark's own.
-const std::string kScratch = [] {
-    char pattern[] = "/tmp/recognizer_abort_bench_XXXXXX";
-    return mkdtemp(pattern) != nullptr && chdir(pattern) == 0 ? std::string(pattern) : std::string(".");
-}();
+// The recording and the recognizer's temporary waves go to a folder of the
+// benchmark's own, removed at exit.
+struct Scratch {
+    std::string path;
+    Scratch() {
+        char pattern[] = "/tmp/recognizer_abort_bench_XXXXXX";
+        if (mkdtemp(pattern) != nullptr && chdir(pattern) == 0) path = pattern;
+    }
+    ~Scratch() {
+        if (path.empty()) return;
+        unlink((path + "/ten-minutes.wav").c_str());
+        if (chdir("/") == 0) rmdir(path.c_str());
+    }
+};
+const Scratch kScratch;
 
 void PutU32(FILE* f, uint32_t v) {
     const unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -50,7 +60,8 @@ void PutU16(FILE* f, uint16_t v) {
 // and over: energy that rises and falls as speech does, so the recognition
 // runs to the end of the recording.
 std::string TenMinuteWave() {
-    const std::string path = kScratch + "/ten-minutes.wav";
+    if (kScratch.path.empty()) return "";
+    const std::string path = kScratch.path + "/ten-minutes.wav";
     constexpr int kPeriod = kRate / 4;  // a whole number of cycles of both tones
     const double pi = std::acos(-1.0);
     std::vector<int16_t> period(kPeriod);
