@@ -58,12 +58,17 @@ _Static_assert(sizeof(SyllableResult) == 6, "SyllableResult is 6 bytes");
 PHONALYZE_API int VREInit(const char* configPath);               /* _VREInit@4 */
 /* 0. Recorded results stay readable. */
 PHONALYZE_API int VREDestroy(void);                              /* _VREDestroy@0 */
-/* Stops the search of a running recognition and returns once it has ended;
- * 0, or -1009. */
+/* Stops the recognition under way, at whatever step it is (the copy of the
+ * wave, its measurement, the wait for speech, the search), and returns once
+ * it has ended: that run gives -1008 and stores no records. With none under
+ * way it changes nothing. 0, or -1009. */
 PHONALYZE_API int VREAbort(void);                                /* _VREAbort@0 */
 /* Stored record count (> 0), or -1007, -1008, -1009. A wave whose channels,
  * sample rate or sample width differ from the configuration's (mono, and
- * WaveAudio.SampleRate, WaveAudio.BitsPerSample) is refused with -1007. */
+ * WaveAudio.SampleRate, WaveAudio.BitsPerSample) is refused with -1007, as
+ * is one in the extensible format, a RIFX one, one without a format or data
+ * chunk or with its data first, and one without samples; each refusal writes
+ * a line on standard error that names the file and why. */
 PHONALYZE_API int VREPhonalyze(const char* wavePath);            /* _VREPhonalyze@4 */
 /* As VREPhonalyze, on samples in the configured format. */
 PHONALYZE_API int VREPhonalyzeSample(const int16_t* samples, int count); /* _VREPhonalyzeSample@8 */

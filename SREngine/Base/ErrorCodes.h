@@ -23,6 +23,7 @@ inline constexpr int32_t PLAYER_ERR_NOT_OPEN = -1523;
 inline constexpr int32_t PLAYER_ERR_CLOSE = -1529;
 
 // Wave capture.
+inline constexpr int32_t RECORDER_ERR_STOPPED = -1530;  // a load given up on a stop request
 inline constexpr int32_t RECORDER_ERR_BUSY = -1531;
 inline constexpr int32_t RECORDER_ERR_NOT_READY = -1532;
 inline constexpr int32_t RECORDER_ERR_NO_MEMORY = -1533;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kSectionKey[] = "Resource";
 constexpr char kSeparators[] = " \t\n";
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";  // UTF-8's, as Windows editors write it
 
 }  // namespace
 
@@ -36,6 +37,15 @@ void Resource::Close() {
     if (file_) {
         fclose(file_);
         file_ = nullptr;
+    }
+}
+
+void Resource::SeekToFirstLine() {
+    rewind(file_);
+    lineNumber_ = 0;
+    char mark[sizeof kByteOrderMark - 1];
+    if (fread(mark, 1, sizeof mark, file_) != sizeof mark || memcmp(mark, kByteOrderMark, sizeof mark) != 0) {
+        rewind(file_);
     }
 }
 
@@ -94,8 +104,7 @@ int Resource::GetValue(const char* section, const char* key, char* out) {
     if (file_ == nullptr || section == nullptr || key == nullptr) {
         return -1;
     }
-    rewind(file_);
-    lineNumber_ = 0;
+    SeekToFirstLine();
     bool inSection = false;
     char line[kResourceLineMax + 2];
     for (;;) {

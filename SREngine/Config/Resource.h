@@ -3,10 +3,11 @@
 // every lookup reads the file again from its start, and only the first
 // section of a name is searched. Keys and section names are case-sensitive.
 //
-// Lines end with LF, a CR just before it is dropped. A line of more than 511
-// characters is reported and skipped; a value of more than 255 is reported
-// and counts as missing. Lookups write nothing when a key is missing: the
-// caller decides whether it is required.
+// Lines end with LF, a CR just before it is dropped; a UTF-8 byte-order mark
+// before the first line is skipped. A line of more than 511 characters is
+// reported and skipped; a value of more than 255 is reported and counts as
+// missing. Lookups write nothing when a key is missing: the caller decides
+// whether it is required.
 #pragma once
 
 #include <cstdio>
@@ -52,6 +53,8 @@ public:
 
 private:
     enum class Line { kRead, kTooLong, kEnd };
+    // The start of the file, past a byte-order mark.
+    void SeekToFirstLine();
     Line ReadLine(char* line);
     // Key and value of a line: 1, 0 for a line without tokens, -1 for a
     // syntax error (reported), -2 for an overlong value (reported).

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -16,11 +17,14 @@
 #include "PhonemeSet.h"
 #include "Report.h"
 #include "Resource.h"
+#include "RunControl.h"
 #include "StateMgr.h"
 #include "TreeLexicon.h"
 #include "TreeSearch.h"
 #include "Triphone.h"
 #include "TrigramLM.h"
+#include "WaveAudio.h"
+#include "WaveCheck.h"
 #include "WaveFile.h"
 
 namespace recognizer {
@@ -43,12 +47,11 @@ struct State {
 };
 
 State g;
-// Held while the search is made or freed, and by an abort for as long as it
-// looks at the search, so that an abort from another thread never meets a
-// freed one. An abort holds it only while a run's search ends, which never
-// waits for this lock: the run, init and destroy share one thread at a time.
-// Taken before the search's own decoding lock.
-std::mutex g_searchLock;
+// Whether a recognizer is built, for an abort from another thread: it reads
+// nothing of the recognizer itself, only the run control, which lives as
+// long as the library.
+std::atomic<bool> g_built{false};
+RunControl g_run;
 SyllableResult g_results[VRE_MAX_RESULTS];
 int32_t g_resultCount = 0;
 
@@ -162,11 +165,8 @@ int MakeLanguageModel() {
 }
 
 int InitTreeSearch() {
-    auto* search = new TreeSearch(g.feature, g.triphones, g.tree, g.lm);
-    {
-        std::lock_guard<std::mutex> lock(g_searchLock);
-        g.search = search;
-    }
+    g.search = new TreeSearch(g.feature, g.triphones, g.tree, g.lm);
+    g.search->SetStopRequest(g_run.Request());
     if (!g.search->HasTreeModel()) {
         return VRE_ERR_TRIPHONE;
     }
@@ -193,6 +193,9 @@ int InitTreeSearch() {
 int InitSteps(const char* configPath) {
     g.resource = new Resource(configPath);
     g.feature = new Feature(g.resource, true);
+    if (g.feature->WaveSource() != nullptr) {
+        g.feature->WaveSource()->SetStopRequest(g_run.Request());
+    }
     if (g.feature->InitResult() != 0) {
         return VRE_ERR_NO_ACOUSTIC_MODEL;
     }
@@ -204,6 +207,7 @@ int InitSteps(const char* configPath) {
     if (result == 0) result = MakeLanguageModel();
     if (result == 0) result = InitTreeSearch();
     if (result == 0) g.resultLock = new std::mutex();
+    g_built = result == 0;
     return result;
 }
 
@@ -216,11 +220,12 @@ struct RemovedAtEnd {
 bool Ready() { return g.lexicon != nullptr && g.search != nullptr && g.feature != nullptr; }
 
 // Until speech starts; the number of frames that went by, or -1 when the
-// data ended first. The vector that ended the wait is not used.
+// data ended first or the run was stopped. The vector that ended the wait is
+// not used.
 int WaitForSpeech(float* vector) {
     int skipped = 0;
     int lastPosition = 0;
-    for (;;) {
+    while (!g_run.Stopped()) {
         int position = 0;
         if (g.feature->GetFeatureVector(0, vector, &position) != -1) {
             return skipped;
@@ -231,29 +236,7 @@ int WaitForSpeech(float* vector) {
         lastPosition = position;
         ++skipped;
     }
-}
-
-// A wave whose channels, rate or sample width differ from the configuration's
-// would be read as if it had them: the wrong syllables, reported as a
-// success. The format tag is not examined. One that cannot be opened is left
-// to the load, which fails it.
-bool WaveHasConfiguredFormat(const char* wavePath) {
-    WaveFile wave;
-    WaveFileFormat format;
-    if (wave.Open(wavePath) != 0 || wave.GetFormat(&format) != 0) {
-        return true;
-    }
-    const unsigned rate = static_cast<unsigned>(g.feature->SampleRate());
-    const unsigned bits = static_cast<unsigned>(g.feature->BitsPerSample());
-    if (format.channels == 1 && format.samplesPerSec == rate && format.bitsPerSample == bits) {
-        return true;
-    }
-    ReportError("VREPhonalyze", VRE_ERR_WAVE,
-                "Wave [%s] has channels %u, rate %u, bits %u; the configuration takes channels 1, "
-                "rate %u, bits %u (sox in.wav -c 1 -r %u -b %u out.wav converts it).",
-                wavePath, unsigned{format.channels}, unsigned{format.samplesPerSec},
-                unsigned{format.bitsPerSample}, rate, bits, rate, bits);
-    return false;
+    return -1;
 }
 
 int Search(int skipped) {
@@ -268,6 +251,9 @@ int Search(int skipped) {
     g.search->EndDecode();
     if (FatalReported()) {
         return VRE_ERR_WAVE;
+    }
+    if (g_run.Stopped()) {
+        count = 0;  // however far it came
     }
     if (count > VRE_MAX_RESULTS) count = VRE_MAX_RESULTS;
     {
@@ -287,14 +273,31 @@ int Search(int skipped) {
     return g_resultCount > 0 ? g_resultCount : VRE_ERR_NO_RESULT;
 }
 
+// A run stopped before its search ends as a stopped search does: no records.
+int EndAborted() {
+    {
+        std::lock_guard<std::mutex> lock(*g.resultLock);
+        g_resultCount = 0;
+    }
+    g.feature->DeleteTempWave();
+    return VRE_ERR_NO_RESULT;
+}
+
 // A run on a wave taken as the configuration's format.
 int Run(const char* wavePath) {
-    if (g.feature->ComputeCepMean(wavePath) == -1 || g.feature->LoadWaveFile(wavePath) == -1 ||
-        FatalReported()) {
+    const bool loaded = !g_run.Stopped() && g.feature->ComputeCepMean(wavePath) != -1 &&
+                        !g_run.Stopped() && g.feature->LoadWaveFile(wavePath) != -1;
+    if (g_run.Stopped()) {
+        return EndAborted();
+    }
+    if (!loaded || FatalReported()) {
         return VRE_ERR_WAVE;
     }
     std::vector<float> vector(g.feature->TotalDimension() > 0 ? g.feature->TotalDimension() : 1);
     const int skipped = WaitForSpeech(vector.data());
+    if (g_run.Stopped()) {
+        return EndAborted();
+    }
     if (skipped < 0) {
         return VRE_ERR_NO_RESULT;
     }
@@ -306,6 +309,7 @@ int Run(const char* wavePath) {
 }  // namespace
 
 void Destroy() {
+    g_built = false;
     if (g.resource != nullptr) {
         g.resource->Close();
     }
@@ -315,10 +319,7 @@ void Destroy() {
     Delete(g.lexicon);
     Delete(g.tree);
     DeleteAcousticModel();
-    {
-        std::lock_guard<std::mutex> lock(g_searchLock);
-        Delete(g.search);
-    }
+    Delete(g.search);
     Delete(g.resultLock);
 }
 
@@ -332,11 +333,10 @@ int Init(const char* configPath) {
 }
 
 int Abort() {
-    std::lock_guard<std::mutex> lock(g_searchLock);
-    if (g.search == nullptr) {
+    if (!g_built) {
         return VRE_ERR_NOT_INITIALIZED;
     }
-    g.search->Abort();
+    g_run.Abort();
     return 0;
 }
 
@@ -344,7 +344,10 @@ int Phonalyze(const char* wavePath) {
     if (!Ready()) {
         return VRE_ERR_NOT_INITIALIZED;
     }
-    if (wavePath == nullptr || access(wavePath, F_OK) != 0 || !WaveHasConfiguredFormat(wavePath)) {
+    const RunScope run(g_run);
+    if (wavePath == nullptr ||
+        !WaveIsAccepted(wavePath, static_cast<unsigned>(g.feature->SampleRate()),
+                        static_cast<unsigned>(g.feature->BitsPerSample()))) {
         return VRE_ERR_WAVE;
     }
     return Run(wavePath);
@@ -354,6 +357,7 @@ int PhonalyzeSample(const int16_t* samples, int count) {
     if (!Ready()) {
         return VRE_ERR_NOT_INITIALIZED;
     }
+    const RunScope run(g_run);
     // The header's sizes are 32 bits: 2 x count + 36 must fit.
     if (count < 0 || (samples == nullptr && count > 0) ||
         static_cast<uint64_t>(count) * 2 + 36 > UINT32_MAX) {

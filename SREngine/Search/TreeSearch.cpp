@@ -7,6 +7,7 @@
 #include "ObjectMgr.h"
 #include "Report.h"
 #include "StateMgr.h"
+#include "StopRequest.h"
 #include "TaggedMemory.h"
 #include "TreeLexicon.h"
 #include "TreeModel.h"
@@ -116,6 +117,8 @@ void TreeSearch::EndDecoding() {
     }
     decodeEnded_.notify_all();
 }
+
+bool TreeSearch::Stopping() const { return stop_.load() != 0 || StopRequested(stopRequest_); }
 
 void TreeSearch::Abort() {
     std::unique_lock<std::mutex> lock(decodeLock_);

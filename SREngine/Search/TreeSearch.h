@@ -5,7 +5,8 @@
 //
 // Per recording: InitializeDecode, Decode, EndDecode. Abort may come from
 // another thread; it touches only the stop flag and the decoding state under
-// the decoding lock.
+// the decoding lock. A stop request given to the search ends a Decode as
+// Abort does, without being waited for here.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@ class GenoneMgr;
 class LookAhead;
 class ObjectMgr;
 class StateMgr;
+class StopRequest;
 class TreeLexicon;
 class TreeModel;
 class TreeSearchSpace;
@@ -76,6 +78,9 @@ public:
     // Stops the running Decode and returns once it has ended; without one,
     // returns at once and changes nothing.
     void Abort();
+    // Read before each frame, as the stop flag is; null: none. Set before
+    // the decodings it is to stop.
+    void SetStopRequest(const StopRequest* request) { stopRequest_ = request; }
 
     int Frame() const { return frame_; }
     const TreeSearchCounts& Counts() const { return counts_; }
@@ -94,6 +99,7 @@ private:
     void SilenceRestart();
     void BeginDecoding();
     void EndDecoding();
+    bool Stopping() const;
     WordHistory* NewHistory();
     WordHistory* BestEnd() const;
     int Backtrace(const WordHistory* end, int32_t* wordIds, int32_t* startFrames,
@@ -121,6 +127,7 @@ private:
     bool decoding_ = false;
     uint64_t decodes_ = 0;
     std::atomic<int32_t> stop_{0};
+    const StopRequest* stopRequest_ = nullptr;
     int32_t ready_ = 0;
     int32_t frame_ = -1;
     std::atomic<TreeSearchSpace*> previous_{nullptr};

@@ -58,7 +58,7 @@ int TreeSearch::Decode(int32_t* wordIds, int32_t* startFrames, int32_t* endFrame
     float bestBase = kInactiveScore;
     float bestTotal = kInactiveScore;
     int position = 0;
-    while (stop_.load() == 0 && feature_->GetFeatureVector(0, vector_, &position) == 0) {
+    while (!Stopping() && feature_->GetFeatureVector(0, vector_, &position) == 0) {
         ++frame_;
         delete previous_.exchange(current_.load());
         current_.store(new TreeSearchSpace(frame_, lmOrder_, model_));
@@ -81,7 +81,7 @@ int TreeSearch::Decode(int32_t* wordIds, int32_t* startFrames, int32_t* endFrame
     if (current_.load() != nullptr && Modulo(frame_, modulo) != modulo - 1) {
         WordEnds(current_.load());
     }
-    if (stop_.load() != 0) {
+    if (Stopping()) {
         return -1;
     }
     const WordHistory* end = BestEnd();

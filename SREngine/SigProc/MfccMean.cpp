@@ -77,7 +77,8 @@ int MfccMean::ComputeCompensationVector(WaveAudio* source) {
     ResetPreEmphasis();
     const int k = Compensated();
     int frames = 0;
-    for (int position = 0; source->ReadSamples(position, windowLength_, samples) == windowLength_;
+    for (int position = 0; !source->StopRequested() &&
+                           source->ReadSamples(position, windowLength_, samples) == windowLength_;
          position += frameShift_) {
         ComputeFromSamples(samples, windowLength_, cepstrum_);
         if (cepstrum_[0] > 0.0f) {
@@ -88,6 +89,11 @@ int MfccMean::ComputeCompensationVector(WaveAudio* source) {
         ++frames;
     }
     MemFree(samples, kTag);
+    if (source->StopRequested()) {
+        // A mean of part of the recording is none: the next run measures anew.
+        std::fill(noise_, noise_ + kMaxCompensated, 0.0f);
+        return -1;
+    }
     // Divided by every counted frame, not only the added ones; none: the mean stays 0.
     if (frames > 0) {
         for (int i = 0; i < k; ++i) {

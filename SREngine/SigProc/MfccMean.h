@@ -21,7 +21,8 @@ public:
     int Reset() override;
     // The noise mean of the source's recording (frames of c0 > 0 summed over
     // all frames counted), with its DC offset and from a cleared pre-emphasis;
-    // 0 when no frame was counted.
+    // 0 when no frame was counted; -1 with a mean of 0 when the source's
+    // stop request cut it short.
     int ComputeCompensationVector(WaveAudio* source) override;
     bool IsNoiseCompOn() override { return compensationOn_; }
 

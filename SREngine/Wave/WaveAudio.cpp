@@ -37,7 +37,11 @@ int WaveAudio::LoadWaveFile(const char* path) {
     if (loaded != 0) {
         return loaded;
     }
-    dcOffset_ = ComputeDcOffset();
+    const int16_t offset = ComputeDcOffset();
+    if (StopRequested()) {
+        return RECORDER_ERR_STOPPED;  // the offset of part of the data
+    }
+    dcOffset_ = offset;
     return 0;
 }
 
@@ -81,7 +85,7 @@ int16_t WaveAudio::ComputeDcOffset() {
     int16_t block[kDcBlock];
     int64_t sum = 0;  // a long recording overflows 32 bits
     int64_t samples = 0;
-    for (int position = 0;; position += kDcBlock) {
+    for (int position = 0; !StopRequested(); position += kDcBlock) {
         const int got = ReadSamples(position, kDcBlock, block);
         for (int i = 0; i < got; ++i) {
             sum += block[i];

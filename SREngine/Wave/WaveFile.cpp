@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr uint32_t kRifx = MakeFourCC('R', 'I', 'F', 'X');  // the big-endian form
 constexpr uint32_t kWave = MakeFourCC('W', 'A', 'V', 'E');
 constexpr uint32_t kFmt = MakeFourCC('f', 'm', 't', ' ');
 constexpr uint32_t kData = MakeFourCC('d', 'a', 't', 'a');
@@ -60,13 +61,18 @@ WaveFileFormat MakePcmFormat(uint16_t channels, uint16_t bits, uint32_t sampleRa
 
 WaveFile::~WaveFile() { Close(); }
 
-int WaveFile::Open(const char* path) {
+int WaveFile::Open(const char* path, WaveHeaderFacts* facts) {
     Close();
-    fd_ = OpenRegularFile(path);
+    WaveHeaderFacts ignored;
+    if (facts == nullptr) {
+        facts = &ignored;
+    }
+    *facts = WaveHeaderFacts{};
+    fd_ = OpenRegularFile(path, &facts->openError);
     if (fd_ < 0) {
         return WAVEFILE_ERR_OPEN;
     }
-    const int result = ReadHeader();
+    const int result = ReadHeader(facts);
     if (result != 0) {
         close(fd_);
         fd_ = -1;
@@ -74,7 +80,7 @@ int WaveFile::Open(const char* path) {
     return result;
 }
 
-bool WaveFile::FindChunk(uint32_t id, uint32_t* size) {
+bool WaveFile::FindChunk(uint32_t id, uint32_t* size, bool* passedData) {
     for (;;) {
         uint8_t head[8];
         if (ReadFully(fd_, head, sizeof head) != static_cast<ssize_t>(sizeof head)) {
@@ -85,6 +91,9 @@ bool WaveFile::FindChunk(uint32_t id, uint32_t* size) {
             *size = chunkSize;
             return true;
         }
+        if (passedData != nullptr && LoadU32(head) == kData) {
+            *passedData = true;
+        }
         // Chunks are padded to even sizes; the pad byte is not counted.
         const off_t skip = static_cast<off_t>(chunkSize) + (chunkSize & 1);
         if (lseek(fd_, skip, SEEK_CUR) < 0) {
@@ -93,24 +102,38 @@ bool WaveFile::FindChunk(uint32_t id, uint32_t* size) {
     }
 }
 
-int WaveFile::ReadHeader() {
+int WaveFile::ReadHeader(WaveHeaderFacts* facts) {
     uint8_t head[12];
     if (ReadFully(fd_, head, sizeof head) != static_cast<ssize_t>(sizeof head) ||
-        LoadU32(head) != FOURCC_RIFF || LoadU32(head + 8) != kWave) {
+        LoadU32(head + 8) != kWave) {
+        return WAVEFILE_ERR_NOT_RIFF_WAVE;
+    }
+    if (LoadU32(head) != FOURCC_RIFF) {
+        facts->bigEndian = LoadU32(head) == kRifx;
         return WAVEFILE_ERR_NOT_RIFF_WAVE;
     }
     uint32_t fmtSize = 0;
-    if (!FindChunk(kFmt, &fmtSize) || fmtSize > kMaxFmtBytes) {
+    if (!FindChunk(kFmt, &fmtSize, &facts->dataBeforeFormat)) {
         return WAVEFILE_ERR_NO_FMT;
     }
+    // A larger chunk (the extensible format's, 40 bytes) is read as far as
+    // the record goes, to be named, and refused.
     uint8_t record[kMaxFmtBytes] = {};
-    if (ReadFully(fd_, record, fmtSize) != static_cast<ssize_t>(fmtSize)) {
+    const uint32_t kept = fmtSize < kMaxFmtBytes ? fmtSize : kMaxFmtBytes;
+    facts->formatBytes = fmtSize;
+    facts->formatChunk = WaveHeaderFacts::Format::kCutShort;
+    if (ReadFully(fd_, record, kept) != static_cast<ssize_t>(kept)) {
+        return WAVEFILE_ERR_NO_FMT;
+    }
+    facts->formatChunk = WaveHeaderFacts::Format::kRead;
+    facts->format = LoadFormat(record);
+    if (fmtSize > kMaxFmtBytes) {
         return WAVEFILE_ERR_NO_FMT;
     }
     if ((fmtSize & 1) && lseek(fd_, 1, SEEK_CUR) < 0) {
         return WAVEFILE_ERR_SEEK;
     }
-    format_ = LoadFormat(record);
+    format_ = facts->format;
     uint32_t dataSize = 0;
     if (!FindChunk(kData, &dataSize)) {
         return WAVEFILE_ERR_NO_DATA;

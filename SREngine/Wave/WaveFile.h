@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The format record as the "fmt " chunk stores it.
 struct WaveFileFormat {
@@ -21,6 +22,18 @@ WaveFileFormat MakePcmFormat(uint16_t channels, uint16_t bits, uint32_t sampleRa
 
 inline constexpr uint32_t kWaveHeaderBytes = 44;
 
+// What opening a wave found, so that a refused one can be told apart.
+struct WaveHeaderFacts {
+    enum class Format { kMissing, kCutShort, kRead };
+
+    std::string openError;          // why it could not be opened
+    bool bigEndian = false;         // "RIFX" ... "WAVE"
+    bool dataBeforeFormat = false;  // a "data" chunk stood before "fmt "
+    Format formatChunk = Format::kMissing;
+    uint32_t formatBytes = 0;       // the size "fmt " gives itself
+    WaveFileFormat format;          // its first 16 bytes, once read
+};
+
 class WaveFile {
 public:
     WaveFile() = default;
@@ -29,8 +42,8 @@ public:
     WaveFile& operator=(const WaveFile&) = delete;
 
     // Opens an existing wave for reading and reads its header; anything but
-    // a regular file cannot be opened.
-    int Open(const char* path);
+    // a regular file cannot be opened. Facts, when given, says what was found.
+    int Open(const char* path, WaveHeaderFacts* facts = nullptr);
     // Reads up to count bytes of the data from byte offset; never past the
     // end of the data (none at or beyond it, still 0).
     int Read(void* buffer, uint32_t offset, uint32_t count, uint32_t* bytesRead);
@@ -61,10 +74,11 @@ public:
     int Descriptor() const { return fd_; }
 
 private:
-    int ReadHeader();
+    int ReadHeader(WaveHeaderFacts* facts);
     int WriteHeader(const WaveFileFormat& format);
     // From the current position; the chunk's size, position at its contents.
-    bool FindChunk(uint32_t id, uint32_t* size);
+    // passedData, when given, is set when a "data" chunk was passed over.
+    bool FindChunk(uint32_t id, uint32_t* size, bool* passedData = nullptr);
 
     int fd_ = -1;
     WaveFileFormat format_;

@@ -15,6 +15,7 @@
 #include "ErrorCodes.h"
 #include "MessageBox.h"
 #include "Report.h"
+#include "StopRequest.h"
 #include "ThreadPriority.h"
 
 namespace {
@@ -373,6 +374,9 @@ int WaveRecorder::LoadWaveFile(const char* path) {
         return created;
     }
     for (uint32_t offset = 0;;) {
+        if (StopRequested(stopRequest_)) {
+            return RECORDER_ERR_STOPPED;
+        }
         uint32_t got = 0;
         const int read = source.Read(buffer.get(), offset, kCopyBytes, &got);
         if (read != 0) {

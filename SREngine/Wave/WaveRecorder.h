@@ -23,6 +23,8 @@
 #include "WaveFile.h"
 #include "WaveIn.h"
 
+class StopRequest;
+
 class WaveRecorder {
 public:
     static constexpr uint32_t kDefaultSizeLimit = 12000000;
@@ -46,7 +48,8 @@ public:
     int Start();
     int Stop();
     // Copies the data of a wave into the emptied temporary wave, as samples
-    // of the capture format whatever the wave's own format.
+    // of the capture format whatever the wave's own format. A stop request
+    // ends the copy between two of its blocks (RECORDER_ERR_STOPPED).
     int LoadWaveFile(const char* path);
     // While recording, waits until the bytes asked for have been written.
     int ReadData(void* buffer, uint32_t offset, uint32_t bytes, uint32_t* bytesRead);
@@ -57,6 +60,8 @@ public:
     int DeleteTemp();
 
     void SetSizeLimitCallback(SizeLimitCallback callback, void* argument);
+    // Set before the loads it is to stop; null: none.
+    void SetStopRequest(const StopRequest* request) { stopRequest_ = request; }
     bool IsReady() const { return ready_.load(); }
     bool IsRecording() const { return recording_.load(); }
     int SampleRate() const { return ready_.load() ? sampleRate_ : 0; }
@@ -95,6 +100,7 @@ private:
     std::atomic<bool> writerIdle_{true};
     SizeLimitCallback callback_ = nullptr;
     void* callbackArgument_ = nullptr;
+    const StopRequest* stopRequest_ = nullptr;
     WaveBufferRing ring_;
     std::thread captureThread_;
     std::thread writerThread_;

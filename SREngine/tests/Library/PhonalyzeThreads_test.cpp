@@ -3,10 +3,12 @@
 // Built from the library's own objects, with the allocator wrapped so that a
 // run can be made to meet an allocation failure in its search.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -93,8 +95,8 @@ TEST(PhonalyzeThreadsTest, AbortWhileTheRecognizerIsBuiltAndFreed) {
 
 TEST(PhonalyzeThreadsTest, AbortEndsTheRunningSearchAndReturnsWithIt) {
     // Runs back to back; aborts from a second thread, one after the other.
-    // An abort that meets a search stops it and returns once it has ended;
-    // one that meets none has no effect. Before, an abort waited for a moment
+    // An abort that meets a run stops it and returns once it has ended; one
+    // between two runs has no effect. Before, an abort waited for a moment
     // without any search, one or more whole runs later.
     ScratchDir dir(true);
     const std::string config = ToneSet(dir);
@@ -130,6 +132,78 @@ TEST(PhonalyzeThreadsTest, AbortEndsTheRunningSearchAndReturnsWithIt) {
     // The recognizer is ready for the next run.
     EXPECT_EQ(VREPhonalyze(ToneWave(dir, "short.wav", kPattern).c_str()), 2);
     EXPECT_EQ(Text(Results()), Expected());
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+// Bytes in a file, -1 without one.
+int64_t FileSize(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? int64_t{info.st_size} : -1;
+}
+
+TEST(PhonalyzeThreadsTest, AnAbortBeforeTheSearchEndsTheRun) {
+    // Ten minutes of tones, aborted while they are copied into the temporary
+    // wave, with and without the noise measurement that copies them first.
+    // Before, the abort found no search and did nothing: the run went on for
+    // seconds and returned all its records.
+    for (const std::string variant : {"good", "noise-comp"}) {
+        SCOPED_TRACE(variant);
+        ScratchDir dir(true);
+        ASSERT_EQ(VREInit(ToneSet(dir, variant).c_str()), 0);
+        const std::string wave = ToneWave(dir, "ten-minutes.wav", "5-5A5B", 4000);
+        const std::string temp = dir.File("$HHHER00.WAV");
+        ASSERT_EQ(VREPhonalyze(ToneWave(dir, "short.wav", kPattern).c_str()), 2);
+        const int searches = g_searchesEnded;
+        std::atomic<bool> ended{false};
+        int result = 0;
+        std::thread run([&] {
+            result = VREPhonalyze(wave.c_str());
+            ended = true;
+        });
+        // Its copy has begun (the short run removed the wave at its end).
+        while (FileSize(temp) <= 44 && !ended) std::this_thread::yield();
+        EXPECT_EQ(VREAbort(), 0);
+        run.join();
+        EXPECT_EQ(result, VRE_ERR_NO_RESULT);
+        EXPECT_EQ(VREGetNumResult(), 0);
+        EXPECT_EQ(g_searchesEnded, searches);  // it ended before its search
+        // The next run is whole.
+        EXPECT_EQ(VREPhonalyze(dir.File("short.wav").c_str()), 2);
+        EXPECT_EQ(Text(Results()), Expected());
+        EXPECT_EQ(VREDestroy(), 0);
+    }
+}
+
+TEST(PhonalyzeThreadsTest, AbortsAtRandomMomentsEachEndTheirRun) {
+    // Each abort comes at a random moment of its run, from the first bytes
+    // copied into the temporary wave to the first frames of the search; the
+    // run alone goes on for seconds.
+    ScratchDir dir(true);
+    ASSERT_EQ(VREInit(ToneSet(dir).c_str()), 0);
+    const std::string wave = ToneWave(dir, "three-minutes.wav", "5-5A5B", 1200);
+    const std::string temp = dir.File("$HHHER00.WAV");
+    std::mt19937 random(71);
+    std::uniform_int_distribution<int> moment(0, 40000);  // microseconds
+    int lost = 0;
+    for (int k = 0; k < 500; ++k) {
+        std::atomic<bool> ended{false};
+        int result = 0;
+        std::thread run([&] {
+            result = VREPhonalyze(wave.c_str());
+            ended = true;
+        });
+        // Under way: its copy has begun (each run removes the wave at its end).
+        while (FileSize(temp) <= 44 && !ended) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        EXPECT_EQ(VREAbort(), 0);
+        run.join();
+        if (result != VRE_ERR_NO_RESULT || VREGetNumResult() != 0) {
+            ++lost;
+            ADD_FAILURE() << "run " << k << " gave " << result << " and kept " << VREGetNumResult();
+            if (lost >= 5) break;
+        }
+    }
+    EXPECT_EQ(lost, 0);
     EXPECT_EQ(VREDestroy(), 0);
 }
 

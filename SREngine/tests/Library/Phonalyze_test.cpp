@@ -328,7 +328,7 @@ TEST(PhonalyzeTest, AFifoInPlaceOfAFileIsRefusedWithoutWaitingForAWriter) {
         {"good", "Lexicon", false, VRE_ERR_NO_LEXICON, "fail to open ["},
         {"good", "TreeLexicon", false, VRE_ERR_NO_TREE_LEXICON, "Fail to open ["},
         {"noise-comp", "noise.wav", false, 0, "No noise recording from ["},
-        {"good", "speech.wav", true, VRE_ERR_WAVE, ""},
+        {"good", "speech.wav", true, VRE_ERR_WAVE, "Error [VREPhonalyze -1007] : Wave ["},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -427,20 +427,27 @@ TEST(PhonalyzeTest, EightBitSpeechIsHeardAsSixteenBitSpeech) {
 
 TEST(PhonalyzeTest, AWaveInAnotherFormatIsRefusedWithItsReport) {
     // Read as 16 kHz mono 16-bit, each of these gave syllables at the wrong
-    // times, or the wrong ones, as a success. sox makes them from the tones.
+    // times, or the wrong ones, as a success. sox makes them from the tones;
+    // from 24 bits or 3 channels on it writes the extensible format chunk,
+    // which was refused without a word.
     ScratchDir dir(true);
     const std::string config = ToneSet(dir);
     const std::string wave = ToneWave(dir, "speech.wav", kPattern);
     ASSERT_EQ(VREInit(config.c_str()), 0);
     ASSERT_EQ(VREPhonalyze(wave.c_str()), 2);
+    const std::string takes = "the configuration takes channels 1, rate 16000, bits 16";
+    const std::string converts = " (sox in.wav -c 1 -r 16000 -b 16 out.wav converts it).\n";
     const struct {
         const char* sox;  // the output's format
-        const char* format;
+        std::string report;
     } cases[] = {
-        {"-r 44100 -c 2", "channels 2, rate 44100, bits 16"},
-        {"-r 22050", "channels 1, rate 22050, bits 16"},
-        {"-c 2", "channels 2, rate 16000, bits 16"},
-        {"-b 8", "channels 1, rate 16000, bits 8"},
+        {"-r 44100 -c 2", "channels 2, rate 44100, bits 16; " + takes},
+        {"-r 22050", "channels 1, rate 22050, bits 16; " + takes},
+        {"-c 2", "channels 2, rate 16000, bits 16; " + takes},
+        {"-b 8", "channels 1, rate 16000, bits 8; " + takes},
+        {"-b 24", "channels 1, rate 16000, bits 24 in an extensible format chunk; " + takes + " in a plain PCM one"},
+        {"-b 32", "channels 1, rate 16000, bits 32 in an extensible format chunk; " + takes + " in a plain PCM one"},
+        {"-c 3", "channels 3, rate 16000, bits 16 in an extensible format chunk; " + takes + " in a plain PCM one"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sox);
@@ -450,15 +457,99 @@ TEST(PhonalyzeTest, AWaveInAnotherFormatIsRefusedWithItsReport) {
         ASSERT_TRUE(ok);
         CaptureStderr();
         EXPECT_EQ(VREPhonalyze(other.c_str()), VRE_ERR_WAVE);
-        EXPECT_EQ(GetCapturedStderr(), "Error [VREPhonalyze -1007] : Wave [" + other + "] has " + c.format +
-                                           "; the configuration takes channels 1, rate 16000, bits 16 "
-                                           "(sox in.wav -c 1 -r 16000 -b 16 out.wav converts it).\n");
+        EXPECT_EQ(GetCapturedStderr(), "Error [VREPhonalyze -1007] : Wave [" + other + "] has " + c.report + converts);
         EXPECT_EQ(Text(Results()), kExpected);  // the last run's records stay
     }
     // The format tag is not examined: 16 kHz mono 16-bit is taken as it is.
     std::string bytes = ScratchDir::Read(wave);
     bytes[20] = 3;
     EXPECT_EQ(VREPhonalyze(dir.Write("tagged.wav", bytes).c_str()), 2);
+    EXPECT_EQ(Text(Results()), kExpected);
+    EXPECT_EQ(VREDestroy(), 0);
+}
+
+// The chunks of a RIFF WAVE file in the order given.
+std::string Riff(const std::string& chunks) {
+    const uint32_t size = uint32_t(chunks.size()) + 4;
+    return "RIFF" + std::string{char(size), char(size >> 8), char(size >> 16), char(size >> 24)} + "WAVE" + chunks;
+}
+
+std::string Chunk(const std::string& id, const std::string& contents) {
+    const uint32_t n = uint32_t(contents.size());
+    return id + std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + contents;
+}
+
+TEST(PhonalyzeTest, EveryRefusedWaveIsNamedWithTheReason) {
+    // Before, each of these gave -1007 and nothing on standard error.
+    ScratchDir dir(true);
+    const std::string config = ToneSet(dir);
+    const std::string wave = ToneWave(dir, "speech.wav", kPattern);
+    ASSERT_EQ(VREInit(config.c_str()), 0);
+    ASSERT_EQ(VREPhonalyze(wave.c_str()), 2);
+    const std::string bytes = ScratchDir::Read(wave);
+    const std::string fmt = Chunk("fmt ", bytes.substr(20, 16));
+    const std::string data = Chunk("data", bytes.substr(44));
+    // Mono 16 kHz 16-bit in the extensible format chunk, as recorders write
+    // it, and in a chunk of 20 bytes of some other format.
+    const auto tagged = [&](char low, char high) { return std::string{low, high} + bytes.substr(22, 14); };
+    const std::string extensible = Chunk("fmt ", tagged('\xfe', '\xff') + std::string("\x16\0\x10\0\x04\0\0\0", 8) +
+                                                     std::string("\x01\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", 16));
+    const std::string wide = Chunk("fmt ", tagged('\x02', '\0') + std::string("\x02\0\0\0", 4));
+    bool ok = false;
+    RunTool("sox " + wave + " -B " + dir.File("rifx.wav"), &ok);
+    ASSERT_TRUE(ok);
+    const std::string converts = " (sox in.wav -c 1 -r 16000 -b 16 out.wav converts it).";
+    mkdir(dir.File("folder.wav").c_str(), 0700);
+    const struct {
+        std::string name, bytes;  // no bytes: the file as it stands
+        std::string why;
+    } cases[] = {
+        {"rifx.wav", "", "is a big-endian RIFX file; the recognizer reads little-endian RIFF ones" + converts},
+        {"data-first.wav", Riff(data + fmt), "has its data chunk before its format chunk" + converts},
+        {"extensible.wav", Riff(extensible + data),
+         "has channels 1, rate 16000, bits 16 in an extensible format chunk; the configuration takes channels 1, "
+         "rate 16000, bits 16 in a plain PCM one" + converts},
+        {"wide-format.wav", Riff(wide + data),
+         "has channels 1, rate 16000, bits 16 in a format chunk of 20 bytes; the configuration takes channels 1, "
+         "rate 16000, bits 16 in a plain PCM one" + converts},
+        {"no-format.wav", Riff(Chunk("LIST", "info") + data), "has no format chunk."},
+        {"cut.wav", bytes.substr(0, 30), "ends inside its format chunk."},
+        {"no-data.wav", Riff(fmt + Chunk("LIST", "info")), "has no data chunk."},
+        {"empty.wav", Riff(fmt + Chunk("data", "")), "holds no samples."},
+        {"text.wav", "some text, no wave", "is not a RIFF WAVE file."},
+        {"short.wav", "RIF", "is not a RIFF WAVE file."},
+        {"missing.wav", "", "cannot be opened: No such file or directory."},
+        {"folder.wav", "", "cannot be opened: it is a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.bytes.empty() ? dir.File(c.name) : dir.Write(c.name, c.bytes);
+        CaptureStderr();
+        EXPECT_EQ(VREPhonalyze(path.c_str()), VRE_ERR_WAVE);
+        EXPECT_EQ(GetCapturedStderr(), "Error [VREPhonalyze -1007] : Wave [" + path + "] " + c.why + "\n");
+        EXPECT_EQ(Text(Results()), kExpected);
+    }
+    // The same wave with its chunks in the usual order is heard.
+    EXPECT_EQ(VREPhonalyze(dir.Write("ordered.wav", Riff(fmt + data)).c_str()), 2);
+    EXPECT_EQ(VREDestroy(), 0);
+    rmdir(dir.File("folder.wav").c_str());
+}
+
+TEST(PhonalyzeTest, AConfigurationThatBeginsWithAByteOrderMarkLoads) {
+    // Windows editors begin a UTF-8 file with one, and end its lines with CR
+    // LF. Before, the first key was not found: "WaveAudio.SampleRate is
+    // missing" and -1000.
+    ScratchDir dir(true);
+    std::string text;
+    for (char c : ScratchDir::Read(ToneSet(dir))) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    const std::string config = dir.Write("config", "\xEF\xBB\xBF" + text);
+    CaptureStderr();
+    EXPECT_EQ(VREInit(config.c_str()), 0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(VREPhonalyze(ToneWave(dir, "speech.wav", kPattern).c_str()), 2);
     EXPECT_EQ(Text(Results()), kExpected);
     EXPECT_EQ(VREDestroy(), 0);
 }
