@@ -17,6 +17,8 @@ inline constexpr int32_t IDS_FILE_CHANGED_ON_DISK = 59435;  // (path)
 // A file refused before its read for a cap of ShowFileLimits.h it breaks.
 inline constexpr int32_t IDS_SHOW_PART_TOO_LARGE = 59436;  // (path, part, bytes claimed, cap)
 inline constexpr int32_t IDS_SHOW_FILE_TOO_LARGE = 59437;  // (path, bytes claimed together, cap)
+// A file not written through a link anyone could have planted.
+inline constexpr int32_t IDS_LINK_NOT_FOLLOWED = 59610;  // (path, the link)
 
 // The kinds of file failure the platform's standard file error report tells apart.
 enum class FileErrorCause {

@@ -230,6 +230,61 @@ TEST_F(ShowPackageWrite, AFileChangedOnDiskSinceItWasReadIsNotWrittenOver) {
     EXPECT_STREQ(back.author, "ours");
 }
 
+// A show file the user keeps as a link is written where the link points,
+// the link kept; the file-changed check looks at that file.
+TEST_F(ShowPackageWrite, AFileReadThroughALinkIsWrittenWhereItPoints) {
+    FileInfoBlock info{};
+    std::strcpy(info.author, "first");
+    ShowPackage writer;
+    writer.SetHeadDefinitionFileInfo(&info);
+    writer.SetProjectFileInfo(&info);
+    std::filesystem::create_directory(Work("shows"));
+    const std::string hdp = Work("shows/Anna.hdp"), pvp = Work("shows/p.pvp");
+    ASSERT_EQ(writer.WritePackAs(hdp.c_str(), 1), 1);
+    ASSERT_EQ(writer.WriteProjectAs(pvp.c_str()), 1);
+
+    const struct {
+        const char* name;
+        std::string file;
+        std::string link;
+        bool pack;
+    } cases[] = {
+        {"head definition pack", hdp, Work("Anna.hdp"), true},
+        {"project", pvp, Work("p.pvp"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(symlink(("shows/" + std::filesystem::path(c.file).filename().string()).c_str(), c.link.c_str()), 0);
+        RecordingSink sink;
+        ShowPackage package(&sink);
+        ASSERT_EQ(c.pack ? package.ReadPack(c.link.c_str(), 1)
+                         : package.ReadProject(c.link.c_str(), READ_PROJECT_ALL & ~READ_PROJECT_HEAD_DEFINITION),
+                  1);
+        std::strcpy(info.author, "second");
+        c.pack ? package.SetHeadDefinitionFileInfo(&info) : package.SetProjectFileInfo(&info);
+        const auto write = [&] { return c.pack ? package.WritePack(1) : package.WriteProject(); };
+        EXPECT_EQ(write(), 1);
+        EXPECT_EQ(write(), 1);  // the first write's file is the one the second replaces
+        EXPECT_TRUE(sink.reports.empty());
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+        ShowPackage reread;
+        ASSERT_EQ(c.pack ? reread.ReadPack(c.file.c_str(), 1) : reread.ReadProject(c.file.c_str(), READ_PROJECT_ALL), 1);
+        FileInfoBlock back{};
+        c.pack ? reread.GetHeadDefinitionFileInfo(&back) : reread.GetProjectFileInfo(&back);
+        EXPECT_STREQ(back.author, "second");
+
+        // Another program saves its own version where the link points.
+        WriteBytes(c.file + ".theirs", {'t'});
+        ASSERT_EQ(std::rename((c.file + ".theirs").c_str(), c.file.c_str()), 0);
+        EXPECT_EQ(write(), 0);
+        ASSERT_EQ(sink.reports.size(), 1u);
+        EXPECT_EQ(sink.reports[0].id, IDS_FILE_CHANGED_ON_DISK);
+        EXPECT_EQ(ReadBytes(c.file), Bytes{'t'});
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+    }
+    EXPECT_EQ(Entries(Work("shows")).size(), 2u) << "a temporary file was left beside the target";
+}
+
 TEST_F(ShowPackageWrite, PathsTooLongAreRefusedNotCut) {
     RecordingSink sink;
     ShowPackage package(&sink);
