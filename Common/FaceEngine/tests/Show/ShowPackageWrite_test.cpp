@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PackFile.h"
 #include "ShowPackage.h"
 #include "ShowTestSupport.h"
 
@@ -283,6 +284,20 @@ TEST_F(ShowPackageWrite, AFileReadThroughALinkIsWrittenWhereItPoints) {
         EXPECT_TRUE(std::filesystem::is_symlink(c.link));
     }
     EXPECT_EQ(Entries(Work("shows")).size(), 2u) << "a temporary file was left beside the target";
+}
+
+// The package's temporary files (its parts while a project is written, the
+// chunks a read extracts) never follow a link: one in a temporary file's
+// place is refused, and what it names is left as it was.
+TEST_F(ShowPackageWrite, TemporaryFilesAreNeverWrittenThroughALink) {
+    const std::string other = Work("other"), temporary = tmp_ + "/~hd1234.tmp";
+    WriteBytes(other, {'o'});
+    ASSERT_EQ(symlink(other.c_str(), temporary.c_str()), 0);
+    for (const bool extracted : {false, true}) {
+        PackFile file;
+        EXPECT_FALSE(extracted ? file.CreateTempWrite(temporary.c_str()) : file.CreateWrite(temporary.c_str()));
+        EXPECT_EQ(ReadBytes(other), Bytes{'o'});
+    }
 }
 
 TEST_F(ShowPackageWrite, PathsTooLongAreRefusedNotCut) {
