@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -284,6 +285,25 @@ TEST_F(ShowPackageWrite, AFileReadThroughALinkIsWrittenWhereItPoints) {
         EXPECT_TRUE(std::filesystem::is_symlink(c.link));
     }
     EXPECT_EQ(Entries(Work("shows")).size(), 2u) << "a temporary file was left beside the target";
+}
+
+// A link that another user left in a folder everyone may write to (/tmp) is
+// not written through, and the sink is told which link it was.
+TEST_F(ShowPackageWrite, ALinkAnotherUserLeftInASharedFolderIsNotWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be made as root";
+    const std::string shared = Work("shared"), file = Work("mine.hdp"), link = shared + "/Anna.hdp";
+    WriteBytes(file, {'m'});
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 4243, 4243), 0);
+    RecordingSink sink;
+    ShowPackage package(&sink);
+    EXPECT_EQ(package.WritePackAs(link.c_str(), 1), 0);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].id, IDS_LINK_NOT_FOLLOWED);
+    EXPECT_EQ(sink.reports[0].args, (std::vector<std::string>{link, link}));
+    EXPECT_EQ(ReadBytes(file), Bytes{'m'});
 }
 
 // The package's temporary files (its parts while a project is written, the
