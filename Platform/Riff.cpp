@@ -46,7 +46,8 @@ int32_t RiffFile::Open(const char* path, RiffOpenMode mode, size_t bufferSize) {
             flags |= O_RDWR;
             break;
         case RIFF_OPEN_CREATE:
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            // Made for the program's own use (temporary waves): never through a link.
+            flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
             break;
     }
     // A wave read from outside may be a FIFO or a device: never wait on one.

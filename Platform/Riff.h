@@ -63,7 +63,7 @@ struct RiffBufferState {
 enum RiffOpenMode {
     RIFF_OPEN_READ,       // existing file, read only
     RIFF_OPEN_READWRITE,  // existing file
-    RIFF_OPEN_CREATE,     // created or truncated, read and write
+    RIFF_OPEN_CREATE,     // created or truncated, read and write; never through a link
 };
 
 class RiffFile {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TempFile.h"
+#include "UserFileLinks.h"
 
 namespace {
 
@@ -37,8 +38,24 @@ SafeFileWriter::~SafeFileWriter() {
     Abandon();
 }
 
+int32_t SafeFileWriter::BeginUserFile(const char* target, mode_t newFileMode) {
+    if (target == nullptr || target[0] == '\0') {
+        return Begin(target, newFileMode);
+    }
+    FollowedLinks followed;
+    const int error = FollowUserFileLinks(target, followed);
+    if (error != 0) {
+        Begin(nullptr);  // as a failed Begin: an earlier file abandoned, nothing begun
+        refusedLink_ = followed.refusedLink;
+        errno = error;
+        return 0;
+    }
+    return Begin(followed.target.c_str(), newFileMode);
+}
+
 int32_t SafeFileWriter::Begin(const char* target, mode_t newFileMode) {
     Abandon();
+    refusedLink_.clear();
     overrideMode_ = false;
     requireTarget_ = false;
     targetChanged_ = false;
@@ -90,7 +107,8 @@ int32_t SafeFileWriter::Commit(bool sync) {
         targetChanged_ = true;
         ok = false;
     }
-    // rename replaces a link in the target's place, not the file it names.
+    // rename replaces a link in the target's place, not the file it names
+    // (a user's file is the file at the end of its links already).
     ok = ok && rename(tempPath_.c_str(), target_.c_str()) == 0;
     if (!ok) {
         const int error = errno;

@@ -1,8 +1,10 @@
-// Replaces a user's file without ever truncating it: the new content goes to a
+// Replaces a file without ever truncating it: the new content goes to a
 // temporary file in the target's folder, which is renamed over the target only
 // once it is complete. A failed or abandoned write leaves the old file whole.
-// A symbolic link in the target's place is replaced itself, never written
-// through: the file it names is left as it is.
+// A file of the program's own (Begin) never follows a link: a symbolic link
+// in its place is replaced itself, and the file it names is left as it is. A
+// file of the user's (BeginUserFile) is written where its links lead, and the
+// links stay.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +26,13 @@ public:
     // `newFileMode` less the umask; a file replaced keeps its permissions.
     // 1, or 0 when it cannot.
     int32_t Begin(const char* target, mode_t newFileMode = 0644);
+    // The same for a file the user names or owns the settings of: the
+    // temporary file goes beside the file at the end of the target's links
+    // (FollowUserFileLinks) and replaces that one. A link that may not be
+    // followed gives 0 with errno EACCES and RefusedLink naming it.
+    int32_t BeginUserFile(const char* target, mode_t newFileMode = 0644);
+    // The link the last BeginUserFile refused to follow, or "".
+    const std::string& RefusedLink() const { return refusedLink_; }
     // The written file gets the mode given to Begin also where it replaces
     // a file of other permissions: for the program's own files, such as a
     // module that is loaded, whose mode is the program's to choose.
@@ -60,6 +69,7 @@ private:
     bool overrideMode_ = false;
     std::string target_;
     std::string tempPath_;
+    std::string refusedLink_;
     bool requireTarget_ = false;
     FileIdentity required_;
     bool targetChanged_ = false;

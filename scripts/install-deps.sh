@@ -41,11 +41,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# A locale that writes numbers with a decimal comma, for the recognizer's
-# test of a host that sets its locale from the environment (the test skips
+# A locale that writes numbers with a decimal comma, for the tests of a
+# program or host that sets its locale from the environment (they skip
 # without one, so a failure here stops nothing).
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "install-deps: making the locale de_DE.UTF-8"
   "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
-    echo "install-deps: could not make de_DE.UTF-8; the decimal-comma locale test will skip"
+    echo "install-deps: could not make de_DE.UTF-8; the decimal-comma locale tests will skip"
 fi

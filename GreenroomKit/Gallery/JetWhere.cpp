@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 #include <strings.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "DaoConnection.h"
@@ -193,14 +193,23 @@ private:
         if (number.back() == '.') {
             Refuse("bad number " + number);
         }
-        char* end = nullptr;
-        errno = 0;
-        long long whole = point ? 0 : strtoll(number.c_str(), &end, 10);
-        if (point || errno == ERANGE) {
-            token_ = Token{Token::Value, {}, strtod(number.c_str(), nullptr)};
-        } else {
-            token_ = Token{Token::Value, {}, static_cast<int64_t>(whole)};
+        // Read alike in every locale (the program takes its own from the
+        // environment); a whole number past int64 is read as a double.
+        const char* first = number.data();
+        const char* last = first + number.size();
+        int64_t whole = 0;
+        if (!point && std::from_chars(first, last, whole).ec == std::errc()) {
+            token_ = Token{Token::Value, {}, whole};
+            return;
         }
+        double value = 0;
+        if (std::from_chars(first, last, value).ec == std::errc::result_out_of_range) {
+            // Too large (a digit other than 0 before the point), or too small
+            // to be told from 0.
+            const bool large = number.find_first_not_of("-0") < number.find('.');
+            value = large ? (number[0] == '-' ? -HUGE_VAL : HUGE_VAL) : 0.0;
+        }
+        token_ = Token{Token::Value, {}, value};
     }
 
     void Word() {

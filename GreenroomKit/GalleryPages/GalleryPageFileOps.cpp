@@ -296,8 +296,11 @@ void GalleryListPage::CopySelected() {
     std::string target = ChooseFile(GetWidget(), values.fileFilter, true);
     if (target.empty()) return;
     target = WithPageExtension(target);
-    // Onto itself: a copy would first empty the only copy there is.
-    if (GalleryPageFiles::SameFile(source, target)) return;
+    // Onto itself (the same path, a hard link, a link to it): nothing to do, and said so.
+    if (GalleryPageFiles::SameFile(source, target)) {
+        AfxMessageBox(AfxFormatString(IDS_GALLERY_COPY_ONTO_ITSELF, {source}), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     struct stat info;
     if (stat(target.c_str(), &info) == 0 &&
         AfxMessageBox(AfxLoadString(IDS_GALLERY_REPLACE_FILE), CopyQuestionCaption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -380,8 +383,13 @@ int GalleryListPage::RenameFile(int index, const std::string& newName, std::stri
         if (reason) *reason = AfxLoadString(IDS_GALLERY_NAME_HAS_FOLDER).toStdString();
         return 0;
     }
-    const int error =
-        RenameNoReplace(ItemPath(*item).c_str(), JoinGalleryPath(item->folder, newName).c_str());
+    const std::string newPath = JoinGalleryPath(item->folder, newName);
+    // Refused as an add refuses it: the readers hold paths of up to 259 bytes.
+    if (newPath.size() >= kMaxPath) {
+        if (reason) *reason = AfxLoadString(IDS_GALLERY_PATH_TOO_LONG).toStdString();
+        return 0;
+    }
+    const int error = RenameNoReplace(ItemPath(*item).c_str(), newPath.c_str());
     if (error && reason) *reason = std::strerror(error);
     return error ? 0 : 1;
 }

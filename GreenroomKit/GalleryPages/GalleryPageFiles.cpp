@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AfxResources.h"
 #include "FileIo.h"
 #include "FileRename.h"
 #include "RegularFile.h"
+#include "ResourceIds.h"
 #include "SafeFileWriter.h"
 
 namespace {
@@ -69,10 +71,11 @@ std::string CopyFileReplacing(const std::string& source, const std::string& targ
     std::string reason;
     const int in = OpenRegularFile(source.c_str(), &reason);
     if (in < 0) return reason;
+    // The destination is the user's file: written where its links lead.
     SafeFileWriter out;
     int error = 0;
     errno = 0;
-    if (out.Begin(target.c_str()) != 1) error = errno ? errno : EIO;
+    if (out.BeginUserFile(target.c_str()) != 1) error = errno ? errno : EIO;
     char buffer[65536];
     while (!error) {
         const ssize_t n = ReadFully(in, buffer, sizeof buffer);
@@ -85,6 +88,8 @@ std::string CopyFileReplacing(const std::string& source, const std::string& targ
         errno = 0;
         if (out.Commit() != 1) error = errno ? errno : EIO;
     }
+    if (!out.RefusedLink().empty())
+        return AfxFormatString(IDS_GALLERY_LINK_NOT_FOLLOWED, {out.RefusedLink()}).toStdString();
     return error ? std::strerror(error) : std::string();
 }
 

@@ -185,23 +185,31 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
 }
 
 void GalleryDialog::KeepDatabaseBackUp(const std::string& path, const std::string& backup) {
+    // The back-up's name is the program's own: a link there (to a folder or
+    // not) is taken away itself, a folder kept.
     std::error_code stale;
-    if (!fs::is_directory(backup, stale)) fs::remove(backup, stale);
+    if (!fs::is_directory(fs::symlink_status(backup, stale))) fs::remove(backup, stale);
     std::error_code error;
     fs::create_hard_link(path, backup, error);
-    // A file system without hard links (FAT) gets a copy instead.
+    // A file system without hard links (FAT) gets a copy instead, made anew
+    // where the old back-up was taken away.
     if (error == std::errc::operation_not_permitted || error == std::errc::operation_not_supported ||
         error == std::errc::too_many_links)
-        fs::copy_file(path, backup, fs::copy_options::overwrite_existing);
+        fs::copy_file(path, backup, fs::copy_options::none);
     else if (error)
         throw fs::filesystem_error("cannot keep the gallery's back-up", path, backup, error);
 }
 
 bool GalleryDialog::BackUpThumbnailFolder() {
     const std::string folder = GalleryDataFolder::ThumbnailFolder();
-    if (!fs::exists(folder)) return false;
+    if (!fs::exists(fs::symlink_status(folder))) return false;
+    // The back-up's name is the program's own: a link there is taken away
+    // itself, never followed; anything else in its place stays, and the
+    // rename then says why it cannot be had.
     const std::string backup = GalleryDataFolder::ThumbnailBackupFolder();
-    if (fs::exists(backup)) GalleryDbHelper::DeleteFolderTree(backup);
+    const fs::file_status old = fs::symlink_status(backup);
+    if (fs::is_symlink(old)) fs::remove(backup);
+    else if (fs::is_directory(old)) GalleryDbHelper::DeleteFolderTree(backup);
     fs::rename(folder, backup);
     return true;
 }

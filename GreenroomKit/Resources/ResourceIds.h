@@ -85,6 +85,7 @@
 #define IDS_SHOW_PART_TOO_LARGE 59436
 #define IDS_SHOW_FILE_TOO_LARGE 59437
 #define IDS_SHOW_NO_TEMP_ROOM 59620
+#define IDS_LINK_NOT_FOLLOWED 59610
 
 // About box and splash screen.
 #define IDD_ABOUTBOX 237
@@ -269,6 +270,8 @@
 #define IDS_GALLERY_NOT_ADDED_BECAUSE 20060
 #define IDS_GALLERY_PATH_TOO_LONG 20061
 #define IDS_GALLERY_PICTURE_NOT_WRITTEN 20062
+#define IDS_GALLERY_LINK_NOT_FOLLOWED 59611
+#define IDS_GALLERY_COPY_ONTO_ITSELF 59612
 // ---- Gallery pane ------------------------------------------------------------
 #define IDD_GALLERY 130
 #define IDD_GALLERY_WAIT 229

@@ -88,9 +88,13 @@ void CDaoDatabase::Create(const std::string& path) {
 void CDaoDatabase::Open(const std::string& path, std::span<const DaoTableLayout> required) {
     Close();
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::lstat(path.c_str(), &st) != 0) {
         throw CDaoException(SQLITE_CANTOPEN, "cannot open database " + path + ": " +
                                                  strerror(errno));
+    }
+    // The database is the program's own file: never opened through a link.
+    if (S_ISLNK(st.st_mode)) {
+        throw CDaoException(SQLITE_CANTOPEN, "the database is a link, which is not followed: " + path);
     }
     if (!S_ISREG(st.st_mode) || st.st_size == 0) {
         throw CDaoException(SQLITE_NOTADB, "file is not a database: " + path);

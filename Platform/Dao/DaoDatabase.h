@@ -21,10 +21,10 @@ public:
     // as it is, when anything exists at `path`. Throws CDaoException.
     void Create(const std::string& path);
 
-    // Opens an existing database read-write. Fails for a missing file, an
-    // empty one, one that is not an SQLite database, and one that lacks a
-    // table or column of `required`. Throws CDaoException; the object stays
-    // closed then.
+    // Opens an existing database read-write. Fails for a missing file, a
+    // link (never opened through), an empty file, one that is not an SQLite
+    // database, and one that lacks a table or column of `required`. Throws
+    // CDaoException; the object stays closed then.
     void Open(const std::string& path, std::span<const DaoTableLayout> required = {});
 
     // Closes the file; a transaction still open is rolled back. Harmless

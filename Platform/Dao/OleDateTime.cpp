@@ -1,10 +1,19 @@
 #include "OleDateTime.h"
 
+#include <locale.h>
+#include <time.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 namespace {
+
+// Made at the first use and kept for the life of the process.
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
 
 constexpr int64_t kSecondsPerDay = 86400;
 // Days from 1970-01-01 back to the day of date value 0, 1899-12-30.
@@ -133,8 +142,12 @@ std::string COleDateTime::Format(const char* format) const {
     t.tm_wday = p.weekday;
     t.tm_yday = p.yearDay;
     t.tm_isdst = -1;
+    // The forms are the program's own: written alike in every locale (the
+    // program takes its own from the environment, and de_DE has no AM/PM).
     char buffer[512];
-    size_t n = strftime(buffer, sizeof buffer, format, &t);
+    const locale_t c = CLocale();
+    size_t n = c != static_cast<locale_t>(0) ? strftime_l(buffer, sizeof buffer, format, &t, c)
+                                             : strftime(buffer, sizeof buffer, format, &t);
     return std::string(buffer, n);
 }
 

@@ -30,8 +30,8 @@ public:
     int GetMinute() const;
     int GetSecond() const;
 
-    // strftime of the date ("%m/%d/%Y", "%m/%d/%Y %p %I:%M", ...); "" when
-    // the status is not valid.
+    // strftime of the date ("%m/%d/%Y", "%m/%d/%Y %p %I:%M", ...) in the C
+    // locale, whatever the process's; "" when the status is not valid.
     std::string Format(const char* format) const;
 
     // The database form "YYYY-MM-DD HH:MM:SS"; ParseDbText gives an invalid

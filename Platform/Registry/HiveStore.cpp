@@ -220,8 +220,9 @@ LONG ChangeHive(Hive hive, const HiveChange& change) {
         return result;
     }
     std::string text = FormatHiveText(root, root.name);
+    // The user's settings: a hive kept as a link is written where it leads.
     SafeFileWriter writer;
-    if (!writer.Begin(HiveFilePath(hive).c_str())) {
+    if (!writer.BeginUserFile(HiveFilePath(hive).c_str())) {
         return ErrorFromErrno(errno);
     }
     if (!WriteFully(writer.fd(), text.data(), text.size())) {

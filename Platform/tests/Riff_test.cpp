@@ -243,3 +243,16 @@ TEST_F(RiffTest, AFifoOrAFolderToReadIsRefusedWithoutWaiting) {
     RiffFile folder;
     EXPECT_EQ(folder.Open(dir_.c_str(), RIFF_OPEN_READ), RIFF_ERR_CANNOTOPEN);
 }
+
+// A file made for writing (a temporary wave) never follows a link: a link in
+// its place is refused, and what it names is left as it was.
+TEST_F(RiffTest, AFileToCreateIsNeverWrittenThroughALink) {
+    const std::string other = dir_ + "/other";
+    std::ofstream(other) << "someone's";
+    ASSERT_EQ(symlink(other.c_str(), path_.c_str()), 0);
+    RiffFile file;
+    EXPECT_EQ(file.Open(path_.c_str(), RIFF_OPEN_CREATE), RIFF_ERR_CANNOTOPEN);
+    std::ifstream in(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's");
+    unlink(other.c_str());
+}

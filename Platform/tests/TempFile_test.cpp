@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +14,7 @@
 
 #include "FileIdentity.h"
 #include "SafeFileWriter.h"
+#include "UserFileLinks.h"
 
 namespace {
 
@@ -38,10 +40,8 @@ protected:
         } else {
             unsetenv("TMPDIR");
         }
-        for (const std::string& name : Entries()) {
-            unlink((dir_ + "/" + name).c_str());
-        }
-        rmdir(dir_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
 
     std::vector<std::string> Entries() const {
@@ -137,8 +137,9 @@ TEST_F(TempDirTest, SafeWriterReplacesOnlyOnCommit) {
 
     EXPECT_EQ(writer.Begin((dir_ + "/missing/x.hdp").c_str()), 0);
 
-    // A link in the target's place is replaced itself; the file it names,
-    // which may be anyone's, is left as it was.
+    // A file of the program's own never follows a link: the link in its
+    // place is replaced itself, and the file it names, which may be anyone's,
+    // is left as it was.
     std::string elsewhere = dir_ + "/elsewhere";
     Write(elsewhere, "someone else's");
     std::string link = dir_ + "/link.hdp";
@@ -222,4 +223,116 @@ TEST_F(TempDirTest, SafeWriterReplacesOnlyTheFileItWasToldOf) {
         EXPECT_EQ(Read(target), after);
     }
     EXPECT_TRUE(Entries().empty());  // no temporary file stays
+}
+
+// A user's file kept as a link is written where its links lead: the links
+// stay as they were, the file keeps its permissions, and the file-changed
+// check looks at that file.
+TEST_F(TempDirTest, SafeWriterWritesAUsersFileWhereItsLinksLead) {
+    const std::string kept = dir_ + "/kept", links = dir_ + "/links";
+    ASSERT_EQ(mkdir(kept.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(links.c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, its text; the first is written
+        std::string file;                                        // where they lead, "" for nowhere
+        int error;
+    } cases[] = {
+        {"absolute", {{links + "/a.hdp", kept + "/a.hdp"}}, kept + "/a.hdp", 0},
+        {"relative", {{links + "/b.hdp", "../kept/b.hdp"}}, kept + "/b.hdp", 0},
+        {"a chain", {{links + "/c.hdp", "c2.hdp"}, {links + "/c2.hdp", "../kept/c.hdp"}}, kept + "/c.hdp", 0},
+        {"to a file still to be made", {{links + "/d.hdp", "../kept/d.hdp"}}, kept + "/d.hdp", 0},
+        {"to itself", {{links + "/e.hdp", "e.hdp"}}, "", ELOOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool existed = c.file != kept + "/d.hdp";
+        if (!c.file.empty() && existed) {
+            Write(c.file, "old");
+            chmod(c.file.c_str(), 0640);
+        }
+        for (const auto& [link, text] : c.links) ASSERT_EQ(symlink(text.c_str(), link.c_str()), 0);
+        const std::string named = c.links[0].first;
+        SafeFileWriter writer;
+        if (c.error) {
+            errno = 0;
+            EXPECT_EQ(writer.BeginUserFile(named.c_str()), 0);
+            EXPECT_EQ(errno, c.error);
+            continue;
+        }
+        ASSERT_EQ(writer.BeginUserFile(named.c_str()), 1);
+        writer.RequireTarget(IdentityOfPath(named.c_str()));
+        ASSERT_EQ(write(writer.fd(), "new", 3), 3);
+        ASSERT_EQ(writer.Commit(), 1);
+        EXPECT_EQ(Read(c.file), "new");
+        for (const auto& [link, text] : c.links) {
+            ASSERT_TRUE(std::filesystem::is_symlink(link));
+            EXPECT_EQ(std::filesystem::read_symlink(link), text);
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, existed ? 0640u : 0644u & ~CurrentUmask());
+        EXPECT_TRUE(writer.Written() == IdentityOfPath(named.c_str()));
+
+        // Another program replaces the file where the link leads: nothing is written over it.
+        Write(kept + "/theirs", "theirs");
+        ASSERT_EQ(rename((kept + "/theirs").c_str(), c.file.c_str()), 0);
+        ASSERT_EQ(writer.BeginUserFile(named.c_str()), 1);
+        writer.RequireTarget(writer.Written());
+        EXPECT_EQ(writer.Commit(), 0);
+        EXPECT_TRUE(writer.TargetChanged());
+        EXPECT_EQ(Read(c.file), "theirs");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(kept))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary file stayed";
+}
+
+// A link in a folder that everyone may write to and only owners may delete
+// from (/tmp), made by neither this user nor the folder's owner, is not
+// followed: anyone could have planted it there.
+TEST_F(TempDirTest, SafeWriterFollowsNoLinkAnotherUserLeftInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be made as root";
+    constexpr uid_t kFolderOwner = 4242, kStranger = 4243;
+    const std::string shared = dir_ + "/shared", file = dir_ + "/mine.reg";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+    const struct {
+        const char* name;
+        uid_t owner;      // of the link in the shared folder
+        bool throughMine; // reached through a link of the user's own
+        bool refused;
+    } cases[] = {
+        {"another user's", kStranger, false, true},
+        {"another user's, at the end of the user's own", kStranger, true, true},
+        {"the folder owner's", kFolderOwner, false, false},
+        {"the user's own", geteuid(), false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(file, "mine");
+        const std::string planted = shared + "/link" + std::to_string(n++);
+        ASSERT_EQ(symlink(file.c_str(), planted.c_str()), 0);
+        ASSERT_EQ(lchown(planted.c_str(), c.owner, c.owner), 0);
+        std::string named = planted;
+        if (c.throughMine) {
+            named = dir_ + "/mine" + std::to_string(n);
+            ASSERT_EQ(symlink(planted.c_str(), named.c_str()), 0);
+        }
+        SafeFileWriter writer;
+        errno = 0;
+        const int32_t begun = writer.BeginUserFile(named.c_str());
+        if (c.refused) {
+            EXPECT_EQ(begun, 0);
+            EXPECT_EQ(errno, EACCES);
+            EXPECT_EQ(writer.RefusedLink(), planted);
+        } else {
+            ASSERT_EQ(begun, 1);
+            ASSERT_EQ(write(writer.fd(), "new", 3), 3);
+            ASSERT_EQ(writer.Commit(), 1);
+        }
+        EXPECT_EQ(Read(file), c.refused ? "mine" : "new");
+        EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    }
 }

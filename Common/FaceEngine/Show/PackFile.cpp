@@ -60,7 +60,8 @@ bool PackFile::CreateTempWrite(const char* path) {
 
 bool PackFile::OpenWrite(const char* path, int flags) {
     Close();
-    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
+    // Only temporary files are written here: never through a link.
+    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, 0600);
     if (fd < 0) {
         return false;
     }

@@ -37,7 +37,7 @@ public:
     bool OpenRead(const char* path);
     // The file opened for reading, as it was when opened.
     const FileIdentity& Identity() const { return identity_; }
-    // Creates or truncates the file for writing.
+    // Creates or truncates the file for writing; never through a link.
     bool CreateWrite(const char* path);
     // Writes a temporary file its maker created empty. It is not truncated
     // unless it holds something: ext4 flushes a file truncated to empty

@@ -510,8 +510,13 @@ bool ShowPackage::BeginReplace(const char* target, const FileIdentity& identity,
     if (!copyBuffer) {
         return false;
     }
-    if (!writer.Begin(target)) {
-        ReportFileError(FileErrorCause::Open, target);
+    // The user's file: written where its links lead.
+    if (!writer.BeginUserFile(target)) {
+        if (!writer.RefusedLink().empty()) {
+            ReportMessage(IDS_LINK_NOT_FOLLOWED, target, writer.RefusedLink().c_str());
+        } else {
+            ReportFileError(FileErrorCause::Open, target);
+        }
         return false;
     }
     if (identity.known) {

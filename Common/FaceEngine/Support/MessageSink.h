@@ -20,6 +20,8 @@ inline constexpr int32_t IDS_SHOW_FILE_TOO_LARGE = 59437;  // (path, bytes claim
 // A file refused before its read because its extracted files would not fit
 // in the temporary folder.
 inline constexpr int32_t IDS_SHOW_NO_TEMP_ROOM = 59620;  // (path, bytes they take, folder, bytes free)
+// A file not written through a link anyone could have planted.
+inline constexpr int32_t IDS_LINK_NOT_FOLLOWED = 59610;  // (path, the link)
 
 // The kinds of file failure the platform's standard file error report tells apart.
 enum class FileErrorCause {

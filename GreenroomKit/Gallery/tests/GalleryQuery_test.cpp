@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DaoException.h"
+#include "DecimalCommaLocale.h"
 #include "GalleryTestSupport.h"
 
 namespace {
@@ -106,6 +107,15 @@ TEST_F(GalleryWhereTest, WhereTextsPickTheirRows) {
     for (const Case& c : cases) {
         EXPECT_EQ(Names(GalleryQuery::Where(FILETYPE_HDP, c.where)), c.names) << c.where;
     }
+}
+
+// The program takes its locale from the environment: a number of a query is
+// read alike under one that writes a decimal comma.
+TEST_F(GalleryWhereTest, NumbersReadAlikeUnderADecimalCommaLocale) {
+    const DecimalCommaLocale locale;
+    if (locale.Name().empty()) GTEST_SKIP() << "no locale with a decimal comma on this host";
+    EXPECT_EQ(Names(GalleryQuery::Where(FILETYPE_HDP, "[size] < 800.5")), Strings{"cleo.hdp"});
+    EXPECT_EQ(Names(GalleryQuery::Where(FILETYPE_HDP, "[size] > 4999.5 AND [size] < 5000.5")), Strings{"Anna.hdp"});
 }
 
 TEST_F(GalleryWhereTest, LongChainsOfOneOperatorStillRun) {

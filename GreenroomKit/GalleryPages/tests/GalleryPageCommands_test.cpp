@@ -60,8 +60,8 @@ std::string Read(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Answers the file dialog with `path` and every message box with `answer`;
-// gives the boxes shown.
+// Answers the file dialog with `path` and every message box with `answer`
+// (a box without that button with OK); gives the boxes shown.
 std::vector<Box> ChooseFileDuring(const std::function<void()>& run, const std::string& path,
                                   QMessageBox::StandardButton answer = QMessageBox::Ok) {
     std::vector<Box> boxes;
@@ -74,7 +74,7 @@ std::vector<Box> ChooseFileDuring(const std::function<void()>& run, const std::s
             QMetaObject::invokeMethod(dialog, "accept");
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxes.push_back({box->text(), box->windowTitle()});
-            box->button(answer)->click();
+            (box->button(answer) ? box->button(answer) : box->button(QMessageBox::Ok))->click();
         }
     });
     return boxes;
@@ -229,11 +229,13 @@ TEST_F(PageCommands, OwnerLearnsTheSelectionAndTheChosenCommands) {
 
 TEST_F(PageCommands, RenameThroughTheEditorKeepsTheExtensionAndNeverReplaces) {
     struct Case {
-        const char* typed;
-        const char* shown;
-        const char* onDisk;  // the file's name afterwards, and its row's
-        const char* told;    // the box's text after the old path, "" for none
+        std::string typed;
+        std::string shown;
+        std::string onDisk;  // the file's name afterwards, and its row's
+        std::string told;    // the box's text after the old path, "" for none
     };
+    // Names that make the path 259 bytes, the most a show file's may have, and 260.
+    const std::string longest(kMaxPath - 1 - files_.size() - 1 - 4, 'n'), tooLong = longest + "n";
     const Case cases[] = {
         {"Speech", "Speech.hap", "Speech.hap", ""},
         {"Speech.wav", "Speech.hap", "Speech.hap", ""},
@@ -243,10 +245,13 @@ TEST_F(PageCommands, RenameThroughTheEditorKeepsTheExtensionAndNeverReplaces) {
         // The name of another file in the folder.
         {"Taken", "Old.hap", "Old.hap", " could not be renamed to Taken.hap: File exists."},
         {"sub/Speech", "Old.hap", "Old.hap", " could not be renamed to sub/Speech.hap: a file name cannot contain \"/\"."},
+        {longest, longest + ".hap", longest + ".hap", ""},
+        {tooLong, "Old.hap", "Old.hap",
+         " could not be renamed to " + tooLong + ".hap: its path is longer than the 259 bytes a show file's path may have."},
     };
     HAPListPage& page = OpenWiredPage<HAPListPage>();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.typed.substr(0, 20));
         fs::remove_all(files_);
         fs::create_directories(files_ + "/sub");
         WriteFile("Old.hap", "old");
@@ -262,13 +267,13 @@ TEST_F(PageCommands, RenameThroughTheEditorKeepsTheExtensionAndNeverReplaces) {
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->text(), "Old.hap");
         EXPECT_EQ(page.IsEditingLabel(), 1);
-        if (*c.typed) QTest::keyClicks(editor, c.typed);
+        if (!c.typed.empty()) QTest::keyClicks(editor, QString::fromStdString(c.typed));
         else QTest::keyClick(editor, Qt::Key_Backspace);
         const std::vector<QString> boxes = BoxesDuring([&] {
             QTest::keyClick(editor, Qt::Key_Return);
             QApplication::processEvents();
         });
-        if (*c.told) {
+        if (!c.told.empty()) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].toStdString(), Path("Old.hap") + c.told);
             // The next editor needs the page's window back.
@@ -280,11 +285,11 @@ TEST_F(PageCommands, RenameThroughTheEditorKeepsTheExtensionAndNeverReplaces) {
         }
 
         EXPECT_EQ(page.IsEditingLabel(), 0);
-        EXPECT_EQ(page.GetList().GetItemText(0, 0), c.shown);
+        EXPECT_EQ(page.GetList().GetItemText(0, 0).toStdString(), c.shown);
         EXPECT_EQ(Item(0)->name, c.onDisk);
         EXPECT_EQ(Read(Path(c.onDisk)), "old");
         EXPECT_EQ(Read(Path("Taken.hap")), "taken");
-        EXPECT_EQ(Sql("SELECT filename FROM HAP ORDER BY filename;"), std::string(c.onDisk) + "\nTaken.hap\n");
+        EXPECT_EQ(Sql("SELECT filename FROM HAP ORDER BY lower(filename);"), c.onDisk + "\nTaken.hap\n");
         EXPECT_EQ(std::distance(fs::directory_iterator(files_), fs::directory_iterator()), 3);
     }
 }
@@ -642,10 +647,6 @@ TEST_F(PageCommands, CopyAsksBeforeReplacingAndNeverEmptiesTheSource) {
     EXPECT_EQ(Read(Path("B.hdp")), bytes);
     EXPECT_EQ(Sql("SELECT filename FROM HDP ORDER BY filename;"), "A.hdp\nB.hdp\n");
 
-    boxes = ChooseFileDuring([&] { page.CopySelected(); }, source, QMessageBox::Yes);
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(Read(source), bytes);
-
     // A new name gets the page's extension and its row.
     EXPECT_TRUE(ChooseFileDuring([&] { page.CopySelected(); }, Path("C")).empty());
     EXPECT_EQ(Read(Path("C.HDP")), bytes);
@@ -671,6 +672,62 @@ TEST_F(PageCommands, CopyAsksBeforeReplacingAndNeverEmptiesTheSource) {
                                                ": it is not a regular file (a FIFO, a device or a socket).");
     EXPECT_FALSE(fs::exists(Path("E.hdp")));
     EXPECT_FALSE(release.Released()) << "the copy waited for a writer";
+}
+
+// The file itself by any name (its path, a hard link, a link to it) is not
+// a place to copy it to: said so, and nothing changes.
+TEST_F(PageCommands, CopyOntoItselfSaysSoAndChangesNothing) {
+    const std::string source = WritePack("A.hdp");
+    AddRow("A.hdp");
+    ASSERT_EQ(link(source.c_str(), Path("Hard.hdp").c_str()), 0);
+    ASSERT_EQ(symlink("A.hdp", Path("Soft.hdp").c_str()), 0);
+    const std::string bytes = Read(source);
+    HDPListPage& page = OpenWiredPage();
+    page.Load();
+    for (const std::string& target : {source, Path("Hard.hdp"), Path("Soft.hdp")}) {
+        SCOPED_TRACE(target);
+        Select(0);
+        const std::vector<Box> boxes = ChooseFileDuring([&] { page.CopySelected(); }, target);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.toStdString(), source + " cannot be copied onto itself.");
+        EXPECT_EQ(Read(source), bytes);
+        EXPECT_TRUE(fs::is_symlink(Path("Soft.hdp")));
+        EXPECT_EQ(Sql("SELECT filename FROM HDP;"), "A.hdp\n");
+    }
+}
+
+// A copy onto a link is written where the link points, the link kept: the
+// destination is the user's file.
+TEST_F(PageCommands, CopyOntoALinkWritesWhereItPoints) {
+    const std::string source = WritePack("A.hdp");
+    AddRow("A.hdp");
+    fs::create_directories(files_ + "/kept");
+    WriteFile("kept/B.hdp", "target bytes");
+    ASSERT_EQ(symlink("kept/B.hdp", Path("B.hdp").c_str()), 0);
+    HDPListPage& page = OpenWiredPage();
+    page.Load();
+    Select(0);
+    const std::vector<Box> boxes = ChooseFileDuring([&] { page.CopySelected(); }, Path("B.hdp"), QMessageBox::Yes);
+    ASSERT_EQ(boxes.size(), 1u);  // the question before replacing
+    EXPECT_TRUE(fs::is_symlink(Path("B.hdp")));
+    EXPECT_TRUE(Read(Path("kept/B.hdp")) == Read(source));
+    EXPECT_EQ(std::distance(fs::directory_iterator(files_ + "/kept"), fs::directory_iterator()), 1);
+
+    // A link that another user left in a folder everyone may write to is
+    // not followed, and the box says why.
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be made as root";
+    fs::create_directories(files_ + "/shared");
+    ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
+    WriteFile("kept/C.hdp", "target bytes");
+    ASSERT_EQ(symlink(Path("kept/C.hdp").c_str(), Path("shared/C.hdp").c_str()), 0);
+    ASSERT_EQ(lchown(Path("shared/C.hdp").c_str(), 4243, 4243), 0);
+    Select(0);
+    const std::vector<Box> refused = ChooseFileDuring([&] { page.CopySelected(); }, Path("shared/C.hdp"), QMessageBox::Yes);
+    ASSERT_EQ(refused.size(), 2u);  // the question, then the refusal
+    EXPECT_EQ(refused[1].text.toStdString(), source + " could not be copied to " + Path("shared/C.hdp") +
+                                                 ": it leads through the link " + Path("shared/C.hdp") +
+                                                 ", which another user made in a folder that everyone may write to.");
+    EXPECT_EQ(Read(Path("kept/C.hdp")), "target bytes");
 }
 
 TEST_F(PageCommands, ContextMenusViewModesAndSorting) {

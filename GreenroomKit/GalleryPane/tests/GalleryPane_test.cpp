@@ -474,6 +474,69 @@ TEST_F(GalleryPane, ABackUpThatCannotBeMadeIsToldAndTheOldGalleryStaysInUse) {
     }
 }
 
+// A link planted where the rebuild keeps its back-ups or makes its new file
+// is taken away, never followed: the rebuild goes on, and what the link led
+// to stays as it was.
+TEST_F(GalleryPane, ALinkInTheRebuildsOwnPlacesIsRemovedAndNeverFollowed) {
+    const std::string elsewhere = dir_ + "/elsewhere";
+    const struct {
+        std::string link;
+        std::string to;
+    } cases[] = {
+        {root_ + "/Thumbnail.tmp", elsewhere},
+        {root_ + "/Thumbnail.tmp", dir_ + "/nowhere"},
+        {GalleryDataFolder::BackupDatabasePath(), elsewhere},
+        {GalleryDataFolder::BackupDatabasePath(), elsewhere + "/kept.txt"},
+        {db_ + ".new", elsewhere + "/kept.txt"},
+    };
+    WriteOldDatabase();
+    AllPageView& view = MakeView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.GetDatabase() != nullptr; }, kWaitMs))
+        << "awaited the gallery's database open";
+    WriteGalleryFiles();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link + " -> " + c.to);
+        WriteMarker(elsewhere + "/kept.txt");
+        WriteMarker(root_ + "/Thumbnail/HDP/OLD.BMP");
+        for (const std::string& place : {root_ + "/Thumbnail.tmp", GalleryDataFolder::BackupDatabasePath(), db_ + ".new"})
+            fs::remove_all(place);
+        fs::create_symlink(c.to, c.link);
+        FolderDialogAnswer answer(IDOK, gallery_);
+        MessageBoxWatcher boxes;
+        EXPECT_EQ(view.RebuildDatabase(), 1);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(Counts(db_), "3|1|1");
+        EXPECT_FALSE(fs::is_symlink(c.link));
+        EXPECT_TRUE(fs::is_directory(root_ + "/Thumbnail.tmp/HDP"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(GalleryDataFolder::BackupDatabasePath())));
+        EXPECT_EQ(RegistryFixture::ReadFile(elsewhere + "/kept.txt"), elsewhere + "/kept.txt");
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+        EXPECT_FALSE(fs::exists(dir_ + "/nowhere"));
+    }
+}
+
+// The gallery's database is the program's own file: a link in its place is
+// not opened through, but told and kept aside as a file that does not open,
+// and what it leads to is left as it was.
+TEST_F(GalleryPane, ALinkInTheDatabasesPlaceIsNotOpenedThrough) {
+    WriteOldDatabase();
+    const std::string elsewhere = dir_ + "/elsewhere.mdb";
+    fs::rename(db_, elsewhere);
+    fs::create_symlink(elsewhere, db_);
+    const std::string before = RegistryFixture::ReadFile(elsewhere);
+    WriteGalleryFiles();
+    FolderDialogAnswer answer(IDOK, gallery_);
+    MessageBoxWatcher boxes;
+    AllPageView& view = MakeView();
+    RunStartup(view.GetDialog());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains("link")) << boxes.boxes[0].text.toStdString();
+    ASSERT_NE(view.GetDatabase(), nullptr);
+    EXPECT_FALSE(fs::is_symlink(db_));
+    EXPECT_EQ(Counts(db_), "3|1|1");
+    EXPECT_TRUE(RegistryFixture::ReadFile(elsewhere) == before) << "the linked file changed";
+}
+
 TEST_F(GalleryPane, AFailingTableAtStartUpIsToldAndLeavesNoFileAndNoDatabase) {
     SetBuildOption(0);
     MessageBoxWatcher boxes;

@@ -864,6 +864,26 @@ TEST_F(MainFrameTest, PropertiesStoreNothingOverAFileChangedOnDisk) {
     }
 }
 
+// A show file the user keeps as a link: properties typed and stored reach
+// the file it leads to, and the link stays.
+TEST_F(MainFrameTest, PropertiesOfAFileKeptAsALinkAreWrittenWhereItLeads) {
+    MakeFrame();
+    fs::create_directories(dir_ / "kept");
+    const fs::path project = dir_ / "kept" / "p.pvp", link = dir_ / "p.pvp";
+    fs::copy_file(kStage / "Default" / "Male.pvx", project);
+    fs::create_symlink("kept/p.pvp", link);
+    ASSERT_EQ(frame_->OnGallerySelect(FILETYPE_PVP, link.c_str()), 0);
+    TitleTypist person("Typed title");
+    frame_->OnFileProperties();
+    EXPECT_TRUE(person.Boxes().empty());
+    EXPECT_TRUE(fs::is_symlink(link));
+    ShowPackage onDisk;
+    ASSERT_EQ(onDisk.ReadProject(project.c_str(), READ_PROJECT_ALL), 1);
+    FileInfoBlock info{};
+    onDisk.GetProjectFileInfo(&info);
+    EXPECT_STREQ(info.title, "Typed title");
+}
+
 // The session ends while a box stands on the properties dialog (its write
 // failed): every loop ends, the box that would have followed is never
 // shown, and the window goes once they have all returned. The package's

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DecimalCommaLocale.h"
 #include "OleDateTime.h"
 
 namespace {
@@ -35,12 +36,23 @@ TEST(OleDateTime, OutOfRangeOrMalformedIsInvalid) {
     EXPECT_EQ(COleDateTime(2024, 4, 31, 0, 0, 0).GetStatus(), COleDateTime::invalid);
 }
 
-TEST(OleDateTime, FormatsWithStrftimeForms) {
+// The forms are the program's own, written alike in every locale: the
+// program takes its locale from the environment, and one without AM and PM
+// would leave an hour of the twelve-hour clock ambiguous.
+TEST(OleDateTime, FormatsWithStrftimeFormsInEveryLocale) {
     COleDateTime date(2024, 3, 5, 14, 7, 0);
-    EXPECT_EQ(date.Format("%m/%d/%Y"), "03/05/2024");
-    EXPECT_EQ(date.Format("%m/%d/%Y %p %I:%M"), "03/05/2024 PM 02:07");
-    EXPECT_EQ(date.Format("%A %j"), "Tuesday 065");
-    EXPECT_EQ(COleDateTime().Format("%A"), "Saturday");
+    const auto expectForms = [&] {
+        EXPECT_EQ(date.Format("%m/%d/%Y"), "03/05/2024");
+        EXPECT_EQ(date.Format("%m/%d/%Y %p %I:%M"), "03/05/2024 PM 02:07");
+        EXPECT_EQ(date.Format("%A %j"), "Tuesday 065");
+        EXPECT_EQ(COleDateTime().Format("%A"), "Saturday");
+    };
+    expectForms();
+    {
+        const DecimalCommaLocale locale;
+        SCOPED_TRACE(locale.Name());
+        if (!locale.Name().empty()) expectForms();
+    }
     COleDateTime none;
     none.SetStatus(COleDateTime::null);
     EXPECT_EQ(none.Format("%m/%d/%Y"), "");

@@ -335,6 +335,35 @@ TEST_F(RegistryTest, ADamagedHiveIsSetAsideAndTheNextChangeStartsANewOne) {
     }
 }
 
+// A hive kept as a link (a dotfile manager's) is written where the link
+// points, the link kept: the settings are the user's own file.
+TEST_F(RegistryTest, AHiveKeptAsALinkIsWrittenWhereItPoints) {
+    const struct {
+        HKEY root;
+        std::string hive;
+    } cases[] = {{HKEY_CURRENT_USER, UserHive()}, {HKEY_LOCAL_MACHINE, MachineHive()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hive);
+        const std::string kept = dir_ + "/dotfiles/" + std::filesystem::path(c.hive).filename().string();
+        RegCloseKey(Create(c.root, "Software\\Before"));
+        WriteFile(kept, ReadFile(c.hive));
+        std::filesystem::remove(c.hive);
+        ASSERT_EQ(symlink(("../dotfiles/" + std::filesystem::path(kept).filename().string()).c_str(),
+                          c.hive.c_str()),
+                  0);
+
+        EXPECT_EQ(Set(c.root, "after", REG_DWORD, {5, 0, 0, 0}), ERROR_SUCCESS);
+        EXPECT_TRUE(std::filesystem::is_symlink(c.hive));
+        EXPECT_NE(ReadFile(kept).find("\"after\"=dword:00000005"), std::string::npos);
+        DWORD type = 0;
+        Bytes data;
+        EXPECT_EQ(Get(c.root, "after", type, data), ERROR_SUCCESS);
+        EXPECT_TRUE(Exists(c.root, "Software\\Before"));
+        for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/dotfiles"))
+            EXPECT_NE(entry.path().filename().string()[0], '.');  // no temporary file stays
+    }
+}
+
 // A new machine hive holds the codec manager's keys; HKEY_CLASSES_ROOT is
 // its SOFTWARE\Classes.
 TEST_F(RegistryTest, MachineHiveAndClassesRoot) {

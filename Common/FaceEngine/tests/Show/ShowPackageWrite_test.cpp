@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PackFile.h"
 #include "ShowPackage.h"
 #include "ShowTestSupport.h"
 
@@ -228,6 +230,94 @@ TEST_F(ShowPackageWrite, AFileChangedOnDiskSinceItWasReadIsNotWrittenOver) {
     FileInfoBlock back{};
     reread.GetHeadDefinitionFileInfo(&back);
     EXPECT_STREQ(back.author, "ours");
+}
+
+// A show file the user keeps as a link is written where the link points,
+// the link kept; the file-changed check looks at that file.
+TEST_F(ShowPackageWrite, AFileReadThroughALinkIsWrittenWhereItPoints) {
+    FileInfoBlock info{};
+    std::strcpy(info.author, "first");
+    ShowPackage writer;
+    writer.SetHeadDefinitionFileInfo(&info);
+    writer.SetProjectFileInfo(&info);
+    std::filesystem::create_directory(Work("shows"));
+    const std::string hdp = Work("shows/Anna.hdp"), pvp = Work("shows/p.pvp");
+    ASSERT_EQ(writer.WritePackAs(hdp.c_str(), 1), 1);
+    ASSERT_EQ(writer.WriteProjectAs(pvp.c_str()), 1);
+
+    const struct {
+        const char* name;
+        std::string file;
+        std::string link;
+        bool pack;
+    } cases[] = {
+        {"head definition pack", hdp, Work("Anna.hdp"), true},
+        {"project", pvp, Work("p.pvp"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(symlink(("shows/" + std::filesystem::path(c.file).filename().string()).c_str(), c.link.c_str()), 0);
+        RecordingSink sink;
+        ShowPackage package(&sink);
+        ASSERT_EQ(c.pack ? package.ReadPack(c.link.c_str(), 1)
+                         : package.ReadProject(c.link.c_str(), READ_PROJECT_ALL & ~READ_PROJECT_HEAD_DEFINITION),
+                  1);
+        std::strcpy(info.author, "second");
+        c.pack ? package.SetHeadDefinitionFileInfo(&info) : package.SetProjectFileInfo(&info);
+        const auto write = [&] { return c.pack ? package.WritePack(1) : package.WriteProject(); };
+        EXPECT_EQ(write(), 1);
+        EXPECT_EQ(write(), 1);  // the first write's file is the one the second replaces
+        EXPECT_TRUE(sink.reports.empty());
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+        ShowPackage reread;
+        ASSERT_EQ(c.pack ? reread.ReadPack(c.file.c_str(), 1) : reread.ReadProject(c.file.c_str(), READ_PROJECT_ALL), 1);
+        FileInfoBlock back{};
+        c.pack ? reread.GetHeadDefinitionFileInfo(&back) : reread.GetProjectFileInfo(&back);
+        EXPECT_STREQ(back.author, "second");
+
+        // Another program saves its own version where the link points.
+        WriteBytes(c.file + ".theirs", {'t'});
+        ASSERT_EQ(std::rename((c.file + ".theirs").c_str(), c.file.c_str()), 0);
+        EXPECT_EQ(write(), 0);
+        ASSERT_EQ(sink.reports.size(), 1u);
+        EXPECT_EQ(sink.reports[0].id, IDS_FILE_CHANGED_ON_DISK);
+        EXPECT_EQ(ReadBytes(c.file), Bytes{'t'});
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+    }
+    EXPECT_EQ(Entries(Work("shows")).size(), 2u) << "a temporary file was left beside the target";
+}
+
+// A link that another user left in a folder everyone may write to (/tmp) is
+// not written through, and the sink is told which link it was.
+TEST_F(ShowPackageWrite, ALinkAnotherUserLeftInASharedFolderIsNotWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "a link of another user can only be made as root";
+    const std::string shared = Work("shared"), file = Work("mine.hdp"), link = shared + "/Anna.hdp";
+    WriteBytes(file, {'m'});
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 4243, 4243), 0);
+    RecordingSink sink;
+    ShowPackage package(&sink);
+    EXPECT_EQ(package.WritePackAs(link.c_str(), 1), 0);
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].id, IDS_LINK_NOT_FOLLOWED);
+    EXPECT_EQ(sink.reports[0].args, (std::vector<std::string>{link, link}));
+    EXPECT_EQ(ReadBytes(file), Bytes{'m'});
+}
+
+// The package's temporary files (its parts while a project is written, the
+// chunks a read extracts) never follow a link: one in a temporary file's
+// place is refused, and what it names is left as it was.
+TEST_F(ShowPackageWrite, TemporaryFilesAreNeverWrittenThroughALink) {
+    const std::string other = Work("other"), temporary = tmp_ + "/~hd1234.tmp";
+    WriteBytes(other, {'o'});
+    ASSERT_EQ(symlink(other.c_str(), temporary.c_str()), 0);
+    for (const bool extracted : {false, true}) {
+        PackFile file;
+        EXPECT_FALSE(extracted ? file.CreateTempWrite(temporary.c_str()) : file.CreateWrite(temporary.c_str()));
+        EXPECT_EQ(ReadBytes(other), Bytes{'o'});
+    }
 }
 
 TEST_F(ShowPackageWrite, PathsTooLongAreRefusedNotCut) {

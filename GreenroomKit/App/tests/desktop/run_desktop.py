@@ -20,7 +20,7 @@ Checked, each by what a person sees:
 - after a show has played to its end the window looks as before it played;
 - a first start after the run command's recording of the samples folder
   offers that folder, and OK builds a gallery whose pages list the six
-  samples;
+  samples, also with a link to a folder planted as the thumbnails' back-up;
 - a saved size or place larger than the screen, or off it, brings the whole
   frame back on the screen, its title bar and its status bar in view;
 - a short message box is wide enough for its caption in openbox's title font;
@@ -438,9 +438,18 @@ def first_start_offers_the_samples(desktop, record):
     """As after the run command: the program folder's Samples is recorded as
     the gallery folder. The first start (no gallery, no profile) asks for the
     folders with it selected; OK builds the gallery from it, and each page
-    lists its two samples, seen by selecting the first and the last."""
+    lists its two samples, seen by selecting the first and the last. A link
+    to a folder planted in the thumbnails' back-up's place is taken away,
+    never followed, and the build goes on."""
     samples = os.path.join(desktop.program, "Samples")
     run([record, samples], desktop.env)
+    os.makedirs(os.path.join(desktop.program, "Thumbnail", "HDP"))
+    planted = os.path.join(desktop.root, "planted")
+    os.makedirs(planted)
+    with open(os.path.join(planted, "kept.txt"), "w") as f:
+        f.write("kept")
+    backup = os.path.join(desktop.program, "Thumbnail.tmp")
+    os.symlink(planted, backup)
     with open(desktop.hive, "w") as f:
         f.write("Windows Registry Editor Version 5.00\n\n")
     desktop.start()
@@ -459,6 +468,10 @@ def first_start_offers_the_samples(desktop, record):
                    "UNION SELECT filefolder FROM PVP"], desktop.env).stdout.split("\n")
     if [f for f in folders if f] != [samples]:
         fail("the first start's build looked in %r, not in %s alone" % (folders, samples))
+    if os.path.islink(backup) or not os.path.isdir(os.path.join(backup, "HDP")):
+        fail("the thumbnails' back-up is not the folder they were in: %s" % os.path.realpath(backup))
+    if os.listdir(planted) != ["kept.txt"]:
+        fail("the folder the planted link led to changed: %r" % os.listdir(planted))
     title = lambda: desktop.xdotool("getwindowname", desktop.window).stdout.strip()
     for menu_key, first, last in (("h", "Anna.hdp", "Bruno.hdp"), ("n", "Greeting.hap", "Surprise.hap"),
                                   ("p", "AnnaGreeting.pvp", "BrunoSurprise.pvp")):
