@@ -32,8 +32,8 @@ inline constexpr int kHeldOutRates[] = {88, 132, 170, 212, 252};
 // said another way); the Finnish "lj" voice has no diphone from silence into
 // "l", so it says no "l" syllable, and "ked" and "slt" none into "uw".
 // Festival's Italian and Catalan voices are never used: they are kept for
-// judging the set by hand. "machac" overruns a buffer when slowed much (its
-// next sentence then crashes), so it is never slowed beyond 1.5.
+// judging the set by hand. "machac" overruns a buffer when slowed much (it
+// crashes, then or a few sentences later), so it is never slowed beyond 1.2.
 struct FestivalPlan {
     FestivalVoice voice;
     const char* unsaid;  // consonants the voice mangles
@@ -42,7 +42,7 @@ struct FestivalPlan {
 inline constexpr FestivalPlan kTrainingFestival[] = {
     {{"czech_dita", "cs"}, "", 2.0},
     {{"czech_krb", "cs"}, "", 2.0},
-    {{"czech_machac", "cs"}, "", 1.5},
+    {{"czech_machac", "cs"}, "", 1.2},
     {{"suo_fi_lj_diphone", "fi"}, "l", 2.0},
     {{"kal_diphone", "en"}, "", 2.0},
     {{"ked_diphone", "en"}, "u", 2.0},

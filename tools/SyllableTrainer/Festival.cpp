@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "Inventory.h"
@@ -16,11 +15,6 @@
 extern char** environ;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 uint32_t Le32(const std::string& b, size_t at) {
     uint32_t v;
@@ -36,7 +30,7 @@ uint16_t Le16(const std::string& b, size_t at) {
 
 // Festival's RIFF output: 16-bit mono PCM.
 bool ReadWave(const std::string& path, FestivalSpeech& out) {
-    const std::string b = ReadAll(path);
+    const std::string b = ReadFileBytes(path);
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return false;
     bool format = false;
     for (size_t at = 12; at + 8 <= b.size();) {
@@ -60,7 +54,7 @@ bool ReadWave(const std::string& path, FestivalSpeech& out) {
 
 // xlabel lines after the "#" line: "<end> <colour> <name>".
 bool ReadSegments(const std::string& path, FestivalSpeech& out) {
-    std::istringstream in(ReadAll(path));
+    std::istringstream in(ReadFileBytes(path));
     std::string line;
     while (std::getline(in, line) && line != "#") {
     }
@@ -110,6 +104,12 @@ std::string Word(const FestivalVoice& voice, const std::string& syllable) {
 // The script's opening: the voice, and the lexicon entries of its words.
 std::string Prelude(const FestivalVoice& voice) {
     std::string out = std::string("(voice_") + voice.name + ")\n";
+    // The Czech voices draw their prosody from festival's random numbers,
+    // and their first draw of a process takes a hundred more: drawn once
+    // here, so that with the seed set for each line a line is said the same
+    // whatever the process said before it (a process that dies is followed
+    // by one that starts where it ended).
+    if (strcmp(voice.language, "cs") == 0) out += "(czech-rand)\n";
     if (!ByPhones(voice)) return out;
     for (const Syllable& s : Syllables()) {
         out += "(lex.add.entry '(\"" + Word(voice, s.spelling) + "\" nil (((" + std::string(1, s.consonant) + " " +
@@ -147,8 +147,9 @@ bool SpeakWithFestival(const FestivalVoice& voice, const std::string& name, cons
     for (size_t done = 0; done < lines.size();) {
         std::string script = Prelude(voice);
         for (size_t i = done; i < lines.size(); ++i) {
-            char stretch[64];
-            snprintf(stretch, sizeof stretch, "(Parameter.set 'Duration_Stretch %.3f)\n", lines[i].stretch);
+            char stretch[96];
+            snprintf(stretch, sizeof stretch, "(srand %u)\n(Parameter.set 'Duration_Stretch %.3f)\n", lines[i].seed,
+                     lines[i].stretch);
             script += stretch;
             script += "(set! u (utt.synth (Utterance Text \"" + lines[i].text + "\")))\n(utt.save.segs u \"" +
                       file(i) + ".lab\")\n(utt.save.wave u \"" + file(i) + ".wav\" 'riff)\n";
@@ -156,10 +157,12 @@ bool SpeakWithFestival(const FestivalVoice& voice, const std::string& name, cons
         const bool finished = WriteScratchFile(base + ".scm", script) && RunFestival(base + ".scm", base + ".log");
         // A diphone the voice lacks is replaced by another: that syllable is
         // not said as written.
-        if (ReadAll(base + ".log").find("using default diphone") != std::string::npos) {
+        if (ReadFileBytes(base + ".log").find("using default diphone") != std::string::npos) {
             error = std::string("festival's voice ") + voice.name + " lacks a diphone (see " + base + ".log)";
             return false;
         }
+        if (!finished) fprintf(stderr, "pv_syllable_trainer: festival's voice %s died in %s; a new process goes on\n",
+                               voice.name, (base + ".scm").c_str());
         size_t next = done;
         while (next < lines.size() && access((file(next) + ".wav").c_str(), F_OK) == 0) ++next;
         if (!finished && next > done) --next;  // the last wave may be cut short

@@ -30,10 +30,12 @@ struct FestivalSpeech {
 // or blanks only.
 std::string FestivalText(const FestivalVoice& voice, const std::vector<std::string>& syllables, bool commas);
 
-// A text and its duration stretch (1 is the voice's own rate, 2 twice as slow).
+// A text, its duration stretch (1 is the voice's own rate, 2 twice as slow)
+// and the seed of the random numbers its prosody draws.
 struct FestivalLine {
     std::string text;
     double stretch = 1.0;
+    unsigned seed = 1;
 };
 
 // Speaks every line with the voice in one festival process, its files named

@@ -1,9 +1,14 @@
 #include "ModelWriters.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "FileIo.h"
@@ -324,6 +329,13 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     if (!WriteFully(writer.fd(), bytes.data(), bytes.size())) return false;
     return writer.Commit() != 0;
 }
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
 bool WriteScratchFile(const std::string& path, const std::string& bytes) {
     FILE* f = fopen(path.c_str(), "wb");

@@ -49,6 +49,12 @@ std::string ConfigFileBytes(const ConfigPaths& paths);
 // Replaces path with bytes (temporary file beside it, then renamed).
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
+// The file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+// Makes the folder unless it exists.
+bool MakeFolder(const std::string& path);
+
 // Writes a scratch file of the trainer's own, not synced: the corpus goes
 // through thousands of them.
 bool WriteScratchFile(const std::string& path, const std::string& bytes);
