@@ -10,6 +10,7 @@
 #include "AllPageView.h"
 #include "CmdUI.h"
 #include "GreenroomKitFrame.h"
+#include "ModalLoops.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ public:
     explicit FrameStateLog(CGreenroomKitFrame* frame) : frame_(frame) {
         connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
         timer_.start(kPollMs);
+        // Long work runs no timers: it tells as it begins and ends.
+        ModalLoops::SetWorkObserver([this] { Check(); });
     }
+    ~FrameStateLog() override { ModalLoops::SetWorkObserver({}); }
 
 private:
     std::string State() {
@@ -41,7 +45,8 @@ private:
                "; show=" + (frame_->IsModelPlaying() ? "playing" : "stopped") +
                "; splash=" + (frame_->GetSplashScreen().GetSafeHwnd() ? "shown" : "closed") +
                "; modal=" + (modal ? TitleOrNone(modal->windowTitle()) : "none") +
-               "; menu=" + (menu ? TitleOrNone(menu->title()) : "none");
+               "; menu=" + (menu ? TitleOrNone(menu->title()) : "none") +
+               "; work=" + (*ModalLoops::CurrentWork() ? ModalLoops::CurrentWork() : "none");
     }
 
     void Check() {

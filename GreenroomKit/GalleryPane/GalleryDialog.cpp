@@ -11,6 +11,7 @@
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
 #include "MessageBox.h"
+#include "ModalLoops.h"
 #include "ProgramFolder.h"
 #include "ResourceIds.h"
 #include "ResizeWatcher.h"
@@ -292,10 +293,12 @@ int32_t GalleryDialog::BuildDatabase(const std::string& path, int32_t includeSub
     std::vector<ScanItem> items;
     m_buildProgress.Open(kBuildAnimationId, 1);
     {
+        ModalLoops::LongWork scan("scan");
         ScanProgressDialog scanProgress;
         GalleryDbHelper(&scanProgress).ScanFolders(m_folders, items, includeSubfolders);
     }
     if (!items.empty()) {
+        ModalLoops::LongWork passes("build");
         m_processed = 0;
         InsertHDPRows(items);
         InsertHAPRows(items);

@@ -19,6 +19,8 @@ bool g_ending = false;
 int g_mainLevel = 0;
 std::function<void()> g_then;
 QTimer* g_timer = nullptr;
+const char* g_work = nullptr;  // the innermost long work
+std::function<void()> g_workObserver;
 
 bool LoopsRunning() {
     return QThread::currentThread()->loopLevel() > g_mainLevel ||
@@ -77,6 +79,24 @@ void EndAll(std::function<void()> then) {
 
 bool Ending() {
     return g_ending;
+}
+
+LongWork::LongWork(const char* name) : outer_(g_work) {
+    g_work = name;
+    if (g_workObserver) g_workObserver();
+}
+
+LongWork::~LongWork() {
+    g_work = outer_;
+    if (g_workObserver) g_workObserver();
+}
+
+const char* CurrentWork() {
+    return g_work ? g_work : "";
+}
+
+void SetWorkObserver(std::function<void()> observer) {
+    g_workObserver = std::move(observer);
 }
 
 void SetMainLevel(int level) {

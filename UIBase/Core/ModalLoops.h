@@ -18,6 +18,27 @@ void EndAll(std::function<void()> then);
 // True from EndAll until its `then` has run.
 bool Ending();
 
+// Long work that runs on the user-interface thread outside any loop of its
+// own (a folder scan, a gallery build), for as long as the object lives.
+// `name` says which work it is (the state lines of tests).
+class LongWork {
+public:
+    explicit LongWork(const char* name);
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+
+private:
+    const char* outer_;
+};
+
+// The innermost long work's name; "" while none runs.
+const char* CurrentWork();
+
+// Called on the user-interface thread as long work begins and as it ends
+// (one observer; an empty function: none).
+void SetWorkObserver(std::function<void()> observer);
+
 // The level of the application's own event loop, as QThread::loopLevel
 // counts it while that loop runs (CWinApp::Run sets it); 0 while none runs.
 void SetMainLevel(int level);
