@@ -38,6 +38,11 @@ private:
         AllPageView* gallery = frame_->GetGalleryView();
         CTestCmdUI play;
         frame_->OnUpdatePlay(&play);
+        std::string selected;
+        for (int type : {FILETYPE_PVP, FILETYPE_HDP, FILETYPE_HAP}) {
+            if (gallery && CGreenroomKitFrame::ViewOfFileType(type) == frame_->GetCurrentView())
+                gallery->GetSelectedPath(type, &selected);
+        }
         const QWidget* modal = QApplication::activeModalWidget();
         const auto* menu = qobject_cast<const QMenu*>(QApplication::activePopupWidget());
         return std::string("gallery=") + (gallery && gallery->GetDatabase() ? "open" : "closed") +
@@ -46,6 +51,7 @@ private:
                "; splash=" + (frame_->GetSplashScreen().GetSafeHwnd() ? "shown" : "closed") +
                "; modal=" + (modal ? TitleOrNone(modal->windowTitle()) : "none") +
                "; menu=" + (menu ? TitleOrNone(menu->title()) : "none") +
+               "; selected=" + (selected.empty() ? "none" : selected.substr(selected.rfind('/') + 1)) +
                "; work=" + (*ModalLoops::CurrentWork() ? ModalLoops::CurrentWork() : "none");
     }
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <climits>
 #include <map>

@@ -249,6 +249,40 @@ class Desktop:
         self.log.close()
 
 
+class StateLog:
+    """The state lines the program writes under PV_TEST_STATE_LOG from now
+    on, read as they come."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.skip()
+
+    def lines(self):
+        self.desktop.log.flush()
+        with open(self.desktop.log.name) as f:
+            f.seek(self.offset)
+            text = f.read()
+        return [dict(part.split("=", 1) for part in line[len("state: "):].split("; "))
+                for line in text.splitlines() if line.startswith("state: ")]
+
+    def skip(self):
+        """From now on only later lines count."""
+        self.desktop.log.flush()
+        self.offset = os.path.getsize(self.desktop.log.name)
+
+    def wait(self, what, timeout=60, **wanted):
+        """The first line that holds every wanted value."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for line in self.lines():
+                if all(line.get(k) == v for k, v in wanted.items()):
+                    return line
+            if self.desktop.process.poll() is not None:
+                fail("the program ended (status %d) while %s was awaited" % (self.desktop.process.returncode, what))
+            time.sleep(0.01)
+        fail("waited %d s for %s; last state %r" % (timeout, what, (self.lines() or [None])[-1]))
+
+
 def restarts_keep_place_and_page(desktop):
     desktop.start_frame()
     first = desktop.placement()

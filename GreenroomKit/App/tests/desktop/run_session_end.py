@@ -28,7 +28,7 @@ import subprocess
 import sys
 import time
 
-from run_desktop import SCREEN, TITLE, fail, on_a_desktop, run, select_first_item, wait_for
+from run_desktop import SCREEN, TITLE, StateLog, fail, on_a_desktop, run, select_first_item, wait_for
 
 # Folders and files of the large folder: enough that the scan and the build
 # over it take seconds, where the test answers a state line within a moment.
@@ -49,37 +49,6 @@ def fill_large_folder(big):
     for k in range(3):
         with open(os.path.join(big, "damaged%d.hdp" % k), "w") as f:
             f.write("not a pack")
-
-
-class StateLog:
-    """The program's state lines, read as they come."""
-
-    def __init__(self, desktop):
-        self.desktop = desktop
-        self.offset = 0
-
-    def lines(self):
-        self.desktop.log.flush()
-        with open(self.desktop.log.name) as f:
-            f.seek(self.offset)
-            text = f.read()
-        return [dict(part.split("=", 1) for part in line[len("state: "):].split("; "))
-                for line in text.splitlines() if line.startswith("state: ")]
-
-    def skip(self):
-        """From now on only later lines count."""
-        self.desktop.log.flush()
-        self.offset = os.path.getsize(self.desktop.log.name)
-
-    def wait(self, what, timeout=60, **wanted):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if any(all(line.get(k) == v for k, v in wanted.items()) for line in self.lines()):
-                return
-            if self.desktop.process.poll() is not None:
-                fail("the program ended (status %d) while %s was awaited" % (self.desktop.process.returncode, what))
-            time.sleep(0.01)
-        fail("waited %d s for %s; last state %r" % (timeout, what, (self.lines() or [None])[-1]))
 
 
 def folder_dialog(desktop):
