@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "AppTestbed.h"
 #include "FilePropertiesDialog.h"
@@ -65,6 +66,30 @@ bool SelectedAndTold(CGreenroomKitFrame* frame, int type, const fs::path& path) 
 
 bool Shows(CGreenroomKitFrame* frame, const fs::path& path) {
     return frame->GetWidget()->windowTitle().contains(QString::fromStdString(path.filename().string()));
+}
+
+// A person at the screen, every 20 ms while `timer` lives: a message box's
+// text is noted in `boxes` and the box accepted; an open properties dialog
+// goes to `act`.
+void ActAsPerson(QTimer& timer, std::vector<std::string>& boxes,
+                 std::function<void(CFilePropertiesDialog*)> act) {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&boxes, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back(box->text().toStdString());
+            box->accept();
+            return;
+        }
+        if (auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal))) act(dialog);
+    });
+    timer.start();
+}
+
+// The fields unlocked and `author` typed into the author's.
+void TypeAuthor(CFilePropertiesDialog* dialog, const char* author) {
+    qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+    qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1178))->setText(author);
 }
 
 // The bytes of a pack's chunk, found by Python's struct from the chunk layout
@@ -193,26 +218,15 @@ TEST_F(FileChangeReports, TheShownFileReportedChangedIsOpenedAgainAndKeptByAProp
         std::vector<std::string> boxes;
         bool typed = false;
         QTimer person;
-        person.setInterval(20);
-        QObject::connect(&person, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                boxes.push_back(box->text().toStdString());
-                box->accept();
-                return;
-            }
-            auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
-            if (!dialog) return;
+        ActAsPerson(person, boxes, [&](CFilePropertiesDialog* dialog) {
             if (typed) {
                 dialog->OnCancel();
                 return;
             }
             typed = true;
-            qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
-            qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1178))->setText("Cleo");
-            QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+            TypeAuthor(dialog, "Cleo");
+            QTimer::singleShot(0, dialog->GetWidget(), [dialog] { dialog->OnOK(); });
         });
-        person.start();
         frame->OnFileProperties();
         EXPECT_TRUE(typed);
         EXPECT_EQ(boxes, std::vector<std::string>{});
@@ -244,25 +258,15 @@ TEST_F(FileChangeReports, ReportsWhilePropertiesAreOpenWaitForTheDialog) {
         std::vector<std::string> boxes;
         bool typed = false, shownMeanwhile = false;
         QTimer person;
-        person.setInterval(20);
-        QObject::connect(&person, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                boxes.push_back(box->text().toStdString());
-                box->accept();
-                return;
-            }
-            auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
-            if (!dialog || typed) return;
+        ActAsPerson(person, boxes, [&](CFilePropertiesDialog* dialog) {
+            if (typed) return;
             typed = true;
-            qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
-            qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1178))->setText("Ada");
+            TypeAuthor(dialog, "Ada");
             EXPECT_EQ(SendEach(reported, 1), std::string(reported.size(), '0'));
             EXPECT_TRUE(QTest::qWaitFor([&] { return SelectedAndTold(frame, FILETYPE_HDP, reported.back()); }, 30000));
             shownMeanwhile = !Shows(frame, bea);
             dialog->OnOK();
         });
-        person.start();
         frame->OnFileProperties();
         EXPECT_TRUE(typed);
         EXPECT_FALSE(shownMeanwhile) << "the frame showed another file under the dialog";

@@ -19,7 +19,8 @@ import os
 import shutil
 import sys
 
-from run_desktop import SCREEN, StateLog, fail, on_a_desktop, report_file, run, settled, show_page, wait_for
+from run_desktop import (SCREEN, StateLog, fail, on_a_desktop, properties_with_author, report_file, run, show_page,
+                         wait_for)
 
 BURST = 200
 
@@ -55,18 +56,7 @@ def properties_keep_their_file(desktop, burst):
     male = os.path.join(desktop.program, "Default", "Male.hdx")
     report_new(desktop, states, male, ["Bea.hdp"], 1)
     wait_for("Bea.hdp shown", lambda: "Bea.hdp" in title(desktop))
-    desktop.key("alt+e")
-    states.wait("the Edit menu", menu="Edit")
-    desktop.xdotool("key", "r")  # Properties
-    dialog = wait_for("the properties dialog", lambda: [w for w in desktop.windows() if w != desktop.window][:1])[0]
-    desktop.xdotool("windowactivate", "--sync", dialog)
-    # A button's access key clicks it only once its pressed look has shown.
-    area = desktop.whole_frame(dialog)
-    locked = desktop.shot("reports_properties_locked", area)
-    desktop.xdotool("key", "--clearmodifiers", "alt+e")
-    settled(desktop, "the properties' fields to unlock", "reports_properties_unlocked", area, locked)
-    desktop.xdotool("key", "--clearmodifiers", "alt+a")
-    desktop.xdotool("type", "Ada")
+    dialog = properties_with_author(desktop, "reports_properties", "Ada")
 
     names = ["Cleo%03d.hdp" % i for i in range(burst)]
     report_new(desktop, states, male, names, 1)
