@@ -29,7 +29,7 @@ LRESULT CGreenroomKitFrame::OnProjWinLock(WPARAM, LPARAM) {
 
 LRESULT CGreenroomKitFrame::OnGallerySelectMessage(WPARAM wParam, LPARAM, const std::string& path) {
     if (!IsFileType(wParam)) return -1;
-    return OnGallerySelect(static_cast<GalleryFileType>(wParam), path.c_str());
+    return SelectFromGallery(static_cast<GalleryFileType>(wParam), path);
 }
 
 LRESULT CGreenroomKitFrame::OnGalleryDblClk(WPARAM wParam, LPARAM, const std::string& path) {
@@ -100,8 +100,12 @@ LRESULT CGreenroomKitFrame::OnCopyData(WPARAM, LPARAM, const std::string& record
         ReadFileChangeNotice({reinterpret_cast<const uint8_t*>(record.data()), record.size()});
     AllPageView* gallery = GetGalleryView();
     if (notice && gallery) {
-        if (notice->refreshOnly) gallery->RefreshItem(notice->type, notice->path);
-        else gallery->AddOrRefreshItem(notice->type, notice->path);
+        if (notice->refreshOnly) {
+            gallery->RefreshItem(notice->type, notice->path);
+        } else {
+            gallery->AddOrRefreshItem(notice->type, notice->path);
+            NoteReportedAdd(notice->path);
+        }
     }
     if (notice) ReopenShownFile(notice->path);
     return 0;

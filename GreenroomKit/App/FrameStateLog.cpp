@@ -10,6 +10,7 @@
 #include "AllPageView.h"
 #include "CmdUI.h"
 #include "GreenroomKitFrame.h"
+#include "ModalLoops.h"
 
 namespace {
 
@@ -27,13 +28,21 @@ public:
     explicit FrameStateLog(CGreenroomKitFrame* frame) : frame_(frame) {
         connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
         timer_.start(kPollMs);
+        // Long work runs no timers: it tells as it begins and ends.
+        ModalLoops::SetWorkObserver([this] { Check(); });
     }
+    ~FrameStateLog() override { ModalLoops::SetWorkObserver({}); }
 
 private:
     std::string State() {
         AllPageView* gallery = frame_->GetGalleryView();
         CTestCmdUI play;
         frame_->OnUpdatePlay(&play);
+        std::string selected;
+        for (int type : {FILETYPE_PVP, FILETYPE_HDP, FILETYPE_HAP}) {
+            if (gallery && CGreenroomKitFrame::ViewOfFileType(type) == frame_->GetCurrentView())
+                gallery->GetSelectedPath(type, &selected);
+        }
         const QWidget* modal = QApplication::activeModalWidget();
         const auto* menu = qobject_cast<const QMenu*>(QApplication::activePopupWidget());
         return std::string("gallery=") + (gallery && gallery->GetDatabase() ? "open" : "closed") +
@@ -41,7 +50,9 @@ private:
                "; show=" + (frame_->IsModelPlaying() ? "playing" : "stopped") +
                "; splash=" + (frame_->GetSplashScreen().GetSafeHwnd() ? "shown" : "closed") +
                "; modal=" + (modal ? TitleOrNone(modal->windowTitle()) : "none") +
-               "; menu=" + (menu ? TitleOrNone(menu->title()) : "none");
+               "; menu=" + (menu ? TitleOrNone(menu->title()) : "none") +
+               "; selected=" + (selected.empty() ? "none" : selected.substr(selected.rfind('/') + 1)) +
+               "; work=" + (*ModalLoops::CurrentWork() ? ModalLoops::CurrentWork() : "none");
     }
 
     void Check() {

@@ -33,6 +33,9 @@ public:
     virtual void Begin() {}  // before the first folder
     virtual void End() {}    // after the last
     virtual void SetPath(const std::string& path) = 0;
+    // Asked before each entry: true ends the scan there, with the items
+    // found so far.
+    virtual bool StopRequested() { return false; }
 };
 
 class GalleryDbHelper {

@@ -202,6 +202,9 @@ public:
         return Scan(folder, CanonicalFolder(folder), list, recursive);
     }
 
+    // The progress asked the walk to end.
+    bool Stopped() const { return progress_ != nullptr && progress_->StopRequested(); }
+
 private:
     // `real` is `folder` without symlinks, to be matched with mount points.
     bool Scan(const std::string& folder, const std::string& real, std::vector<ScanItem>& list, bool recursive) {
@@ -217,6 +220,9 @@ private:
             return false;
         }
         while (const dirent* entry = readdir(dir)) {
+            if (Stopped()) {
+                break;
+            }
             const std::string name = entry->d_name;
             if (name == "." || name == "..") {
                 continue;
@@ -297,6 +303,9 @@ int32_t GalleryDbHelper::ScanFolders(const std::vector<std::string>& folders,
     std::set<FolderId> entered;
     FolderWalk walk(progress_, entered);
     for (const std::string& folder : folders) {
+        if (walk.Stopped()) {
+            break;
+        }
         walk.Scan(WalkFolder(folder), list, recursive != 0);
     }
     if (progress_ != nullptr) {

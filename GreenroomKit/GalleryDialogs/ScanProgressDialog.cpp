@@ -11,6 +11,7 @@
 
 #include "AfxResources.h"
 #include "MessageBox.h"
+#include "ModalLoops.h"
 #include "PathCompact.h"
 #include "ResourceIds.h"
 #include "ResourceLibrary.h"
@@ -81,6 +82,10 @@ BOOL ScanProgressDialog::DestroyWindow() {
         m_animationData.reset();
     }
     return GetSafeHwnd() != nullptr ? CDialog::DestroyWindow() : FALSE;
+}
+
+bool ScanProgressDialog::StopRequested() {
+    return ModalLoops::Ending();
 }
 
 void ScanProgressDialog::SetMode(int mode) {

@@ -46,6 +46,8 @@ public:
     // The scan's window: opened in scan mode with animation 233, closed after.
     void Begin() override { Open(kScanAnimationId, 0); }
     void End() override { DestroyWindow(); }
+    // The scan stops once the session ends.
+    bool StopRequested() override;
 
 private:
     // The window painted with its changes, unless it was a moment ago.

@@ -11,6 +11,7 @@
 #include "GalleryQuery.h"
 #include "GalleryRecord.h"
 #include "MessageBox.h"
+#include "ModalLoops.h"
 #include "ProgramFolder.h"
 #include "ResourceIds.h"
 #include "ResizeWatcher.h"
@@ -176,6 +177,9 @@ void GalleryDialog::InsertRows(const std::vector<ScanItem>& items, GalleryFileTy
     const double total = static_cast<double>(items.size());
     int32_t inserted = 0;
     for (const ScanItem& item : items) {
+        if (ModalLoops::Ending()) {
+            break;  // the build is given up: nothing of it is kept
+        }
         if (item.type != type) {
             continue;
         }
@@ -292,17 +296,20 @@ int32_t GalleryDialog::BuildDatabase(const std::string& path, int32_t includeSub
     std::vector<ScanItem> items;
     m_buildProgress.Open(kBuildAnimationId, 1);
     {
+        ModalLoops::LongWork scan("scan");
         ScanProgressDialog scanProgress;
         GalleryDbHelper(&scanProgress).ScanFolders(m_folders, items, includeSubfolders);
     }
-    if (!items.empty()) {
+    if (!items.empty() && !ModalLoops::Ending()) {
+        ModalLoops::LongWork passes("build");
         m_processed = 0;
         InsertHDPRows(items);
         InsertHAPRows(items);
         InsertPVPRows(items);
     }
-    if (!SyncBuiltDatabase(*m_database)) {
-        // What the disk did not keep is no gallery: the build failed.
+    // The session's end stops the build; what the disk did not keep is no
+    // gallery either. Neither is told.
+    if (ModalLoops::Ending() || !SyncBuiltDatabase(*m_database)) {
         m_database->Close();
         m_database.reset();
         ::unlink(path.c_str());

@@ -75,7 +75,8 @@ public:
     // before and none could be built; 1 otherwise. A failed build, or a
     // back-up that cannot be made (its error is told), leaves the old
     // database and thumbnails as they were and attaches the old database
-    // again.
+    // again. A build that the session's end stopped leaves them as they were
+    // too, without a word, and attaches nothing.
     int32_t RebuildDatabase(int32_t firstStart);
     // "Thumbnail" becomes "Thumbnail.tmp" (an older back-up removed first);
     // true when it did.
@@ -90,9 +91,9 @@ public:
 
     // A new database file at `path` with rows for the show files found in
     // the folder list; 0 when the file or its tables could not be created,
-    // or the disk did not keep it (a half-made file is removed). Shows the
-    // limit message once when a table reached the limit, and one box naming
-    // the files left out.
+    // the disk did not keep it, or the session's end stopped the scan or the
+    // inserts (a half-made file is removed). Shows the limit message once
+    // when a table reached the limit, and one box naming the files left out.
     int32_t BuildDatabase(const std::string& path, int32_t includeSubfolders);
 
     // The insertion passes of a build, each over the items of its type in

@@ -11,6 +11,7 @@
 #include "GalleryDialog.h"
 #include "GalleryWaitDialog.h"
 #include "MessageBox.h"
+#include "ModalLoops.h"
 #include "ProfileNames.h"
 #include "ScanFolderDialog.h"
 #include "WinApp.h"
@@ -83,6 +84,9 @@ void GalleryDialog::OpenOrBuildDatabase() {
         AfxMessageBox(text, MB_OK | MB_ICONWARNING);
     }
     if (build && RebuildDatabase(1)) return;
+    // A build that the session's end stopped leaves no gallery: the next
+    // start asks for the folders again.
+    if (ModalLoops::Ending()) return;
 
     CreateEmptyDatabase(path);
     AttachHeldDatabase();
@@ -155,6 +159,9 @@ int32_t GalleryDialog::RebuildDatabase(int32_t firstStart) {
     if (!built) {
         std::error_code ignored;
         fs::remove(building, ignored);
+        // Stopped by the session's end: the old gallery stays on disk as it
+        // was, for the next start; the program is ending.
+        if (ModalLoops::Ending()) return existed ? 1 : 0;
         AfxMessageBox(IDS_BUILD_FAILED, MB_OK);
         if (!existed) return 0;
         OpenAndAttach(path);

@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <climits>
 #include <map>
@@ -444,7 +446,10 @@ void CPVGreenroomKitMainFrame::OnEndSession(BOOL bEnding) {
     ModalLoops::EndAll([this, window, mainWindow] {
         if (!window) return;  // the frame went meanwhile
         DestroyWindow();
-        if (mainWindow) QCoreApplication::quit();
+        // Not quit(): a window that refuses to close would refuse the quit
+        // and leave a program without a frame holding the instance lock.
+        // Only while the loop runs: exit() ends every later loop at once.
+        if (mainWindow && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
     });
 }
 

@@ -18,6 +18,7 @@
 
 #include <QRect>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class CProjectWindowBar;
 class FaceModel;
 class ShowQuery;
 class QObject;
+class QTimer;
 class SessionEndWatcher;
 struct ComboItemData;
 
@@ -140,6 +142,14 @@ public:
     // Content), without a box; while the properties dialog works on the
     // package, once the dialog has gone.
     void ReopenShownFile(const std::string& path);
+    // The file of a gallery's selection message, opened as OnGallerySelect
+    // opens it; held while the properties dialog works on the package, and,
+    // when a file-change report made the selection, while a show plays. The
+    // newest held selection is opened once they are over.
+    int SelectFromGallery(GalleryFileType type, const std::string& path);
+    // A file-change report has just added `path` to the gallery, which
+    // selects it: the selection message on its way is the report's.
+    void NoteReportedAdd(const std::string& path);
     // The properties can be shown: not for the untitled default project.
     BOOL CanShowFileProperties() const { return !m_bUntitled; }
     int NewDefaultProject();
@@ -222,6 +232,12 @@ private:
     std::string ShownPath() const;
     // Opens the shown file again, as a selection does, without a box.
     void ReopenShown();
+    // What the properties dialog or a show held: the newest selection, else
+    // the shown file again; nothing while either still holds it.
+    void OpenHeldFiles();
+    // Looks again at what is held until the playing show has ended (the
+    // show ends on the player's thread and tells the frame nothing).
+    void WatchForShowEnd();
     // The gallery reads the file's row again.
     void RefreshGalleryItem(GalleryFileType type, const char* path);
     // The read into `package` of a head (or animation) source: a project's
@@ -271,6 +287,13 @@ private:
     bool m_openingDefault = false;  // the default project is being opened
     bool m_propertiesOpen = false;  // the properties dialog works on the package
     bool m_reopenAfterProperties = false;  // a report came for the shown file meanwhile
+    struct HeldSelection {
+        GalleryFileType type;
+        std::string path;
+    };
+    std::optional<HeldSelection> m_heldSelection;  // came while the dialog or a show held it
+    std::vector<std::string> m_reportedAdds;  // files whose selection messages are a report's
+    std::unique_ptr<QTimer> m_showEndWatch;
     std::unique_ptr<QObject> m_hooks;  // size changes of the window
     std::unique_ptr<QObject> m_framedPlacement;  // the frame on the screens once decorated
     std::unique_ptr<SessionEndWatcher> m_sessionEnd;

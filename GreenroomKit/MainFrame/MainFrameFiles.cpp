@@ -5,6 +5,8 @@
 
 #include <QFontMetrics>
 #include <QMainWindow>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,6 +54,9 @@ const char* TypeSwitch(int type) {
 bool HasPath(const char* path) {
     return path && path[0];
 }
+
+// How often a held file looks whether the show that holds it has ended.
+constexpr int kShowEndPollMs = 100;
 
 }  // namespace
 
@@ -298,10 +303,7 @@ void CPVGreenroomKitMainFrame::OnFileProperties() {
         ShowFileContent(type, FALSE);
         RefreshGalleryItem(type, path.c_str());
     }
-    if (m_reopenAfterProperties) {
-        m_reopenAfterProperties = false;
-        if (GetSafeHwnd()) ReopenShown();
-    }
+    OpenHeldFiles();
 }
 
 std::string CPVGreenroomKitMainFrame::ShownPath() const {
@@ -325,6 +327,62 @@ void CPVGreenroomKitMainFrame::ReopenShownFile(const std::string& path) {
         return;
     }
     ReopenShown();
+}
+
+int CPVGreenroomKitMainFrame::SelectFromGallery(GalleryFileType type, const std::string& path) {
+    const auto reported = std::find(m_reportedAdds.begin(), m_reportedAdds.end(), path);
+    const bool byReport = reported != m_reportedAdds.end();
+    if (byReport) m_reportedAdds.erase(reported);
+    // The dialog's fields are its file's; a show the user did not stop plays on.
+    const bool showHolds = byReport && IsModelPlaying();
+    if (m_propertiesOpen || showHolds) {
+        m_heldSelection = HeldSelection{type, path};
+        if (showHolds) WatchForShowEnd();
+        return 0;
+    }
+    m_heldSelection.reset();
+    return OnGallerySelect(type, path.c_str());
+}
+
+void CPVGreenroomKitMainFrame::NoteReportedAdd(const std::string& path) {
+    QWidget* window = GetWidget();
+    if (!window) return;
+    m_reportedAdds.push_back(path);
+    // Posted after the selection messages of the add: by then they have come.
+    QMetaObject::invokeMethod(
+        window,
+        [this, path] {
+            const auto reported = std::find(m_reportedAdds.begin(), m_reportedAdds.end(), path);
+            if (reported != m_reportedAdds.end()) m_reportedAdds.erase(reported);
+        },
+        Qt::QueuedConnection);
+}
+
+void CPVGreenroomKitMainFrame::OpenHeldFiles() {
+    if (m_propertiesOpen || !GetSafeHwnd()) return;
+    if (m_heldSelection && IsModelPlaying()) {
+        WatchForShowEnd();
+        return;
+    }
+    if (m_showEndWatch) m_showEndWatch->stop();
+    if (m_heldSelection) {
+        const HeldSelection held = *m_heldSelection;
+        m_heldSelection.reset();
+        m_reopenAfterProperties = false;  // the selection reads what it opens
+        OnGallerySelect(held.type, held.path.c_str());
+    } else if (m_reopenAfterProperties) {
+        m_reopenAfterProperties = false;
+        ReopenShown();
+    }
+}
+
+void CPVGreenroomKitMainFrame::WatchForShowEnd() {
+    if (!m_showEndWatch) {
+        m_showEndWatch = std::make_unique<QTimer>();
+        m_showEndWatch->setInterval(kShowEndPollMs);
+        QObject::connect(m_showEndWatch.get(), &QTimer::timeout, [this] { OpenHeldFiles(); });
+    }
+    if (!m_showEndWatch->isActive()) m_showEndWatch->start();
 }
 
 void CPVGreenroomKitMainFrame::ReopenShown() {

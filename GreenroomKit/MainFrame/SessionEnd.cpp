@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
+#include "ModalLoops.h"
+
 namespace {
 
 int g_pipe[2] = {-1, -1};
@@ -15,6 +17,8 @@ SessionEndWatcher* g_current = nullptr;
 
 void OnTerminate(int) {
     const int saved = errno;
+    // Long work on the user-interface thread hears no pipe: it stops on this.
+    ModalLoops::NoteEndSignal();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
     errno = saved;

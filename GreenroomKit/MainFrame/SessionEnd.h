@@ -3,8 +3,9 @@
 // place to quit (the user may still cancel the logout, and a session save
 // ends nothing), so it only saves. The session really ends when the
 // application is about to quit, or on SIGTERM. The signal handler only
-// writes a byte into a pipe; the user-interface thread reads it and runs the
-// callback, so nothing runs inside the handler. One watcher listens at a
+// notes the end for long work (ModalLoops) and writes a byte into a pipe;
+// the user-interface thread reads it and runs the callback, so nothing runs
+// inside the handler. One watcher listens at a
 // time: the newest; without one SIGTERM ends the process as it always does.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -16,12 +17,16 @@ constexpr int kCheckIntervalMs = 10;
 constexpr int kMaxPopups = 32;
 
 bool g_ending = false;
+std::atomic<bool> g_endSignalled{false};  // set in a signal handler
+static_assert(std::atomic<bool>::is_always_lock_free);
 int g_mainLevel = 0;
 std::function<void()> g_then;
 QTimer* g_timer = nullptr;
+const char* g_work = nullptr;  // the innermost long work
+std::function<void()> g_workObserver;
 
 bool LoopsRunning() {
-    return QThread::currentThread()->loopLevel() > g_mainLevel ||
+    return QThread::currentThread()->loopLevel() > g_mainLevel || g_work ||
            QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
@@ -43,6 +48,7 @@ void EndOpenLoops() {
 void Finish() {
     if (g_timer) g_timer->stop();
     g_ending = false;
+    g_endSignalled = false;
     std::function<void()> then = std::move(g_then);
     g_then = nullptr;
     if (then) then();
@@ -76,7 +82,29 @@ void EndAll(std::function<void()> then) {
 }
 
 bool Ending() {
-    return g_ending;
+    return g_ending || g_endSignalled;
+}
+
+void NoteEndSignal() noexcept {
+    g_endSignalled = true;
+}
+
+LongWork::LongWork(const char* name) : outer_(g_work) {
+    g_work = name;
+    if (g_workObserver) g_workObserver();
+}
+
+LongWork::~LongWork() {
+    g_work = outer_;
+    if (g_workObserver) g_workObserver();
+}
+
+const char* CurrentWork() {
+    return g_work ? g_work : "";
+}
+
+void SetWorkObserver(std::function<void()> observer) {
+    g_workObserver = std::move(observer);
 }
 
 void SetMainLevel(int level) {

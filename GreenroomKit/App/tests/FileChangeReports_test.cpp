@@ -7,9 +7,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "AppTestbed.h"
 #include "FilePropertiesDialog.h"
+#include "ProjectWindowBar.h"
 #include "ShowPackage.h"
 
 namespace {
@@ -31,6 +33,63 @@ std::string Send(const fs::path& path, int type, int refresh, int size = 0) {
     std::ofstream(file) << script;
     return Output("python3 '" + file.string() + "' '" + path.string() + "' " + std::to_string(type) + " " +
                   std::to_string(refresh) + " " + std::to_string(size));
+}
+
+// Sends one adding record for each file, one right after the other, as
+// another program's burst; prints the replies.
+std::string SendEach(const std::vector<fs::path>& paths, int type) {
+    const std::string script =
+        "import os, socket, struct, sys\n"
+        "name = os.path.join(os.environ['XDG_RUNTIME_DIR'], 'GreenroomKit Class-%d' % os.geteuid())\n"
+        "for path in sys.argv[2:]:\n"
+        "    s = socket.socket(socket.AF_UNIX, socket.SOCK_SEQPACKET)\n"
+        "    s.connect(name)\n"
+        "    s.send(struct.pack('<260sii', path.encode(), int(sys.argv[1]), 0))\n"
+        "    s.settimeout(60)\n"
+        "    print(struct.unpack('<i', s.recv(4))[0], end='')\n";
+    const fs::path file = paths.front().parent_path() / "send_each.py";
+    std::ofstream(file) << script;
+    std::string command = "python3 '" + file.string() + "' " + std::to_string(type);
+    for (const fs::path& path : paths) command += " '" + path.string() + "'";
+    return Output(command);
+}
+
+// The page of `type` has selected `path`, and the messages its selection
+// posted have been handled.
+bool SelectedAndTold(CGreenroomKitFrame* frame, int type, const fs::path& path) {
+    std::string selected;
+    if (!frame->GetGalleryView()->GetSelectedPath(type, &selected) || selected != path.string()) return false;
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    return QTest::qWaitFor([&] { return handled; }, 30000);
+}
+
+bool Shows(CGreenroomKitFrame* frame, const fs::path& path) {
+    return frame->GetWidget()->windowTitle().contains(QString::fromStdString(path.filename().string()));
+}
+
+// A person at the screen, every 20 ms while `timer` lives: a message box's
+// text is noted in `boxes` and the box accepted; an open properties dialog
+// goes to `act`.
+void ActAsPerson(QTimer& timer, std::vector<std::string>& boxes,
+                 std::function<void(CFilePropertiesDialog*)> act) {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&boxes, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back(box->text().toStdString());
+            box->accept();
+            return;
+        }
+        if (auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal))) act(dialog);
+    });
+    timer.start();
+}
+
+// The fields unlocked and `author` typed into the author's.
+void TypeAuthor(CFilePropertiesDialog* dialog, const char* author) {
+    qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
+    qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1178))->setText(author);
 }
 
 // The bytes of a pack's chunk, found by Python's struct from the chunk layout
@@ -159,26 +218,15 @@ TEST_F(FileChangeReports, TheShownFileReportedChangedIsOpenedAgainAndKeptByAProp
         std::vector<std::string> boxes;
         bool typed = false;
         QTimer person;
-        person.setInterval(20);
-        QObject::connect(&person, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                boxes.push_back(box->text().toStdString());
-                box->accept();
-                return;
-            }
-            auto* dialog = dynamic_cast<CFilePropertiesDialog*>(CWnd::FromWidget(modal));
-            if (!dialog) return;
+        ActAsPerson(person, boxes, [&](CFilePropertiesDialog* dialog) {
             if (typed) {
                 dialog->OnCancel();
                 return;
             }
             typed = true;
-            qobject_cast<QPushButton*>(dialog->GetDlgItemWidget(3))->click();  // unlock
-            qobject_cast<QLineEdit*>(dialog->GetDlgItemWidget(1178))->setText("Cleo");
-            QTimer::singleShot(0, modal, [dialog] { dialog->OnOK(); });
+            TypeAuthor(dialog, "Cleo");
+            QTimer::singleShot(0, dialog->GetWidget(), [dialog] { dialog->OnOK(); });
         });
-        person.start();
         frame->OnFileProperties();
         EXPECT_TRUE(typed);
         EXPECT_EQ(boxes, std::vector<std::string>{});
@@ -187,6 +235,73 @@ TEST_F(FileChangeReports, TheShownFileReportedChangedIsOpenedAgainAndKeptByAProp
         ASSERT_EQ(written.ReadPack(anna.c_str(), 1), 1);
         EXPECT_EQ(Author(written), "Cleo");
     }
+}
+
+// A report of a new head pack while the properties of the shown one are
+// open, an author typed: the page adds and selects it (or, in a burst, each
+// in turn), the dialog keeps its file, OK writes the author there, and the
+// last file reported is shown once the dialog has gone.
+TEST_F(FileChangeReports, ReportsWhilePropertiesAreOpenWaitForTheDialog) {
+    CGreenroomKitFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    for (const int burst : {1, 200}) {
+        SCOPED_TRACE(burst);
+        const fs::path bea = dir_ / "files" / ("Bea" + std::to_string(burst) + ".hdp");
+        fs::copy_file(kStage / "Default" / "Male.hdx", bea);
+        EXPECT_EQ(Send(bea, 1, 0), "0");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Shows(frame, bea); }, 30000));
+        std::vector<fs::path> reported;
+        for (int i = 0; i < burst; ++i) {
+            reported.push_back(dir_ / "files" / ("Cleo" + std::to_string(burst) + "_" + std::to_string(i) + ".hdp"));
+            fs::copy_file(kStage / "Default" / "Male.hdx", reported.back());
+        }
+        std::vector<std::string> boxes;
+        bool typed = false, shownMeanwhile = false;
+        QTimer person;
+        ActAsPerson(person, boxes, [&](CFilePropertiesDialog* dialog) {
+            if (typed) return;
+            typed = true;
+            TypeAuthor(dialog, "Ada");
+            EXPECT_EQ(SendEach(reported, 1), std::string(reported.size(), '0'));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return SelectedAndTold(frame, FILETYPE_HDP, reported.back()); }, 30000));
+            shownMeanwhile = !Shows(frame, bea);
+            dialog->OnOK();
+        });
+        frame->OnFileProperties();
+        EXPECT_TRUE(typed);
+        EXPECT_FALSE(shownMeanwhile) << "the frame showed another file under the dialog";
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        ShowPackage written;
+        ASSERT_EQ(written.ReadPack(bea.c_str(), 1), 1);
+        EXPECT_EQ(Author(written), "Ada");
+        EXPECT_TRUE(Shows(frame, reported.back())) << frame->GetWidget()->windowTitle().toStdString();
+        char shown[kMaxPath] = "";
+        frame->GetPackage().GetHeadDefinitionPath(shown, sizeof shown);
+        EXPECT_EQ(shown, reported.back().string());
+    }
+}
+
+// A report of a new project while a show plays: the page selects it, the
+// show plays on to its end, and then the reported project is shown.
+TEST_F(FileChangeReports, AReportDuringAShowLetsItPlayToItsEnd) {
+    CGreenroomKitFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    frame->GetGalleryView()->SelectPage(PAGE_PVP);
+    const fs::path show = dir_ / "files" / "Show.pvp";
+    const fs::path next = dir_ / "files" / "Next.pvp";
+    fs::copy_file(kStage / "Samples" / "AnnaGreeting.pvp", show);
+    fs::copy_file(kStage / "Samples" / "BrunoSurprise.pvp", next);
+    EXPECT_EQ(Send(show, 0, 0), "0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shows(frame, show); }, 30000));
+    frame->GetProjectWindowBar()->Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsModelPlaying() != 0; }, 30000));
+    EXPECT_EQ(Send(next, 0, 0), "0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SelectedAndTold(frame, FILETYPE_PVP, next); }, 30000));
+    EXPECT_NE(frame->IsModelPlaying(), 0);
+    EXPECT_TRUE(Shows(frame, show));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->IsModelPlaying() == 0; }, 60000)) << "awaited the show's end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shows(frame, next); }, 30000))
+        << frame->GetWidget()->windowTitle().toStdString();
 }
 
 }  // namespace

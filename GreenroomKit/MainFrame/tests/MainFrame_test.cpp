@@ -47,6 +47,7 @@
 #include "FileContentBar.h"
 #include "FilePropertiesDialog.h"
 #include "GalleryDataFolder.h"
+#include "GalleryDbHelper.h"
 #include "GalleryListPage.h"
 #include "GalleryTabCtrl.h"
 #include "ListViewWidget.h"
@@ -54,11 +55,13 @@
 #include "ShowQuery.h"
 #include "ProfileNames.h"
 #include "ProgramFolder.h"
+#include "ProgramResources.h"
 #include "PictureWnd.h"
 #include "ProjectWindowBar.h"
 #include "PvrtResources.h"
 #include "QtTestApp.h"
 #include "RecordingProgram.h"
+#include "ResourceLibrary.h"
 #include "ShowPackage.h"
 #include "WinApp.h"
 
@@ -941,6 +944,64 @@ TEST_F(MainFrameTest, TheSessionEndsWithABoxStandingOnADialog) {
     app_.m_pMainWnd = nullptr;
     frame_.reset();
     EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// The session ends as the scan of a gallery build begins, on the first
+// start and in a rebuild: the scan stops, nothing is built or told, the
+// gallery stays as it was (or none), and the frame ends once the build has
+// returned.
+TEST_F(MainFrameTest, TheSessionEndStopsAGalleryBuildAndKeepsTheGallery) {
+    setenv("PV_REGISTRY_MACHINE_DIR", (dir_ / "machine").c_str(), 1);  // no gallery folder recorded
+    const std::unique_ptr<ResourceLibrary> program = ResourceLibrary::FromTable(ProgramResourceTable());
+    AfxSetInstanceHandle(program.get());  // the progress windows' animations
+    const fs::path files = dir_ / "files";
+    fs::create_directories(files);
+    fs::copy_file(kStage / "Default" / "Male.hdx", files / "Head.hdp");
+    std::ofstream(files / "damaged.hdp") << "not a pack";
+    GalleryDbHelper::SetFixedDrivesForTest(std::vector<std::string>{files.string()});
+    // The walk reads the mount table as it begins: the session ends there.
+    bool signalled = false;
+    GalleryDbHelper::SetMountTableForTest("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n", [&](const std::string&, unsigned,
+                                                                                     unsigned) {
+        if (!signalled) signalled = raise(SIGTERM) == 0;
+        return true;
+    });
+    const fs::path database = dir_ / "FaceVault.mdb";
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "rebuild");
+        signalled = false;
+        app_.WriteProfileInt(kSectionOptions, kOptionConfigBuilddb.entry, firstStart ? 1 : 0);
+        int folderDialogs = 0;
+        BoxWatcher boxes([&](QWidget* modal) {
+            ++folderDialogs;
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        // The first start's build may end the frame before its window is exposed.
+        frame_ = std::make_unique<CPVGreenroomKitMainFrame>(CPU_PATH_GENERIC);
+        ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME_RESOURCE));
+        Window()->show();
+        std::string before;
+        if (!firstStart) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->GetGalleryView()->GetDatabase() != nullptr; }, kWaitMs));
+            before = Read(database);
+            frame_->GetGalleryView()->RebuildDatabase();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame_->GetSafeHwnd(); }, kWaitMs))
+            << "awaited the frame's end after SIGTERM";
+        EXPECT_TRUE(signalled);
+        EXPECT_EQ(folderDialogs, 1);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+        EXPECT_EQ(fs::exists(database), !firstStart);
+        if (!firstStart) {
+            EXPECT_EQ(Read(database), before);
+        }
+        EXPECT_FALSE(fs::exists(dir_ / "FaceVault.mdb.new"));
+        frame_.reset();
+    }
+    GalleryDbHelper::SetMountTableForTest(std::nullopt);
+    GalleryDbHelper::SetFixedDrivesForTest(std::nullopt);
+    AfxSetInstanceHandle(nullptr);
+    unsetenv("PV_REGISTRY_MACHINE_DIR");
 }
 
 }  // namespace

@@ -249,6 +249,40 @@ class Desktop:
         self.log.close()
 
 
+class StateLog:
+    """The state lines the program writes under PV_TEST_STATE_LOG from now
+    on, read as they come."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.skip()
+
+    def lines(self):
+        self.desktop.log.flush()
+        with open(self.desktop.log.name) as f:
+            f.seek(self.offset)
+            text = f.read()
+        return [dict(part.split("=", 1) for part in line[len("state: "):].split("; "))
+                for line in text.splitlines() if line.startswith("state: ")]
+
+    def skip(self):
+        """From now on only later lines count."""
+        self.desktop.log.flush()
+        self.offset = os.path.getsize(self.desktop.log.name)
+
+    def wait(self, what, timeout=60, **wanted):
+        """The first line that holds every wanted value."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for line in self.lines():
+                if all(line.get(k) == v for k, v in wanted.items()):
+                    return line
+            if self.desktop.process.poll() is not None:
+                fail("the program ended (status %d) while %s was awaited" % (self.desktop.process.returncode, what))
+            time.sleep(0.01)
+        fail("waited %d s for %s; last state %r" % (timeout, what, (self.lines() or [None])[-1]))
+
+
 def restarts_keep_place_and_page(desktop):
     desktop.start_frame()
     first = desktop.placement()
@@ -553,6 +587,8 @@ def short_box_shows_its_caption(desktop):
         fail("%s: the box is %d pixels wide; its caption \"%s\" and the frame's buttons take %d"
              % (os.path.basename(shot), width, caption, needed))
     print("a short box is %d pixels wide, room for its caption \"%s\" (%d)" % (width, caption, needed))
+
+
 def settled(desktop, what, name, area, before):
     """Waits until the picture of `area` differs from the one at `before`
     and has stopped changing: two pictures in a row are the same."""
@@ -564,6 +600,27 @@ def settled(desktop, what, name, area, before):
         last.append(now)
         return still and not desktop.same_picture(before, now)
     wait_for(what, changed_and_still)
+
+
+def properties_with_author(desktop, name, author):
+    """Opens Edit > Properties of the shown file, unlocks its fields and
+    types `author` as the author; the dialog's window. `name` begins the
+    pictures' names."""
+    desktop.key("alt+e")
+    wait_for("the Edit menu", lambda: len(desktop.windows()) > 1)
+    desktop.xdotool("key", "r")  # Properties
+    dialog = wait_for("the properties dialog",
+                      lambda: [w for w in desktop.windows() if w != desktop.window][:1])[0]
+    desktop.xdotool("windowactivate", "--sync", dialog)
+    # A button's access key clicks it only once its pressed look has shown:
+    # what is typed before the fields unlock is lost.
+    area = desktop.whole_frame(dialog)
+    locked = desktop.shot(name + "_locked", area)
+    desktop.xdotool("key", "--clearmodifiers", "alt+e")
+    settled(desktop, "the properties' fields to unlock", name + "_unlocked", area, locked)
+    desktop.xdotool("key", "--clearmodifiers", "alt+a")
+    desktop.xdotool("type", author)
+    return dialog
 
 
 def session_ends_with_a_box_on_the_dialog(desktop):
@@ -580,20 +637,7 @@ def session_ends_with_a_box_on_the_dialog(desktop):
         fail("the program refused the record of %s: reply %d" % (bea, reply))
     select_first_item(desktop, "h", "Bea.hdp")
     shutil.rmtree(folder)  # the write will fail: its folder is gone
-    desktop.key("alt+e")
-    wait_for("the Edit menu", lambda: len(desktop.windows()) > 1)
-    desktop.xdotool("key", "r")  # Properties
-    dialog = wait_for("the properties dialog",
-                      lambda: [w for w in desktop.windows() if w != desktop.window][:1])[0]
-    desktop.xdotool("windowactivate", "--sync", dialog)
-    # A button's access key clicks it only once its pressed look has shown:
-    # what is typed before the fields unlock is lost.
-    area = desktop.whole_frame(dialog)
-    locked = desktop.shot("desktop_session_end_locked", area)
-    desktop.xdotool("key", "--clearmodifiers", "alt+e")
-    settled(desktop, "the properties' fields to unlock", "desktop_session_end_unlocked", area, locked)
-    desktop.xdotool("key", "--clearmodifiers", "alt+a")
-    desktop.xdotool("type", "Ada")
+    dialog = properties_with_author(desktop, "desktop_session_end", "Ada")
     desktop.xdotool("key", "--clearmodifiers", "alt+o")
     box = wait_for("the box saying the file could not be written",
                    lambda: [w for w in desktop.windows() if w not in (desktop.window, dialog)][:1])[0]
