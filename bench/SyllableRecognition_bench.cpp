@@ -7,11 +7,14 @@
 //
 // BM_HeldOutSet recognises the whole held-out set the trainer wrote (voices,
 // variants and rates it never trained on; syllables said one by one, and
-// phrases read with commas and without) once and prints per voice and
-// style, then per family and style, the syllables, substitutions,
-// deletions, insertions, syllable error rate, mean boundary error in frames
-// of the syllables heard right, the real-time factor and the recordings
-// heard without an error.
+// phrases read with commas and without; connected phrases of a quarter of
+// the voices again under each held-out recording condition: noise, a room,
+// a telephone's band, a small microphone, clipping, levels) once and prints
+// per voice and style, then per row of the held-out report (HeldOutRows.h:
+// family and style, the breathy and Klatt variants, each rate, each
+// condition), the syllables, substitutions, deletions, insertions, syllable
+// error rate, mean boundary error in frames of the syllables heard right,
+// the real-time factor and the recordings heard without an error.
 //
 // BM_PeakMemoryByLength recognises the benchmark wave repeated 1 and n
 // times (up to three and a half minutes), each in a process of its own, and
@@ -23,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +39,7 @@
 
 #include "Feature.h"
 #include "GenoneMgr.h"
-#include "HeldOutScore.h"
+#include "HeldOutRows.h"
 #include "Phonalyze.h"
 #include "Resource.h"
 
@@ -111,48 +115,45 @@ void BM_PhonalyzeScaled128(benchmark::State& state) {
     Recognise(state, kWork + "/Scaled128.cfg", kWork + "/Scaled128");
 }
 
-void PrintRow(const char* name, const heldout::Score& s, double seconds, double work) {
-    printf("%-38s %5d %4d %4d %4d %7.2f%% %6.2f %8.4f %4d/%d\n", name, s.syllables, s.substitutions, s.deletions,
-           s.insertions, 100.0 * s.ErrorRate(), s.boundaries > 0 ? double(s.boundaryFrames) / s.boundaries : 0.0,
-           seconds > 0 ? work / seconds : 0.0, s.exact, s.recordings);
-}
-
 void BM_HeldOutSet(benchmark::State& state) {
     const std::vector<heldout::Recording> speech = heldout::LoadAll(kWork + "/heldout");
     if (speech.empty() || VREInit((kSet + "/Phonalyze.cfg").c_str()) != 0) {
         state.SkipWithError("no held-out set or VREInit failed");
         return;
     }
-    struct Row {
-        heldout::Score score;
-        double seconds = 0, work = 0;
-    };
-    std::map<std::string, Row> rows;    // "<family> <style> <voice>"
-    std::map<std::string, Row> totals;  // "<family> <style>"
-    Row all;
+    const std::vector<heldout::Row> rows = heldout::ReportRows(speech);
+    std::vector<heldout::Tally> tallies(rows.size());
+    std::map<std::string, heldout::Tally> voices;  // "<family> <style> <voice>", recorded cleanly
+    heldout::Tally all;
     for (auto _ : state) {
         for (const heldout::Recording& r : speech) {
             const auto start = std::chrono::steady_clock::now();
             const std::vector<SyllableResult> heard = heldout::Hear(r.wave);
             const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const heldout::Score s = heldout::Compare(r.syllables, heard);
-            const std::string kind = r.family + " " + r.style;
-            for (Row* row : {&rows[kind + " " + r.voice], &totals[kind], &all}) {
-                row->score.Add(s);
-                row->seconds += r.seconds;
-                row->work += work;
+            std::vector<heldout::Tally*> into{&all};
+            if (r.condition == "clean") into.push_back(&voices[r.family + " " + r.style + " " + r.voice]);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].holds(r)) into.push_back(&tallies[i]);
+            }
+            for (heldout::Tally* t : into) {
+                t->score.Add(s);
+                t->seconds += r.seconds;
+                t->work += work;
             }
         }
     }
     VREDestroy();
-    printf("\n%-38s %5s %4s %4s %4s %8s %6s %8s %s\n", "held-out voice", "syl", "S", "D", "I", "SER",
-           "bound", "rtf", "exact");
-    for (const auto& [name, row] : rows) PrintRow(name.c_str(), row.score, row.seconds, row.work);
-    for (const auto& [name, row] : totals) {
-        PrintRow(("all " + name).c_str(), row.score, row.seconds, row.work);
-        std::string counter = name + "_ser_percent";
-        for (char& c : counter) c = c == ' ' || c == '-' ? '_' : c;
-        state.counters[counter] = 100.0 * row.score.ErrorRate();
+    printf("\n");
+    heldout::PrintHeader(stdout);
+    for (const auto& [name, tally] : voices) heldout::PrintRow(stdout, name, tally);
+    printf("\n");
+    heldout::PrintHeader(stdout);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        heldout::PrintRow(stdout, rows[i].name, tallies[i]);
+        std::string counter = rows[i].name + "_ser_percent";
+        for (char& c : counter) c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        state.counters[counter] = 100.0 * tallies[i].score.ErrorRate();
     }
     state.counters["rtf"] = all.work / all.seconds;
 }

@@ -10,7 +10,7 @@ build=${1:-$root/build/release}
 "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --parallel --target pv_syllable_trainer
+cmake --build "$build" --parallel 4 --target pv_syllable_trainer
 out="$build/tools/SyllableTrainer/retrained"
 rm -rf "$out"
 mkdir -p "$out"

@@ -11,10 +11,12 @@
 // heldout reads a model set written before (the committed one). Both then
 // write into the work folder (also the current folder while they run: the
 // front end keeps its temporary waves there) the model in every file form,
-// a scaled model for the benchmark and the held-out speech (HeldOut.h).
+// a scaled model for the benchmark and the held-out speech (HeldOut.h);
+// train then prints the held-out report (HeldOutReport.h).
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -22,11 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "Babble.h"
 #include "Conditions.h"
 #include "Corpus.h"
 #include "CorpusPlan.h"
 #include "Feature.h"
 #include "HeldOut.h"
+#include "HeldOutReport.h"
 #include "Inventory.h"
 #include "ModelReader.h"
 #include "ModelWriters.h"
@@ -38,13 +42,18 @@
 
 namespace {
 
-constexpr int kEspeakTrainingUtterances = 800;  // syllables said one by one
-constexpr int kEspeakPhraseUtterances = 500;    // phrases, of each style
+// espeak-ng's recordings: syllables said one by one, phrases with commas and
+// without pauses. Phrases without pauses are the hardest heard, and each
+// rate and condition needs many of them.
+constexpr int kEspeakTrainingUtterances = 2400;
+constexpr int kEspeakCommaUtterances = 1500;
+constexpr int kEspeakConnectedUtterances = 3000;
 constexpr int kFestivalOrders = 2;      // passes over the syllables per voice and stretch
 constexpr int kFestivalRenderings = 3;  // recordings made of each festival utterance
 constexpr int kFestivalPhraseRenderings = 2;
 constexpr int kSilenceUtterances = 160;  // noise or digital silence alone
-constexpr int kSmallCorpusEvery = 20;    // --small keeps one recording in this many
+constexpr size_t kAcousticsCopies = 2;   // of every recording, under drawn acoustics
+constexpr int kSmallCorpusEvery = 100;   // --small keeps one recording in this many
 // Played faster or slower by up to this much: festival has few voices, and
 // its recordings, sped up or slowed down, stand in for other speakers.
 constexpr double kEspeakSpeedRange = 0.09;
@@ -97,11 +106,18 @@ Recording EspeakTraining(Choice& choice, uint32_t orderSeed, Style style) {
     Recording r;
     r.spec.family = Family::kEspeak;
     r.spec.style = style;
-    const char* variant = kTrainingVariants[choice.Next() % std::size(kTrainingVariants)];
+    // Breathy voices leave breath and the murmur of their vowels in their
+    // pauses, and the Klatt voices start a syllable said alone on a long
+    // murmur: a quarter of the recordings are each's.
+    const uint32_t kind = choice.Next() % 4;
+    const char* variant = kind == 0   ? kTrainingBreathyVariants[choice.Next() % std::size(kTrainingBreathyVariants)]
+                          : kind == 1 ? kTrainingKlattVariants[choice.Next() % std::size(kTrainingKlattVariants)]
+                                      : kTrainingVariants[choice.Next() % std::size(kTrainingVariants)];
     r.spec.voice = std::string(kEspeakVoices[choice.Next() % 2]) + (*variant ? "+" : "") + variant;
     r.spec.rate = kTrainingRates[choice.Next() % std::size(kTrainingRates)];
     std::vector<std::vector<int>> orders = Orders(orderSeed);
     r.spec.syllables = orders[choice.Next() % orders.size()];
+    r.spec.sentences = style == Style::kIsolated && choice.Next() % 2 == 0;
     r.spec.conditions = TrainingConditions(choice, r.spec.syllables.size(), kEspeakSpeedRange, style);
     return r;
 }
@@ -110,6 +126,7 @@ Recording EspeakTraining(Choice& choice, uint32_t orderSeed, Style style) {
 bool TrainingData(const std::vector<Recording>& recordings, const std::string& config, const std::string& work,
                   std::vector<TrainingUtterance>& data) {
     const auto makeWork = [&]() -> ItemWork {
+        PrepareBabble();
         auto feature = std::make_shared<Feature>(new Resource(config.c_str()), true);
         // The recognizer's endpoint settings, so the vectors are those of a run.
         feature->SetStartCondition(0, 1.01f);
@@ -118,7 +135,7 @@ bool TrainingData(const std::vector<Recording>& recordings, const std::string& c
         return [&recordings, &work, feature](size_t i, std::string& out, std::string& error) {
             Utterance u;
             FeatureFrames frames;
-            if (!Make(recordings[i], u, error)) return false;
+            if (!Make(recordings[i], work, u, error)) return false;
             if (!Features(*feature, u, work, frames)) {
                 error = "no features from a training wave";
                 return false;
@@ -179,7 +196,8 @@ bool Train(const std::string& set, const std::string& work, int keepEvery, Model
         recordings.push_back(EspeakTraining(choice, orderSeed++, Style::kIsolated));
     }
     for (Style style : kPhraseStyles) {
-        for (int i = 0; i < kEspeakPhraseUtterances / keepEvery; ++i) {
+        const int count = style == Style::kConnected ? kEspeakConnectedUtterances : kEspeakCommaUtterances;
+        for (int i = 0; i < count / keepEvery; ++i) {
             recordings.push_back(EspeakTraining(choice, orderSeed++, style));
         }
     }
@@ -193,13 +211,27 @@ bool Train(const std::string& set, const std::string& work, int keepEvery, Model
         }
     }
     for (int i = 0; i < kSilenceUtterances / keepEvery; ++i) recordings.push_back({SilenceSpec(choice), nullptr});
+    // And each again, twice, as recorded in a room, through a band limit,
+    // with noise or clipped.
+    Choice acoustics(78);
+    const size_t plain = recordings.size();
+    for (size_t i = 0; i < kAcousticsCopies * plain; ++i) {
+        Recording copy = recordings[i % plain];
+        copy.spec.conditions.acoustics = TrainingAcoustics(acoustics);
+        copy.spec.conditions.seed = acoustics.Next();
+        recordings.push_back(copy);
+    }
 
     std::vector<TrainingUtterance> data;
+    const time_t t0 = time(nullptr);
     if (!TrainingData(recordings, config, work, data)) return false;
+    fprintf(stderr, "pv_syllable_trainer: corpus in %ld s\n", long(time(nullptr) - t0));
     size_t frames = 0;
     for (const TrainingUtterance& u : data) frames += u.frames.vectors.size();
     fprintf(stderr, "pv_syllable_trainer: %zu recordings, %zu frames\n", data.size(), frames);
+    const time_t t1 = time(nullptr);
     model = TrainModels(data, dimension);
+    fprintf(stderr, "pv_syllable_trainer: trained in %ld s\n", long(time(nullptr) - t1));
     return WriteSetModel(paths.acousticModel, model) || Fail("cannot write the model files");
 }
 
@@ -274,6 +306,7 @@ int main(int argc, char** argv) {
     if (chdir(work.c_str()) != 0) return Fail("cannot enter " + work), 1;
     ModelSet model;
     const bool ok = (train ? Train(set, work, keepEvery, model) : ReadSet(set, model)) &&
-                    WriteForms(set, work, model) && WriteHeldOutSpeech(work, keepEvery);
+                    WriteForms(set, work, model) && WriteHeldOutSpeech(work, keepEvery) &&
+                    (!train || ReportHeldOut(set, work));
     return ok ? 0 : 1;
 }

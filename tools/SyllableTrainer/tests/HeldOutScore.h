@@ -1,6 +1,6 @@
 // The held-out speech the trainer writes (work/heldout/NNN.wav with its
-// NNN.txt: "<family> <voice> <rate> <style>", then "<id> <first sample>
-// <end sample>" per syllable), recognised through the library's C exports, and
+// NNN.txt: "<family> <voice> <rate> <style> <condition>", then "<id> <first
+// sample> <end sample>" per syllable), recognised through the library's C exports, and
 // scored as a speech recognizer is: the syllable error rate is
 // substitutions + deletions + insertions over the reference syllables, from
 // the alignment of least edits.
@@ -18,6 +18,7 @@
 namespace heldout {
 
 constexpr int kShift = 160;  // samples a frame
+constexpr int kRestartFrames = 20;  // the search's silence restart comes after this many frames
 
 struct Spoken {
     int id, start, end;  // stored frames
@@ -34,6 +35,7 @@ struct Recording {
     std::string voice;   // "es+m5", "czech_ph"
     std::string rate;
     std::string style;   // "isolated", "commas" or "connected"
+    std::string condition;  // "clean", "white20", "room50", ...
     std::vector<Spoken> syllables;
     double seconds = 0;
 };
@@ -46,7 +48,7 @@ inline std::vector<Recording> Load(const std::string& folder, const std::vector<
         if (!times) continue;
         Recording r;
         r.wave = folder + "/" + name + ".wav";
-        times >> r.family >> r.voice >> r.rate >> r.style;
+        times >> r.family >> r.voice >> r.rate >> r.style >> r.condition;
         int id, start, end;
         while (times >> id >> start >> end) r.syllables.push_back({id, StoredFrame(start), StoredFrame(end - 1), start});
         std::ifstream wave(r.wave, std::ios::binary | std::ios::ate);
@@ -78,7 +80,10 @@ inline std::vector<Recording> LoadSmall(const std::string& folder) {
 
 struct Score {
     int syllables = 0, substitutions = 0, deletions = 0, insertions = 0;
-    int boundaryFrames = 0, boundaries = 0;  // summed distance of matched syllables' starts and ends
+    // Summed distance of matched syllables' starts and ends. A syllable after
+    // a pause longer than kRestartFrames starts, by the search's rule, after
+    // its last silence restart, anywhere in the pause: only its end counts.
+    int boundaryFrames = 0, boundaries = 0;
     int exact = 0, recordings = 0;
     int Errors() const { return substitutions + deletions + insertions; }
     double ErrorRate() const { return syllables > 0 ? double(Errors()) / syllables : 0.0; }
@@ -116,9 +121,13 @@ inline Score Compare(const std::vector<Spoken>& reference, const std::vector<Syl
             if (reference[i - 1].id != heard[j - 1].syllableId) {
                 ++s.substitutions;
             } else {
-                s.boundaryFrames += std::abs(heard[j - 1].startFrame - reference[i - 1].start) +
-                                    std::abs(heard[j - 1].endFrame - reference[i - 1].end);
-                s.boundaries += 2;
+                const int pause = reference[i - 1].start - (i > 1 ? reference[i - 2].end + 1 : 0);
+                if (pause <= kRestartFrames) {
+                    s.boundaryFrames += std::abs(heard[j - 1].startFrame - reference[i - 1].start);
+                    s.boundaries += 1;
+                }
+                s.boundaryFrames += std::abs(heard[j - 1].endFrame - reference[i - 1].end);
+                s.boundaries += 1;
             }
             --i;
             --j;

@@ -30,11 +30,10 @@ std::vector<std::string> FestivalLines(const FestivalVoice& voice, const Utteran
 
 }  // namespace
 
-bool Make(const Recording& r, Utterance& out, std::string& error) {
+bool Make(const Recording& r, const std::string& scratch, Utterance& out, std::string& error) {
     NativeSpeech native;
     if (r.spec.family == Family::kEspeak && !SpeakWithEspeak(r.spec, native, error)) return false;
-    out = Render(r.festival != nullptr ? *r.festival : native, r.spec);
-    return true;
+    return Render(r.festival != nullptr ? *r.festival : native, r.spec, scratch, out, error);
 }
 
 void AddFestivalSpecs(std::vector<FestivalBatch>& batches, const FestivalPlan* plans, size_t numPlans,

@@ -14,8 +14,9 @@ struct Recording {
     const NativeSpeech* festival = nullptr;  // festival's speech, else espeak-ng speaks now
 };
 
-// The recording's samples and phones: festival's speech, or espeak-ng's now.
-bool Make(const Recording& r, Utterance& out, std::string& error);
+// The recording's samples and phones: festival's speech, or espeak-ng's
+// now; sox's scratch files in scratch.
+bool Make(const Recording& r, const std::string& scratch, Utterance& out, std::string& error);
 
 // The utterances one festival voice says, and (once spoken) its speech per
 // line read.

@@ -30,7 +30,11 @@ struct UtteranceSpec {
     double rate = 150;  // espeak-ng: words a minute; festival: duration stretch
     std::vector<int> syllables;  // lexicon ids; none for a recording of silence or noise alone
     Style style = Style::kIsolated;
+    // Isolated espeak-ng speech: each syllable a sentence of its own, read
+    // as text, as from its command line; else one sentence of phonemes.
+    bool sentences = false;
     Conditions conditions;
+    std::string condition = "clean";  // a held-out recording's conditions, by name
 };
 
 struct PhoneSpan {
@@ -69,9 +73,16 @@ bool FromFestival(const FestivalSpeech& speech, const UtteranceSpec& spec, Nativ
 NativeSpeech Join(const std::vector<NativeSpeech>& parts);
 
 // The recording: pauses set, resampled at the conditions' speed, then
-// levels, gain, offset and noise. An empty native speech gives silence or
-// noise alone.
-Utterance Render(const NativeSpeech& speech, const UtteranceSpec& spec);
+// levels, gain, breaths, the acoustics (sox's scratch files in scratch),
+// offset and noise floor. An empty native speech gives silence or noise
+// alone. False with a message in error when sox failed.
+bool Render(const NativeSpeech& speech, const UtteranceSpec& spec, const std::string& scratch, Utterance& out,
+            std::string& error);
+
+// Windowed-sinc resampling by any ratio (output rate over input rate), the
+// kernel tabulated at 1/256 of an input sample and narrowed below the
+// output's Nyquist frequency when the rate goes down.
+std::vector<int16_t> Resample(const std::vector<int16_t>& in, double ratio);
 
 // White noise at about -72 dBFS from seed: the configuration's noise wave.
 std::vector<int16_t> NoiseFloor(size_t count, uint32_t seed);

@@ -4,19 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "Acoustics.h"
 #include "Feature.h"
 #include "FileIo.h"
 #include "Inventory.h"
 #include "ModelWriters.h"
 #include "SpeechSynth.h"
 
-namespace {
-
-constexpr int kEdgeMs = 30;  // of the synthesiser's own silence kept before and after the speech
-
-// Windowed-sinc resampling by any ratio (output rate over input rate), the
-// kernel tabulated at 1/256 of an input sample and narrowed below the output's
-// Nyquist frequency when the rate goes down.
 std::vector<int16_t> Resample(const std::vector<int16_t>& in, double ratio) {
     constexpr int kZeroCrossings = 16;  // of the sinc, each side
     constexpr int kSteps = 256;          // table entries an input sample
@@ -48,13 +42,18 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& in, double ratio) {
     return out;
 }
 
+namespace {
+
+// Syllables said one by one in one sentence are given as phonemes.
+bool PhonemeInput(const UtteranceSpec& spec) { return spec.style == Style::kIsolated && !spec.sentences; }
+
 // What espeak-ng is given: phoneme input, each syllable stressed and
 // followed by a comma, or text for its reader.
 std::string EspeakText(const UtteranceSpec& spec, const std::vector<Syllable>& syllables) {
     std::string text;
     for (size_t i = 0; i < spec.syllables.size(); ++i) {
         const Syllable& s = syllables[size_t(spec.syllables[i])];
-        text += spec.style == Style::kIsolated ? std::string("[[") + s.consonant + "'" + s.vowel + "]]" : s.spelling;
+        text += PhonemeInput(spec) ? std::string("[[") + s.consonant + "'" + s.vowel + "]]" : s.spelling;
         text += i + 1 == spec.syllables.size() ? "." : spec.style == Style::kConnected ? " " : ", ";
     }
     return text;
@@ -129,44 +128,50 @@ void Fade(std::vector<int16_t>& samples, size_t start, size_t length, bool in) {
     }
 }
 
-// The pauses of the conditions set in the synthesiser's samples. Of its own
-// silence only kEdgeMs next to the speech is kept, faded: festival's
-// diphones carry their studio's noise there, which would sound like a
-// syllable of its own between our noise floor's stretches.
+// The pauses of the conditions set in the synthesiser's samples. Its own
+// silence is kept as it made it: what a voice leaves there (the murmur of a
+// vowel dying away, breath, its studio's noise) is in a user's recording
+// too, and must be heard as silence. A pause longer than the synthesiser's
+// has digital silence spliced into it kOnsetMs before the next syllable; a
+// shorter one keeps the start of the synthesiser's and its last kOnsetMs.
 NativeSpeech SetPauses(const NativeSpeech& in, const Conditions& c) {
+    constexpr int kOnsetMs = 30;  // of a pause before the next syllable, always kept
+    constexpr int kSpliceMs = 5;  // faded either side of a splice
     NativeSpeech out;
     out.sampleRate = in.sampleRate;
-    const int32_t edge = kEdgeMs * in.sampleRate / 1000;
-    const size_t last = in.phones.size() - 1;
+    const int32_t splice = kSpliceMs * in.sampleRate / 1000;
     const int silence = PhoneIndex(kSilence);
     size_t gap = 0;  // pauses between syllables so far
-    const auto copy = [&](int32_t from, int32_t count, bool fadeIn) {
+    const auto copy = [&](int32_t from, int32_t count) {
         out.samples.insert(out.samples.end(), in.samples.begin() + from, in.samples.begin() + from + count);
-        Fade(out.samples, out.samples.size() - size_t(count), size_t(count), fadeIn);
     };
     for (size_t k = 0; k < in.phones.size(); ++k) {
         const PhoneSpan& span = in.phones[k];
         const int32_t length = span.end - span.start;
         const int32_t start = int32_t(out.samples.size());
-        if (k == 0) {
-            const int32_t keep = std::min(length, edge);
-            copy(span.end - keep, keep, true);
-        } else if (k == last) {
-            copy(span.start, std::min(length, edge), false);
-        } else if (span.phone == silence) {  // a pause between two syllables
-            const int32_t want = gap < c.pausesMs.size() && c.pausesMs[gap] >= 0
-                                     ? int32_t(int64_t(c.pausesMs[gap]) * in.sampleRate / 1000)
-                                     : length;
-            ++gap;
-            const int32_t keep = std::min({length / 2, want / 2, edge});
-            copy(span.start, keep, false);
-            out.samples.insert(out.samples.end(), size_t(want - 2 * keep), 0);
-            copy(span.end - keep, keep, true);
+        const bool pause = span.phone == silence && k > 0 && k + 1 < in.phones.size();
+        const int32_t want = pause && gap < c.pausesMs.size() && c.pausesMs[gap] >= 0
+                                 ? int32_t(int64_t(c.pausesMs[gap]) * in.sampleRate / 1000)
+                                 : length;
+        gap += pause ? 1 : 0;
+        if (want == length) {
+            copy(span.start, length);
         } else {
-            out.samples.insert(out.samples.end(), in.samples.begin() + span.start, in.samples.begin() + span.end);
+            const int32_t onset = std::min({int32_t(kOnsetMs * in.sampleRate / 1000), length / 2, want / 2});
+            const int32_t head = std::min(length, want) - onset;
+            copy(span.start, head);
+            const int32_t fade = std::min(splice, head);
+            Fade(out.samples, out.samples.size() - size_t(fade), size_t(fade), false);
+            out.samples.insert(out.samples.end(), size_t(want - head - onset), 0);
+            copy(span.end - onset, onset);
+            Fade(out.samples, out.samples.size() - size_t(onset), size_t(std::min(splice, onset)), true);
         }
         out.phones.push_back({span.phone, start, int32_t(out.samples.size())});
     }
+    // The recording around the speech is silence of the conditions' own.
+    Fade(out.samples, 0, std::min(out.samples.size(), size_t(splice)), true);
+    const size_t fade = std::min(out.samples.size(), size_t(splice));
+    Fade(out.samples, out.samples.size() - fade, fade, false);
     return out;
 }
 
@@ -191,9 +196,18 @@ std::vector<size_t> SyllableOnsets(const std::vector<PhoneSpan>& phones) {
 }
 
 bool SpeakWithEspeak(const UtteranceSpec& spec, NativeSpeech& out, std::string& error) {
+    if (spec.style == Style::kIsolated && spec.sentences && spec.syllables.size() > 1) {
+        std::vector<NativeSpeech> parts(spec.syllables.size());
+        for (size_t i = 0; i < parts.size(); ++i) {
+            UtteranceSpec one = spec;
+            one.syllables = {spec.syllables[i]};
+            if (!SpeakWithEspeak(one, parts[i], error)) return false;
+        }
+        out = Join(parts);
+        return true;
+    }
     RawSpeech raw;
-    const bool phonemes = spec.style == Style::kIsolated;
-    if (!SynthesizeRaw(EspeakText(spec, Syllables()), spec.voice.c_str(), int(spec.rate), phonemes, raw)) {
+    if (!SynthesizeRaw(EspeakText(spec, Syllables()), spec.voice.c_str(), int(spec.rate), PhonemeInput(spec), raw)) {
         error = "espeak-ng gave no speech for voice " + spec.voice;
         return false;
     }
@@ -244,8 +258,9 @@ NativeSpeech Join(const std::vector<NativeSpeech>& parts) {
     return out;
 }
 
-Utterance Render(const NativeSpeech& speech, const UtteranceSpec& spec) {
-    Utterance out;
+bool Render(const NativeSpeech& speech, const UtteranceSpec& spec, const std::string& scratch, Utterance& out,
+            std::string& error) {
+    out = Utterance();
     const Conditions& c = spec.conditions;
     const int silence = PhoneIndex(kSilence);
     std::vector<int16_t> resampled;
@@ -280,26 +295,41 @@ Utterance Render(const NativeSpeech& speech, const UtteranceSpec& spec) {
 
     const int32_t lead = c.leadMs * (kSampleRate / 1000), trail = c.trailMs * (kSampleRate / 1000);
     const size_t total = size_t(lead) + speechLevel.size() + size_t(trail);
-    const std::vector<float> noise = MakeNoise(c.noise, c.noiseDbfs, total, c.seed);
-    const size_t prelude = std::min(size_t(c.preludeMs) * (kSampleRate / 1000), total);
-    const std::vector<float> before = MakeNoise(c.preludeNoise, c.preludeDbfs, prelude, c.seed + 1);
+    std::vector<float> mix(total, 0.0f);
+    std::copy(speechLevel.begin(), speechLevel.end(), mix.begin() + lead);
     out.spec = spec;
-    out.samples.assign(total, 0);
-    for (size_t i = 0; i < total; ++i) {
-        if (i < prelude) {
-            out.samples[i] = int16_t(std::clamp(std::lround(before[i]), -32768L, 32767L));
-            continue;
-        }
-        const size_t s = i - size_t(lead);
-        const double v = (i >= size_t(lead) && s < speechLevel.size() ? speechLevel[s] : 0.0f) + noise[i] + c.dcOffset;
-        out.samples[i] = int16_t(std::clamp(std::lround(v), -32768L, 32767L));
-    }
-    out.phones.clear();
     for (PhoneSpan p : phones) out.phones.push_back({p.phone, p.start + lead, p.end + lead});
     if (out.phones.empty()) out.phones.push_back({silence, 0, int32_t(total)});
     out.phones.front().start = 0;
     out.phones.back().end = int32_t(total);
-    return out;
+
+    // Breaths, each inside its pause with a margin either side.
+    Choice breaths(c.seed + 2);
+    constexpr int32_t kMargin = 30 * (kSampleRate / 1000), kShortest = 120 * (kSampleRate / 1000);
+    constexpr int32_t kLongest = 450 * (kSampleRate / 1000);
+    for (const PhoneSpan& p : out.phones) {
+        const int32_t room = p.end - p.start - 2 * kMargin;
+        if (p.phone != silence || p.end - p.start < kShortestBreathPauseMs * (kSampleRate / 1000) ||
+            breaths.Uniform(0.0, 1.0) >= c.breathChance) {
+            continue;
+        }
+        const int32_t length = breaths.Between(kShortest, std::min(kLongest, room));
+        const int32_t at = p.start + kMargin + breaths.Between(0, room - length);
+        const double level = c.peakDbfs + c.breathDb + breaths.Uniform(-3.0, 3.0);
+        const std::vector<float> breath = MakeBreath(size_t(length), kSampleRate, level, breaths.Next());
+        for (int32_t i = 0; i < length; ++i) mix[size_t(at + i)] += breath[size_t(i)];
+    }
+    if (!ApplyAcoustics(c.acoustics, c.peakDbfs, out.phones, c.seed + 3, scratch, mix, error)) return false;
+
+    const std::vector<float> noise = MakeNoise(c.noise, c.noiseDbfs, total, c.seed);
+    const size_t prelude = std::min(size_t(c.preludeMs) * (kSampleRate / 1000), total);
+    const std::vector<float> before = MakeNoise(c.preludeNoise, c.preludeDbfs, prelude, c.seed + 1);
+    out.samples.assign(total, 0);
+    for (size_t i = 0; i < total; ++i) {
+        const double v = i < prelude ? before[i] : mix[i] + noise[i] + c.dcOffset;
+        out.samples[i] = int16_t(std::clamp(std::lround(v), -32768L, 32767L));
+    }
+    return true;
 }
 
 std::vector<int16_t> NoiseFloor(size_t count, uint32_t seed) {

@@ -24,10 +24,10 @@ std::vector<Syllable> Syllables();
 // The first kContextStates states of a vowel depend on the consonant before
 // it ("a_b" is the "a" of "ba"), where the consonant's place is heard in the
 // vowel's onset; its other states, and every codebook, are the vowel's own.
-// 0: every vowel is one phone. Measured on the held-out set once phrases
-// were trained: 0 gives about the same espeak-ng figures and three festival
-// syllables more heard wrong said one by one.
-inline constexpr int kContextStates = 1;
+// 0: every vowel is one phone. 2 rather than 1 once recordings came with
+// rooms, band limits and noise: the nasals and voiced stops before a vowel
+// are told apart by more of its onset.
+inline constexpr int kContextStates = 2;
 
 // The phone that says vowel after consonant.
 std::string VowelPhone(char consonant, char vowel);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "Babble.h"
 #include "Corpus.h"
 #include "CorpusPlan.h"
 #include "ModelWriters.h"
@@ -14,19 +15,23 @@
 namespace {
 
 constexpr int kHeldOutEspeakOrders = 1;
+constexpr int kRatesPerVariant = 3;  // each rate is said by half the variants
+// The connected phrases of every kConditionedEvery-th held-out voice and
+// rate are also heard under each of the held-out recording conditions.
+constexpr size_t kConditionedEvery = 4;
 
 bool Fail(const std::string& message) {
     fprintf(stderr, "pv_syllable_trainer: %s\n", message.c_str());
     return false;
 }
 
-// Syllable times of a held-out wave: "<family> <voice> <rate> <style>",
-// then "<id> <first sample> <end sample>" lines.
+// Syllable times of a held-out wave: "<family> <voice> <rate> <style>
+// <condition>", then "<id> <first sample> <end sample>" lines.
 std::string TimesText(const Utterance& u) {
     char rate[32];
     snprintf(rate, sizeof rate, "%g", u.spec.rate);
     std::string out = std::string(u.spec.family == Family::kFestival ? "festival " : "espeak-ng ") + u.spec.voice +
-                      " " + rate + " " + StyleName(u.spec.style) + "\n";
+                      " " + rate + " " + StyleName(u.spec.style) + " " + u.spec.condition + "\n";
     const std::vector<size_t> onsets = SyllableOnsets(u.phones);
     for (size_t i = 0; i < onsets.size() && i < u.spec.syllables.size(); ++i) {
         out += std::to_string(u.spec.syllables[i]) + " " + std::to_string(u.phones[onsets[i]].start) + " " +
@@ -40,8 +45,8 @@ std::string TimesText(const Utterance& u) {
 std::vector<Recording> HeldOutEspeak(Choice& choice, Style style, std::vector<bool>& small) {
     std::vector<Recording> out;
     for (size_t v = 0; v < std::size(kHeldOutVariants); ++v) {
-        for (int k = 0; k < 2; ++k) {
-            const int rate = kHeldOutRates[(v + size_t(3 * k)) % std::size(kHeldOutRates)];
+        for (int k = 0; k < kRatesPerVariant; ++k) {
+            const int rate = kHeldOutRates[(v + size_t(2 * k)) % std::size(kHeldOutRates)];
             for (int o = 0; o < kHeldOutEspeakOrders; ++o) {
                 const uint32_t seed = uint32_t(7000 + 10 * v + size_t(k) + 1000 * size_t(style));
                 const std::vector<std::vector<int>> orders =
@@ -53,6 +58,7 @@ std::vector<Recording> HeldOutEspeak(Choice& choice, Style style, std::vector<bo
                     r.spec.voice = std::string(kEspeakVoices[(v + size_t(k)) % 2]) + "+" + kHeldOutVariants[v];
                     r.spec.rate = rate;
                     r.spec.syllables = orders[i];
+                    r.spec.sentences = style == Style::kIsolated && i % 2 == 1;
                     r.spec.conditions = HeldOutConditions(choice, orders[i].size(), style);
                     out.push_back(r);
                     small.push_back(style == Style::kIsolated && k == 0 && i < 3);
@@ -122,22 +128,51 @@ bool WriteHeldOutSpeech(const std::string& work, int keepEvery) {
         }
     }
 
+    // Connected phrases under the held-out recording conditions.
+    const std::vector<NamedAcoustics> conditions = HeldOutAcoustics();
+    std::vector<Recording> connected;
+    for (const Recording& r : held) {
+        if (r.spec.family == Family::kEspeak && r.spec.style == Style::kConnected) connected.push_back(r);
+    }
+    for (const NamedAcoustics& named : conditions) {
+        if (named.acoustics.noise == NoiseKind::kNone && named.acoustics.room.reverberance == 0.0 &&
+            named.acoustics.band.kind == BandKind::kNone && named.acoustics.clipDb == 0.0 && named.peakDbfs > 0) {
+            continue;  // clean: the recordings above
+        }
+        std::string last;
+        size_t voices = 0;
+        for (const Recording& r : connected) {
+            const std::string voice = r.spec.voice + " " + std::to_string(r.spec.rate);
+            voices += voice != last ? 1 : 0;
+            last = voice;
+            if ((voices - 1) % kConditionedEvery != 0) continue;
+            Recording copy = r;
+            copy.spec.condition = named.name;
+            copy.spec.conditions = HeldOutConditions(choice, r.spec.syllables.size(), Style::kConnected);
+            copy.spec.conditions.acoustics = named.acoustics;
+            if (named.peakDbfs <= 0) copy.spec.conditions.peakDbfs = named.peakDbfs;
+            held.push_back(copy);
+            small.push_back(false);
+        }
+    }
+
     // The benchmark's: about ten seconds of syllables said one by one.
     std::vector<int> longOrder;
     for (const std::vector<int>& order : Orders(4242)) longOrder.insert(longOrder.end(), order.begin(), order.end());
     longOrder.resize(22);
     Recording bench;
     bench.spec.voice = "es+m5";
-    bench.spec.rate = 160;
+    bench.spec.rate = 150;
     bench.spec.syllables = longOrder;
     bench.spec.conditions = HeldOutConditions(choice, longOrder.size(), Style::kIsolated);
     held.push_back(bench);
 
     if (!MakeFolder(work + "/heldout")) return Fail("cannot create the held-out folder");
-    const auto makeWork = [&held]() -> ItemWork {
-        return [&held](size_t i, std::string& out, std::string& error) {
+    const auto makeWork = [&held, &work]() -> ItemWork {
+        PrepareBabble();
+        return [&held, &work](size_t i, std::string& out, std::string& error) {
             Utterance u;
-            if (!Make(held[i], u, error)) return false;
+            if (!Make(held[i], work, u, error)) return false;
             out = RecordingBytes(u);
             return true;
         };

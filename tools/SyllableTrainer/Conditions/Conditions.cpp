@@ -1,10 +1,11 @@
 #include "Conditions.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::vector<float> MakeNoise(NoiseKind kind, double rmsDbfs, size_t count, uint32_t seed) {
     std::vector<float> out(count, 0.0f);
-    if (kind == NoiseKind::kNone || count == 0) return out;
+    if (kind == NoiseKind::kNone || kind == NoiseKind::kBabble || count == 0) return out;
     Choice choice(seed);
     double b0 = 0, b1 = 0, b2 = 0, brown = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -55,6 +56,10 @@ Biquad Coefficients(const Filter& f, double sampleRate) {
             a0 = (A + 1) - (A - 1) * cosw + r, a1 = 2 * ((A - 1) - (A + 1) * cosw), a2 = (A + 1) - (A - 1) * cosw - r;
             break;
         }
+        case FilterKind::kHighPass:
+            b0 = (1 + cosw) / 2, b1 = -(1 + cosw), b2 = (1 + cosw) / 2;
+            a0 = 1 + alpha, a1 = -2 * cosw, a2 = 1 - alpha;
+            break;
         case FilterKind::kLowPass:
         default:
             b0 = (1 - cosw) / 2, b1 = 1 - cosw, b2 = (1 - cosw) / 2;
@@ -76,4 +81,27 @@ void ApplyFilters(const std::vector<Filter>& filters, double sampleRate, std::ve
             v = float(y);
         }
     }
+}
+
+std::vector<float> MakeBreath(size_t count, double sampleRate, double rmsDbfs, uint32_t seed) {
+    Choice choice(seed);
+    std::vector<float> out = MakeNoise(NoiseKind::kWhite, 0.0, count, choice.Next());
+    ApplyFilters({{FilterKind::kHighPass, choice.Uniform(250.0, 900.0), 0.0, 0.707},
+                  {FilterKind::kLowPass, choice.Uniform(1800.0, 5500.0), 0.0, 0.707},
+                  {FilterKind::kPeak, choice.Uniform(900.0, 2500.0), choice.Uniform(0.0, 9.0), 1.2}},
+                 sampleRate, out);
+    // Raised-cosine swell to the peak, then a longer decay.
+    const double pi = 3.14159265358979323846;
+    const size_t peak = size_t(double(count) * choice.Uniform(0.25, 0.5));
+    double sum = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double phase = i < peak ? double(i) / double(std::max<size_t>(peak, 1))
+                                      : 1.0 + double(i - peak) / double(std::max<size_t>(count - peak, 1));
+        out[i] = float(out[i] * 0.5 * (1.0 - std::cos(pi * phase)));
+        sum += double(out[i]) * out[i];
+    }
+    const double rms = count > 0 ? std::sqrt(sum / double(count)) : 0.0;
+    const double scale = rms > 0 ? 32768.0 * std::pow(10.0, rmsDbfs / 20.0) / rms : 0.0;
+    for (float& v : out) v = float(v * scale);
+    return out;
 }

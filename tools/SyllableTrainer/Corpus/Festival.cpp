@@ -1,8 +1,5 @@
 #include "Festival.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,8 +8,7 @@
 
 #include "Inventory.h"
 #include "ModelWriters.h"
-
-extern char** environ;
+#include "Spawn.h"
 
 namespace {
 
@@ -67,22 +63,6 @@ bool ReadSegments(const std::string& path, FestivalSpeech& out) {
     return !out.segments.empty();
 }
 
-bool RunFestival(const std::string& script, const std::string& log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string name = "festival", batch = "-b", file = script;
-    char* argv[] = {name.data(), batch.data(), file.data(), nullptr};
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, "festival", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // English spelling says nothing plainly, so the English voices read words
 // whose lexicon entries give the phones: "pvxba" is "b aa". Their vowels are
@@ -154,7 +134,7 @@ bool SpeakWithFestival(const FestivalVoice& voice, const std::string& name, cons
             script += "(set! u (utt.synth (Utterance Text \"" + lines[i].text + "\")))\n(utt.save.segs u \"" +
                       file(i) + ".lab\")\n(utt.save.wave u \"" + file(i) + ".wav\" 'riff)\n";
         }
-        const bool finished = WriteScratchFile(base + ".scm", script) && RunFestival(base + ".scm", base + ".log");
+        const bool finished = WriteScratchFile(base + ".scm", script) && RunProgram({"festival", "-b", base + ".scm"}, base + ".log");
         // A diphone the voice lacks is replaced by another: that syllable is
         // not said as written.
         if (ReadFileBytes(base + ".log").find("using default diphone") != std::string::npos) {

@@ -32,7 +32,9 @@ TrainingUtterance LabelFrames(const Utterance& utterance, FeatureFrames frames, 
 unsigned WorkerCount();
 
 inline constexpr float kMinWeight = 0.001f;  // every weight stays above the 0.0002 pruning
-inline constexpr int kPasses = 12;
+// Reestimation passes. The codebooks double every second pass from the third
+// while below their sizes; the last passes settle the largest.
+inline constexpr int kPasses = 14;
 
 ModelSet TrainModels(const std::vector<TrainingUtterance>& data, int dimension);
 

@@ -11,21 +11,31 @@
 #include "Festival.h"
 
 // espeak-ng's variants: the trainer's, and those held out for judging it
-// (with rates it never hears). Left out of both: the whispers and the
-// robots, which no recording sounds like.
+// (with rates it never hears): among them two breathy ones (f3, sandro) and
+// two of the Klatt synthesiser (klatt3, edward). Left out of both: the
+// whispers and the robots, which no recording sounds like.
 inline constexpr const char* kTrainingVariants[] = {
     "", "Alex", "Alicia", "Andy", "Annie", "AnxiousAndy", "Denis", "Diogo", "Gene2", "Henrique", "Hugo",
     "Jacky", "Lee", "Marco", "Mario", "Michael", "Mike", "Nguyen", "RicishayMax", "RicishayMax2",
     "RicishayMax3", "Storm", "Tweaky", "adam", "anika", "announcer", "antonio", "aunty", "belinda",
-    "benjamin", "boris", "caleb", "david", "ed", "edward2", "f2", "f3", "f4", "f5", "fast", "grandma",
+    "benjamin", "boris", "caleb", "david", "ed", "edward2", "f2", "f4", "f5", "fast", "grandma",
     "grandpa", "gustave", "iven", "iven2", "iven3", "iven4", "john", "kaukovalta", "klatt", "klatt2",
     "klatt4", "klatt5", "klatt6", "linda", "m1", "m2", "m3", "m4", "m6", "m7", "m8", "marcelo", "michel",
-    "miguel", "norbert", "pablo", "paul", "pedro", "quincy", "rob", "robert", "sandro", "shelby", "steph2",
+    "miguel", "norbert", "pablo", "paul", "pedro", "quincy", "rob", "robert", "shelby", "steph2",
     "steph3", "travis", "victor", "zac"};
-inline constexpr const char* kHeldOutVariants[] = {"m5", "f1", "klatt3", "Andrea", "edward", "steph", "Gene", "max"};
+inline constexpr const char* kHeldOutVariants[] = {"m5",    "f1",   "klatt3", "Andrea", "edward",
+                                                   "steph", "Gene", "max",    "f3",     "sandro"};
+// The training's breathy variants.
+inline constexpr const char* kTrainingBreathyVariants[] = {"Alicia", "f2", "f5", "victor"};
+// The training's Klatt variants.
+inline constexpr const char* kTrainingKlattVariants[] = {"klatt", "klatt2", "klatt4", "klatt5", "klatt6"};
+// The held-out set's breathy and Klatt variants, reported together.
+inline constexpr const char* kBreathyAndKlattVariants[] = {"f3", "sandro", "klatt3", "edward"};
 inline constexpr const char* kEspeakVoices[] = {"es", "es-419"};
-inline constexpr int kTrainingRates[] = {80, 95, 110, 125, 140, 160, 180, 200, 225, 245, 260};
-inline constexpr int kHeldOutRates[] = {88, 132, 170, 212, 252};
+// Words a minute: the held-out rates run from 90 to 260, the training's
+// around and between them.
+inline constexpr int kTrainingRates[] = {80, 100, 110, 135, 165, 175, 200, 215, 245, 275, 290};
+inline constexpr int kHeldOutRates[] = {90, 120, 150, 190, 230, 260};
 
 // festival's voices whose languages say these syllables as written, and
 // its English voices reading them by phones (more speakers and consonants
@@ -66,9 +76,25 @@ std::vector<std::vector<int>> PhraseOrders(uint32_t seed, const char* unsaid = "
 // synthesiser's own.
 Conditions TrainingConditions(Choice& choice, size_t syllables, double speedRange, Style style);
 
+// A copy's room, band, noise and clipping for training: rooms of several
+// sizes, telephones' and small microphones' bands, white, pink and brown
+// noise and other talkers at 5 to 30 dB, clipping 3 to 20 dB past full
+// scale; never the held-out set's parameters (HeldOutAcoustics).
+Acoustics TrainingAcoustics(Choice& choice);
+
 // Held out: pauses of a quarter to half a second between syllables said one
-// by one, a level and noise floor of ordinary recordings.
+// by one, a level and noise floor of ordinary recordings, now and then a
+// breath in a pause.
 Conditions HeldOutConditions(Choice& choice, size_t syllables, Style style);
+
+// The held-out set's recording conditions, by name ("clean" has none): the
+// rows of its report. A level of 1 keeps the recording's own.
+struct NamedAcoustics {
+    const char* name;
+    Acoustics acoustics;
+    double peakDbfs;
+};
+std::vector<NamedAcoustics> HeldOutAcoustics();
 
 // Silence or noise alone, or digital silence, half a second to three.
 UtteranceSpec SilenceSpec(Choice& choice);
