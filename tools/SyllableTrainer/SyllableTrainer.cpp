@@ -180,13 +180,9 @@ bool Train(const std::string& set, const std::string& work, int keepEvery, Model
         AddFestivalSpecs(festival, kTrainingFestival, std::size(kTrainingFestival), kTrainingStretches,
                          std::size(kTrainingStretches), 1, 500 + 100 * uint32_t(style), style, keepEvery);
     }
-    if (!SpeakBatches(festival, work)) return false;
     std::vector<NativeSpeech> festivalSpeech;
     std::vector<UtteranceSpec> festivalSpecs;
-    for (const FestivalBatch& b : festival) {
-        if (!FestivalSpeechOf(b, festivalSpeech)) return false;
-        festivalSpecs.insert(festivalSpecs.end(), b.specs.begin(), b.specs.end());
-    }
+    if (!SpeakFestival(festival, work, festivalSpeech, festivalSpecs)) return false;
 
     // The training recordings: espeak-ng, festival, silence and noise.
     std::vector<Recording> recordings;

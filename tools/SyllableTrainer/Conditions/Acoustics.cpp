@@ -18,25 +18,10 @@ namespace {
 
 // A mono wave of 32-bit floats (full scale 1.0), sox's way in and out.
 std::string FloatWaveBytes(const std::vector<float>& samples) {
-    const uint32_t data = uint32_t(samples.size() * 4), riff = data + 36, fmt = 16, rate = kSampleRate,
-                   bytesPerSec = kSampleRate * 4;
-    const uint16_t tag = 3, channels = 1, align = 4, bits = 32;
-    std::string out = "RIFF";
-    const auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-    put(&riff, 4);
-    out += "WAVEfmt ";
-    put(&fmt, 4);
-    put(&tag, 2);
-    put(&channels, 2);
-    put(&rate, 4);
-    put(&bytesPerSec, 4);
-    put(&align, 2);
-    put(&bits, 2);
-    out += "data";
-    put(&data, 4);
+    std::string out = WaveHeader(3, 32, uint32_t(samples.size() * 4));
     for (float v : samples) {
         const float scaled = v / 32768.0f;
-        put(&scaled, 4);
+        out.append(reinterpret_cast<const char*>(&scaled), 4);
     }
     return out;
 }

@@ -337,24 +337,29 @@ std::vector<int16_t> NoiseFloor(size_t count, uint32_t seed) {
     return std::vector<int16_t>(noise.begin(), noise.end());
 }
 
-bool WriteWave(const std::string& path, const std::vector<int16_t>& samples) {
-    const uint32_t data = uint32_t(samples.size() * 2);
-    const uint32_t riff = data + 36, fmt = 16, rate = kSampleRate, bytesPerSec = kSampleRate * 2;
-    const uint16_t tag = 1, channels = 1, align = 2, bits = 16;
-    std::string bytes = "RIFF";
-    const auto put = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+std::string WaveHeader(uint16_t tag, uint16_t bitsPerSample, uint32_t dataBytes) {
+    const uint16_t channels = 1, align = uint16_t(bitsPerSample / 8);
+    const uint32_t riff = dataBytes + 36, fmt = 16, rate = kSampleRate, bytesPerSec = kSampleRate * align;
+    std::string out = "RIFF";
+    const auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
     put(&riff, 4);
-    bytes += "WAVEfmt ";
+    out += "WAVEfmt ";
     put(&fmt, 4);
     put(&tag, 2);
     put(&channels, 2);
     put(&rate, 4);
     put(&bytesPerSec, 4);
     put(&align, 2);
-    put(&bits, 2);
-    bytes += "data";
-    put(&data, 4);
-    put(samples.data(), data);
+    put(&bitsPerSample, 2);
+    out += "data";
+    put(&dataBytes, 4);
+    return out;
+}
+
+bool WriteWave(const std::string& path, const std::vector<int16_t>& samples) {
+    const uint32_t data = uint32_t(samples.size() * 2);
+    std::string bytes = WaveHeader(1, 16, data);
+    bytes.append(reinterpret_cast<const char*>(samples.data()), data);
     return WriteScratchFile(path, bytes);
 }
 

@@ -87,6 +87,10 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& in, double ratio);
 // White noise at about -72 dBFS from seed: the configuration's noise wave.
 std::vector<int16_t> NoiseFloor(size_t count, uint32_t seed);
 
+// The 44-byte header of a mono wave at the recognizer's rate: format tag 1
+// (PCM) or 3 (float), and the data chunk's size in bytes.
+std::string WaveHeader(uint16_t tag, uint16_t bitsPerSample, uint32_t dataBytes);
+
 // A 16-bit mono PCM wave at the recognizer's rate.
 bool WriteWave(const std::string& path, const std::vector<int16_t>& samples);
 

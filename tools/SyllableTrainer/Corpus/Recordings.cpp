@@ -63,6 +63,8 @@ void AddFestivalSpecs(std::vector<FestivalBatch>& batches, const FestivalPlan* p
     }
 }
 
+namespace {
+
 bool SpeakBatches(std::vector<FestivalBatch>& batches, const std::string& work) {
     // festival corrupts its heap after a few hundred sentences: at most
     // kLinesPerProcess each.
@@ -121,6 +123,18 @@ bool FestivalSpeechOf(const FestivalBatch& b, std::vector<NativeSpeech>& out) {
             parts.push_back(std::move(n));
         }
         out.push_back(Join(parts));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SpeakFestival(std::vector<FestivalBatch>& batches, const std::string& work, std::vector<NativeSpeech>& speech,
+                   std::vector<UtteranceSpec>& specs) {
+    if (!SpeakBatches(batches, work)) return false;
+    for (const FestivalBatch& b : batches) {
+        if (!FestivalSpeechOf(b, speech)) return false;
+        specs.insert(specs.end(), b.specs.begin(), b.specs.end());
     }
     return true;
 }

@@ -32,8 +32,7 @@ void AddFestivalSpecs(std::vector<FestivalBatch>& batches, const FestivalPlan* p
                       const double* stretches, size_t numStretches, int orders, uint32_t seed, Style style,
                       int keepEvery = 1);
 
-// festival speaks every batch's lines; false with a message on standard error.
-bool SpeakBatches(std::vector<FestivalBatch>& batches, const std::string& work);
-
-// Each utterance's speech of a spoken batch, from the lines festival read for it.
-bool FestivalSpeechOf(const FestivalBatch& b, std::vector<NativeSpeech>& out);
+// festival speaks every batch; then each utterance's speech and its spec, in
+// the batches' order. False with a message on standard error.
+bool SpeakFestival(std::vector<FestivalBatch>& batches, const std::string& work, std::vector<NativeSpeech>& speech,
+                   std::vector<UtteranceSpec>& specs);

@@ -98,13 +98,9 @@ bool WriteHeldOutSpeech(const std::string& work, int keepEvery) {
         AddFestivalSpecs(festival, kHeldOutFestival, std::size(kHeldOutFestival), kHeldOutStretches,
                          std::size(kHeldOutStretches), 1, 9000 + 100 * uint32_t(style), style, keepEvery);
     }
-    if (!SpeakBatches(festival, work)) return false;
     std::vector<NativeSpeech> festivalSpeech;
     std::vector<UtteranceSpec> festivalSpecs;
-    for (const FestivalBatch& b : festival) {
-        if (!FestivalSpeechOf(b, festivalSpeech)) return false;
-        festivalSpecs.insert(festivalSpecs.end(), b.specs.begin(), b.specs.end());
-    }
+    if (!SpeakFestival(festival, work, festivalSpeech, festivalSpecs)) return false;
 
     // The tests' small set: the first utterances of a few of the voices
     // saying syllables one by one.
