@@ -136,11 +136,7 @@ void BM_HeldOutSet(benchmark::State& state) {
             for (size_t i = 0; i < rows.size(); ++i) {
                 if (rows[i].holds(r)) into.push_back(&tallies[i]);
             }
-            for (heldout::Tally* t : into) {
-                t->score.Add(s);
-                t->seconds += r.seconds;
-                t->work += work;
-            }
+            for (heldout::Tally* t : into) t->Add(s, r.seconds, work);
         }
     }
     VREDestroy();

@@ -136,11 +136,7 @@ bool ApplyAcoustics(const Acoustics& a, double peakDbfs, const std::vector<Phone
         std::vector<float> noise;
         if (a.noise == NoiseKind::kBabble) {
             noise = MakeBabble(a.heldOutTalkers, samples.size(), seed);
-            double sum = 0.0;
-            for (float v : noise) sum += double(v) * v;
-            const double rms = std::sqrt(sum / double(std::max<size_t>(noise.size(), 1)));
-            const double gain = rms > 0 ? 32768.0 * std::pow(10.0, rmsDbfs / 20.0) / rms : 0.0;
-            for (float& v : noise) v = float(v * gain);
+            ScaleToRms(noise, rmsDbfs);
         } else {
             noise = MakeNoise(a.noise, rmsDbfs, samples.size(), seed);
         }

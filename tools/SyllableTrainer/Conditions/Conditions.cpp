@@ -23,12 +23,17 @@ std::vector<float> MakeNoise(NoiseKind kind, double rmsDbfs, size_t count, uint3
         }
         out[i] = float(v);
     }
-    double sum = 0;
-    for (float v : out) sum += double(v) * v;
-    const double rms = std::sqrt(sum / double(count));
-    const double scale = rms > 0 ? 32768.0 * std::pow(10.0, rmsDbfs / 20.0) / rms : 0.0;
-    for (float& v : out) v = float(v * scale);
+    ScaleToRms(out, rmsDbfs);
     return out;
+}
+
+void ScaleToRms(std::vector<float>& samples, double rmsDbfs) {
+    if (samples.empty()) return;
+    double sum = 0.0;
+    for (float v : samples) sum += double(v) * v;
+    const double rms = std::sqrt(sum / double(samples.size()));
+    const double scale = rms > 0 ? 32768.0 * std::pow(10.0, rmsDbfs / 20.0) / rms : 0.0;
+    for (float& v : samples) v = float(v * scale);
 }
 
 namespace {
@@ -93,15 +98,11 @@ std::vector<float> MakeBreath(size_t count, double sampleRate, double rmsDbfs, u
     // Raised-cosine swell to the peak, then a longer decay.
     const double pi = 3.14159265358979323846;
     const size_t peak = size_t(double(count) * choice.Uniform(0.25, 0.5));
-    double sum = 0.0;
     for (size_t i = 0; i < count; ++i) {
         const double phase = i < peak ? double(i) / double(std::max<size_t>(peak, 1))
                                       : 1.0 + double(i - peak) / double(std::max<size_t>(count - peak, 1));
         out[i] = float(out[i] * 0.5 * (1.0 - std::cos(pi * phase)));
-        sum += double(out[i]) * out[i];
     }
-    const double rms = count > 0 ? std::sqrt(sum / double(count)) : 0.0;
-    const double scale = rms > 0 ? 32768.0 * std::pow(10.0, rmsDbfs / 20.0) / rms : 0.0;
-    for (float& v : out) v = float(v * scale);
+    ScaleToRms(out, rmsDbfs);
     return out;
 }

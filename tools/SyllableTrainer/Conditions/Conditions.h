@@ -80,6 +80,10 @@ struct Conditions {
 
 inline constexpr int kShortestBreathPauseMs = 200;
 
+// The samples scaled to the RMS level in dB of 16-bit full scale; silence
+// stays silence.
+void ScaleToRms(std::vector<float>& samples, double rmsDbfs);
+
 // count samples of a breath at sampleRate with the RMS level: noise through
 // the band of breath (its corners drawn from seed), swelling and dying away.
 std::vector<float> MakeBreath(size_t count, double sampleRate, double rmsDbfs, uint32_t seed);

@@ -42,10 +42,7 @@ bool ReportHeldOut(const std::string& set, const std::string& work) {
         memcpy(heard.data(), bytes.data() + sizeof seconds, heard.size() * sizeof(SyllableResult));
         const heldout::Score s = heldout::Compare(all[i].syllables, heard);
         for (size_t r = 0; r < rows.size(); ++r) {
-            if (!rows[r].holds(all[i])) continue;
-            tallies[r].score.Add(s);
-            tallies[r].seconds += all[i].seconds;
-            tallies[r].work += seconds;
+            if (rows[r].holds(all[i])) tallies[r].Add(s, all[i].seconds, seconds);
         }
     };
     std::string error;

@@ -72,6 +72,11 @@ inline std::vector<Row> ReportRows(const std::vector<Recording>& all) {
 struct Tally {
     Score score;
     double seconds = 0, work = 0;  // of speech, of recognition
+    void Add(const Score& s, double speechSeconds, double workSeconds) {
+        score.Add(s);
+        seconds += speechSeconds;
+        work += workSeconds;
+    }
 };
 
 inline void PrintHeader(FILE* out) {
