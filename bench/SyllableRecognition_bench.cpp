@@ -1,9 +1,9 @@
 // Real-time factor of a recognition through libPhonalyze.so on about ten
 // seconds of held-out espeak-ng speech, for the trained model set and for
-// one whose codebooks were grown to 128 Gaussians, against the front end
-// alone on the same wave. Gaussians in the set: what a frame costs at most,
-// when the beams keep every phone model active. "rtf" is shown as a time:
-// seconds of work per second of speech.
+// one whose smaller codebooks were grown to 128 Gaussians, against the
+// front end alone on the same wave. Gaussians in the set: what a frame
+// costs at most, when the beams keep every phone model active. "rtf" is
+// shown as a time: seconds of work per second of speech.
 //
 // BM_HeldOutSet recognises the whole held-out set the trainer wrote (voices,
 // variants and rates it never trained on; syllables said one by one, and

@@ -528,6 +528,7 @@ ModelSet ScaleCodebooks(const ModelSet& model, int size) {
     for (size_t c = 0; c < out.codebooks.size(); ++c) {
         Codebook& codebook = out.codebooks[c];
         const size_t original = codebook.size();
+        if (original >= size_t(size)) continue;  // a larger one stays as trained
         uint32_t x = 12345;
         for (size_t k = original; k < size_t(size); ++k) {
             TrainedGaussian g = codebook[k % original];

@@ -38,6 +38,7 @@ inline constexpr int kPasses = 14;
 
 ModelSet TrainModels(const std::vector<TrainingUtterance>& data, int dimension);
 
-// Each codebook grown to size Gaussians by perturbed copies of its own, each
-// copy sharing its source's weight; the scores hardly move, the work grows.
+// Each codebook smaller than size grown to size Gaussians by perturbed
+// copies of its own, each copy sharing its source's weight; the scores
+// hardly move, the work grows. Larger ones stay as they are.
 ModelSet ScaleCodebooks(const ModelSet& model, int size);

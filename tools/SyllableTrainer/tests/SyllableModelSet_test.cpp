@@ -536,6 +536,23 @@ TEST_F(SyllableModelSet, ACopyOfTheSetElsewhereHearsAsTheBuildsDoes) {
     RunTool("rm -rf " + copy);
 }
 
+// The benchmark's model, its smaller codebooks grown to 128 Gaussians and
+// the larger ones kept, loads and hears the held-out speech's syllables as
+// the set does.
+TEST_F(SyllableModelSet, TheBenchmarksGrownModelHearsAsTheSetDoes) {
+    speech.resize(4);
+    std::vector<std::string> trained, grown;
+    for (const std::string& config : {kConfig, kWork + "/Scaled128.cfg"}) {
+        ASSERT_EQ(VREInit(config.c_str()), 0) << config;
+        for (const heldout::Recording& h : speech) {
+            const int n = VREPhonalyze(h.wave.c_str());
+            (config == kConfig ? trained : grown).push_back(n > 0 ? Spelling(Results()) : "nothing");
+        }
+        VREDestroy();
+    }
+    EXPECT_EQ(grown, trained);
+}
+
 // Every file below folder, by its path from there.
 std::vector<std::string> FilesBelow(const std::string& folder) {
     std::vector<std::string> out;
