@@ -1,6 +1,6 @@
 // Real-time factor of a recognition through libPhonalyze.so on about ten
 // seconds of held-out espeak-ng speech, for the trained model set and for
-// one whose smaller codebooks were grown to 128 Gaussians, against the
+// one whose smaller codebooks were grown to 256 Gaussians, against the
 // front end alone on the same wave. Gaussians in the set: what a frame
 // costs at most, when the beams keep every phone model active. "rtf" is
 // shown as a time: seconds of work per second of speech.
@@ -111,8 +111,8 @@ void BM_PhonalyzeTrained(benchmark::State& state) {
     Recognise(state, kSet + "/Phonalyze.cfg", kSet + "/Model");
 }
 
-void BM_PhonalyzeScaled128(benchmark::State& state) {
-    Recognise(state, kWork + "/Scaled128.cfg", kWork + "/Scaled128");
+void BM_PhonalyzeScaled256(benchmark::State& state) {
+    Recognise(state, kWork + "/Scaled256.cfg", kWork + "/Scaled256");
 }
 
 void BM_HeldOutSet(benchmark::State& state) {
@@ -234,5 +234,5 @@ void BM_PeakMemoryByLength(benchmark::State& state) {
 BENCHMARK(BM_HeldOutSet)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_FrontEndAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhonalyzeTrained)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhonalyzeScaled128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhonalyzeScaled256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryByLength)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);

@@ -272,8 +272,8 @@ bool WriteForms(const std::string& set, const std::string& work, const ModelSet&
         }
     }
     ConfigPaths scaled = SetPaths(set);
-    scaled.acousticModel = work + "/Scaled128";
-    if (!WriteSetModel(scaled.acousticModel, ScaleCodebooks(model, 128)) ||
+    scaled.acousticModel = work + "/Scaled256";
+    if (!WriteSetModel(scaled.acousticModel, ScaleCodebooks(model, 256)) ||
         !WriteWholeFile(scaled.acousticModel + ".cfg", ConfigFileBytes(scaled))) {
         return Fail("cannot write the scaled model");
     }

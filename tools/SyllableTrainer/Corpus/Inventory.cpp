@@ -50,12 +50,11 @@ std::string CodebookOfPhone(const std::string& name) { return name == kSilence ?
 
 // Consonants and silence hear the most kinds of sound: bursts, murmurs and
 // frication through rooms, band limits and noise, and every floor, breath
-// and murmur a pause can hold. Vowels stay at 80, which keeps the
-// recognizer's real-time factor at about 0.018 on one core.
-int CodebookSize(const std::string& codebook) {
-    if (codebook == kSilence) return 64;
-    return IsVowelPhone(codebook) ? 80 : 128;
-}
+// and murmur a pause can hold; a vowel's codebook also carries its
+// consonant's transitions into it, which noise and rooms leave the clearest
+// cue to the consonant. A text model writes a state's 128 weights on one
+// line within the 2,048 characters the recognizer reads (160 do not fit).
+int CodebookSize(const std::string&) { return 128; }
 
 int PhoneIndex(const std::string& name) {
     const std::vector<std::string> names = PhoneNames();

@@ -50,12 +50,13 @@ std::vector<std::string> StatesOfPhone(const std::string& name);
 // The codebook a phone's states weigh: its letter's ("a" for "a_b").
 std::string CodebookOfPhone(const std::string& name);
 
-// Gaussians in a codebook, reached by doubling from one a state position:
+// Gaussians in a codebook, reached by splitting from one a state position:
 // silence has to cover digital zero and every kind and level of noise; a
 // consonant or vowel both its sound said alone and run into its neighbours
 // in phrases (half as many consonant Gaussians: festival's held-out voices
-// heard a tenth more syllables wrong; half as many vowel ones: phrases a
-// little worse).
+// heard a tenth more syllables wrong; 80 vowel ones: phrases read without
+// pauses lost a third more syllables, and a point or two more with noise,
+// in a room, through a telephone's band or clipped).
 int CodebookSize(const std::string& codebook);
 
 // Index of a phone in PhoneNames(), -1 when it is none of them.

@@ -295,8 +295,9 @@ std::string ConfigFileBytes(const ConfigPaths& paths) {
         "Lexicon " + paths.lexicon,
         "TreeLexicon " + paths.treeLexicon,
         "",
-        // Measured on the held-out set: beams of 100 lose nothing against
-        // open ones (50 loses syllables of phrases), at most 80 of the
+        // Measured on the held-out set: beams of 60 hear as well as 100,
+        // which lose nothing against open ones, for a tenth less work (40
+        // loses syllables of phrases), at most 80 of the
         // tree's 245 states stay active (400 gives the same records), one
         // root token is all a flat unigram ever has, and a syllable's last
         // state must last two frames (the silence model's two states keep
@@ -309,9 +310,9 @@ std::string ConfigFileBytes(const ConfigPaths& paths) {
         "Resource TreeSearch",
         "WeightLM 10.0",
         "ExtraBeamWidth 0.0",
-        "BeamWidthAs 100.0",
-        "BeamWidthAsLm 100.0",
-        "BeamWidthWordEnd 100.0",
+        "BeamWidthAs 60.0",
+        "BeamWidthAsLm 60.0",
+        "BeamWidthWordEnd 60.0",
         "MaxActiveState 80",
         "MaxWordTransition 8",
         "MinDuration 2",

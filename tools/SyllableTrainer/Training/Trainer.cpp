@@ -307,13 +307,34 @@ void Realign(const ModelSet& model, const std::vector<TrainingUtterance>& data, 
 }
 
 // Every Gaussian of a codebook below its size becomes two, their means a
-// fifth of a deviation either side, each with half the weight.
+// fifth of a deviation either side, each with half the weight; when that
+// would pass the size, only the Gaussians weighing the most over the
+// codebook's states (the first of equal ones), as many as reach the size.
 void SplitCodebooks(ModelSet& model, const std::vector<int>& sizes) {
     for (size_t c = 0; c < model.codebooks.size(); ++c) {
         Codebook& codebook = model.codebooks[c];
-        if (int(codebook.size()) * 2 > sizes[c]) continue;
+        const size_t n = codebook.size(), target = size_t(sizes[c]);
+        if (n >= target) continue;
+        std::vector<bool> chosen(n, true);
+        if (2 * n > target) {
+            std::vector<double> weight(n, 0.0);
+            for (const TrainedState& state : model.states) {
+                if (state.codebook != int(c)) continue;
+                for (size_t k = 0; k < n; ++k) weight[k] += state.weights[k];
+            }
+            std::vector<size_t> order(n);
+            for (size_t k = 0; k < n; ++k) order[k] = k;
+            std::stable_sort(order.begin(), order.end(), [&weight](size_t a, size_t b) { return weight[a] > weight[b]; });
+            chosen.assign(n, false);
+            for (size_t i = 0; i < target - n; ++i) chosen[order[i]] = true;
+        }
         Codebook split;
-        for (const TrainedGaussian& g : codebook) {
+        for (size_t k = 0; k < n; ++k) {
+            const TrainedGaussian& g = codebook[k];
+            if (!chosen[k]) {
+                split.push_back(g);
+                continue;
+            }
             TrainedGaussian a = g, b = g;
             for (size_t d = 0; d < g.mean.size(); ++d) {
                 const float offset = 0.2f * std::sqrt(g.var[d]);
@@ -326,9 +347,16 @@ void SplitCodebooks(ModelSet& model, const std::vector<int>& sizes) {
         codebook = split;
         for (TrainedState& state : model.states) {
             if (state.codebook != int(c)) continue;
-            std::vector<float> doubled;
-            for (float v : state.weights) doubled.insert(doubled.end(), 2, v / 2);
-            state.weights = doubled;
+            std::vector<float> grown;
+            for (size_t k = 0; k < n; ++k) {
+                const float v = state.weights[k];
+                if (chosen[k]) {
+                    grown.insert(grown.end(), 2, v / 2);
+                } else {
+                    grown.push_back(v);
+                }
+            }
+            state.weights = grown;
         }
     }
 }

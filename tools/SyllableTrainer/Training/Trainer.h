@@ -33,7 +33,8 @@ unsigned WorkerCount();
 
 inline constexpr float kMinWeight = 0.001f;  // every weight stays above the 0.0002 pruning
 // Reestimation passes. The codebooks double every second pass from the third
-// while below their sizes; the last passes settle the largest.
+// while below their sizes (the last split only as far as the size); the
+// last passes settle the largest.
 inline constexpr int kPasses = 14;
 
 ModelSet TrainModels(const std::vector<TrainingUtterance>& data, int dimension);

@@ -185,9 +185,8 @@ TEST_P(HeldOutSpeech, IsHeardWithinItsErrorRate) {
 
 // espeak-ng's held-out variants and rates recorded cleanly: syllables one
 // by one at most 3%, phrases with commas 5%, phrases without pauses 6%, the
-// breathy and Klatt variants 5%, each rate from 90 to 260 words a minute 10%
-// but 260 itself, held at the 10.7% the set reached (13 of its 24 errors are
-// syllables run together). Phrases with commas are held at the 5.1 frames
+// breathy and Klatt variants 5%, each rate from 90 to 260 words a minute
+// 10%. Phrases with commas are held at the 5.2 frames
 // from espeak-ng's times they reached: the held-out breathy voices' vowels
 // murmur on past espeak-ng's vowel end, and are heard to the murmur's end.
 // Connected phrases recorded as people make them are held at what the set
@@ -205,16 +204,16 @@ INSTANTIATE_TEST_SUITE_P(SyllableModelSet, HeldOutSpeech,
                                            Ceiling{"espeak-ng connected at 150", 0.10},
                                            Ceiling{"espeak-ng connected at 190", 0.10},
                                            Ceiling{"espeak-ng connected at 230", 0.10},
-                                           Ceiling{"espeak-ng connected at 260", 0.107},
-                                           Ceiling{"espeak-ng connected white20", 0.173},
-                                           Ceiling{"espeak-ng connected pink20", 0.156},
-                                           Ceiling{"espeak-ng connected babble20", 0.612},
-                                           Ceiling{"espeak-ng connected room50", 0.259},
-                                           Ceiling{"espeak-ng connected telephone", 0.176},
-                                           Ceiling{"espeak-ng connected clip12", 0.139},
-                                           Ceiling{"festival isolated", 0.717},
+                                           Ceiling{"espeak-ng connected at 260", 0.10},
+                                           Ceiling{"espeak-ng connected white20", 0.156},
+                                           Ceiling{"espeak-ng connected pink20", 0.145},
+                                           Ceiling{"espeak-ng connected babble20", 0.601},
+                                           Ceiling{"espeak-ng connected room50", 0.237},
+                                           Ceiling{"espeak-ng connected telephone", 0.167},
+                                           Ceiling{"espeak-ng connected clip12", 0.114},
+                                           Ceiling{"festival isolated", 0.734},
                                            Ceiling{"festival commas", 0.667},
-                                           Ceiling{"festival connected", 0.567}),
+                                           Ceiling{"festival connected", 0.578}),
                          [](const ::testing::TestParamInfo<Ceiling>& info) {
                              std::string name;
                              bool upper = true;
@@ -536,13 +535,13 @@ TEST_F(SyllableModelSet, ACopyOfTheSetElsewhereHearsAsTheBuildsDoes) {
     RunTool("rm -rf " + copy);
 }
 
-// The benchmark's model, its smaller codebooks grown to 128 Gaussians and
+// The benchmark's model, its smaller codebooks grown to 256 Gaussians and
 // the larger ones kept, loads and hears the held-out speech's syllables as
 // the set does.
 TEST_F(SyllableModelSet, TheBenchmarksGrownModelHearsAsTheSetDoes) {
     speech.resize(4);
     std::vector<std::string> trained, grown;
-    for (const std::string& config : {kConfig, kWork + "/Scaled128.cfg"}) {
+    for (const std::string& config : {kConfig, kWork + "/Scaled256.cfg"}) {
         ASSERT_EQ(VREInit(config.c_str()), 0) << config;
         for (const heldout::Recording& h : speech) {
             const int n = VREPhonalyze(h.wave.c_str());
